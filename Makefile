@@ -1,0 +1,50 @@
+# Velmora — the two commands a new machine needs:
+#   make run    installs what is missing, builds, starts the app
+#   make test   installs what is missing, builds, runs every suite
+BUILD_DIR ?= build
+JOBS ?= 2
+
+.PHONY: run test setup page host build test-host test-page test-window test-e2e bench clean install
+
+run: build
+	./$(BUILD_DIR)/velmora
+
+test: build
+	$(MAKE) --no-print-directory test-host test-page test-window test-e2e
+
+setup:
+	@scripts/setup
+
+page: setup
+	node page/build.mjs
+
+host: page
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: host
+
+# C++ unit suites (GoogleTest through CTest)
+test-host:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# Pure page modules in Node
+test-page:
+	node --test tests/page/
+
+# The real window under Xvfb through the test executable
+test-window:
+	node --test --test-concurrency=1 tests/window/
+
+# The Builder page and the exported package in Chromium
+test-e2e:
+	node --test --test-concurrency=1 tests/e2e/
+
+bench: build
+	@for b in bench/*.mjs; do echo "== $$b"; node $$b || true; done
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR) dist

@@ -1,0 +1,2 @@
+// Dashboard: placeholder until the dashboard lands.
+export function renderDashboard() {}

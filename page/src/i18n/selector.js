@@ -1,0 +1,65 @@
+// The language selector in the header and the re-texting of marked elements.
+import { $ } from '../dom.js';
+import { state } from '../state.js';
+import { t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang } from './i18n.js';
+import { escHtml } from '../export/escape.js';
+import { renderDashboard } from '../dashboard/dashboard.js';
+
+export function renderLangMenu() {
+  const menu = $('langDropdown');
+  menu.innerHTML = languages
+    .map((l) => `<button type="button" class="lang-option${l.code === getLang() ? ' active' : ''}" data-lang="${escHtml(l.code)}" onclick="setLanguage('${escHtml(l.code)}')">${escHtml(l.label)}</button>`)
+    .join('');
+}
+
+export function toggleLangMenu() {
+  $('langDropdown').classList.toggle('open');
+}
+
+export function closeLangMenu() {
+  $('langDropdown').classList.remove('open');
+}
+
+// Document-wide: a click outside the selector closes the menu.
+export function installLangMenuCloser() {
+  document.addEventListener('click', (e) => {
+    const sel = $('langSelector');
+    if (sel && !sel.contains(e.target)) closeLangMenu();
+  });
+}
+
+export function applyTranslations() {
+  document.querySelectorAll('[data-i18n]').forEach((el) => {
+    el.textContent = t(el.getAttribute('data-i18n'));
+  });
+  document.querySelectorAll('[data-i18n-placeholder]').forEach((el) => {
+    el.placeholder = t(el.getAttribute('data-i18n-placeholder'));
+  });
+  if (state.showingDashboard) renderDashboard();
+}
+
+export function setLanguage(code) {
+  setCurrentLang(code);
+  try {
+    localStorage.setItem(LANG_KEY, code);
+  } catch {
+    // storage refused: the choice still applies for this page's life
+  }
+  $('langCode').textContent = shownCode(code);
+  closeLangMenu();
+  renderLangMenu();
+  document.documentElement.lang = code;
+  applyTranslations();
+}
+
+// Start-up: show the stored language's code and, when it is not English, translate.
+export function initLanguage() {
+  const code = readStoredLang(localStorage);
+  setCurrentLang(code);
+  $('langCode').textContent = shownCode(code);
+  renderLangMenu();
+  if (code !== 'en') {
+    document.documentElement.lang = code;
+    applyTranslations();
+  }
+}

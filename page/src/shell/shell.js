@@ -1,0 +1,149 @@
+// The page's two views (dashboard and editor), the five editor steps, the
+// completion marks, the editor reset and the way back to the dashboard.
+import { $, setShown } from '../dom.js';
+import { state } from '../state.js';
+import { renderDashboard } from '../dashboard/dashboard.js';
+import { saveProject } from '../store/store.js';
+
+// Drawers that a step runs each time it is shown, registered by the step's owner.
+const stepDrawers = new Map();
+
+export function onStepShown(step, draw) {
+  stepDrawers.set(step, draw);
+}
+
+// Re-trigger a CSS entry animation on an element that is shown again.
+function replayEntry(el, cls) {
+  if (!el) return;
+  el.classList.remove(cls);
+  void el.offsetWidth;
+  el.classList.add(cls);
+}
+
+export function showDashboard() {
+  const dash = $('dashboard');
+  dash.style.display = 'block';
+  replayEntry(dash, 'entering');
+  setShown($('stepsNav'), false);
+  setShown($('mainPanel'), false);
+  setShown($('backToDashBtn'), false);
+  state.showingDashboard = true;
+  renderDashboard();
+}
+
+export function showEditor() {
+  setShown($('dashboard'), false);
+  setShown($('stepsNav'), true, 'flex');
+  const main = $('mainPanel');
+  setShown(main, true, 'block');
+  replayEntry(main, 'entering');
+  setShown($('backToDashBtn'), true, 'inline-flex');
+  state.showingDashboard = false;
+}
+
+function setActive(n) {
+  document.querySelectorAll('.step-tab').forEach((tab) => {
+    tab.classList.toggle('active', Number(tab.dataset.step) === n);
+  });
+  document.querySelectorAll('.step-panel').forEach((panel, i) => {
+    const active = i + 1 === n;
+    panel.classList.toggle('active', active);
+    if (active) replayEntry(panel, 'entering');
+  });
+}
+
+export function switchStep(n) {
+  state.visitedSteps.add(state.currentStep);
+  state.currentStep = n;
+  state.visitedSteps.add(n);
+  setActive(n);
+  updateStepStates();
+  const draw = stepDrawers.get(n);
+  if (draw) draw();
+}
+
+export function courseTitle() {
+  return $('bookTitle').value.trim();
+}
+
+export function updateStepStates() {
+  const hasTitle = courseTitle() !== '';
+  const hasSlides = state.slides.length > 0;
+  document.querySelectorAll('.step-tab').forEach((tab) => {
+    const s = Number(tab.dataset.step);
+    tab.classList.toggle('completed', state.visitedSteps.has(s) && state.currentStep > s);
+  });
+  const btn = $('exportBtn');
+  if (btn) btn.disabled = !(hasTitle && hasSlides);
+}
+
+export function onTitleChange() {
+  updateStepStates();
+}
+
+// Hooks that other parts of the editor run when the editor is reset.
+const resetHooks = [];
+export function onEditorReset(fn) {
+  resetHooks.push(fn);
+}
+
+export function resetAllState() {
+  state.slides = [];
+  state.pages = [];
+  state.hotspots = {};
+  state.transcripts = {};
+  state.videoFiles = {};
+  state.selectedAnimation = 'curl';
+  state.currentStep = 1;
+  state.visitedSteps = new Set([1]);
+  state.slideIdCounter = 0;
+  state.activeHotspotSlide = null;
+  state.editingHotspotIndex = null;
+  state.fsPage = 0;
+  state.inlinePage = 0;
+
+  $('bookTitle').value = '';
+  $('bookSubtitle').value = '';
+  $('slideGrid').innerHTML = '';
+  const anim = $('animSelect');
+  if (anim) anim.value = 'curl';
+  for (const [toggle, panel] of [['scormToggle', 'scormOptions'], ['xapiToggle', 'xapiOptions']]) {
+    if ($(toggle)) $(toggle).checked = false;
+    setShown($(panel), false);
+  }
+
+  document.querySelectorAll('.step-tab').forEach((tab) => tab.classList.remove('active', 'completed'));
+  document.querySelector('.step-tab[data-step="1"]').classList.add('active');
+  document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
+  for (const fn of resetHooks) fn();
+  updateStepStates();
+}
+
+export function openModal(id) {
+  $(id).classList.add('open');
+}
+
+export function closeModal(id) {
+  $(id).classList.remove('open');
+}
+
+export function confirmBackToDashboard() {
+  openModal('backModal');
+}
+
+export function closeBackModal() {
+  closeModal('backModal');
+}
+
+export function discardAndExit() {
+  closeBackModal();
+  state.currentProjectId = null;
+  resetAllState();
+  showDashboard();
+}
+
+export function saveAndExit() {
+  closeBackModal();
+  saveProject(() => showDashboard());
+}
+
