@@ -41,7 +41,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     minify,
     write: false,
     legalComments: 'none',
-    loader: { '.player.js': 'text' },
+    loader: { '.player.js': 'text', '.player.css': 'text' },
   });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],

@@ -5,6 +5,10 @@ import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initStore } from './store/store.js';
 import { showDashboard } from './shell/shell.js';
+import { installUploadZone } from './import/upload.js';
+import { registerSlideOrderStep } from './arrange/order.js';
+import { registerHotspotStep, installHotspotDialogHandlers } from './hotspots/index.js';
+import { registerExportStep } from './export/export.js';
 
 // 1. theme
 initTheme();
@@ -16,6 +20,11 @@ installLangMenuCloser();
 // 5. project store (inside the desktop host, the projects file read starts here)
 initStore();
 // 6. authoring handlers
+installUploadZone();
+installHotspotDialogHandlers();
+registerSlideOrderStep();
+registerHotspotStep();
+registerExportStep();
 // 7. language on the button, translations when not English
 initLanguage();
 // 8. the dashboard

@@ -1,0 +1,78 @@
+// Save & Exit of a 100-slide project in the real host, from the click until the
+// projects file holds the list, against a bare write-text of the same bytes in the
+// same run; then reopening the project until step 1 is shown. Prints min/median/max.
+import { runHost } from '../tests/window/host.mjs';
+
+const SLIDES = 100;
+const RUNS = 5;
+
+const script = `
+const v = window.velmora;
+await v.storeReady();
+const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+// slides like rendered PDF pages: 1600 x 900 PNG with some detail
+function slide(i) {
+  const c = document.createElement('canvas');
+  c.width = 1600; c.height = 900;
+  const g = c.getContext('2d');
+  g.fillStyle = '#fff'; g.fillRect(0, 0, 1600, 900);
+  for (let k = 0; k < 60; k++) {
+    g.fillStyle = 'hsl(' + ((i * 37 + k * 11) % 360) + ', 60%, ' + (30 + (k % 5) * 10) + '%)';
+    g.fillRect((k * 97 + i * 13) % 1500, (k * 53 + i * 7) % 850, 40 + (k % 7) * 20, 10 + (k % 3) * 8);
+  }
+  g.fillStyle = '#222'; g.font = '28px sans-serif';
+  for (let line = 0; line < 18; line++) g.fillText('Slide ' + (i + 1) + ' line ' + line + ' lorem ipsum dolor sit amet', 80, 80 + line * 44);
+  return c.toDataURL('image/png');
+}
+newProject();
+document.getElementById('bookTitle').value = 'Bench course';
+for (let i = 0; i < ${SLIDES}; i++) {
+  const id = 's' + (i + 1);
+  v.state.slides.push({ id, name: 'page_' + (i + 1) + '.png', file: null, dataUrl: slide(i) });
+  v.state.hotspots[id] = [];
+  v.state.transcripts[id] = 'text ' + i;
+}
+v.state.slideIdCounter = ${SLIDES};
+const saveMs = [], writeMs = [], reopenMs = [];
+let bytes = 0;
+for (let run = 0; run < ${RUNS}; run++) {
+  const t0 = performance.now();
+  document.querySelector('.steps-actions .btn-primary').click();
+  while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 1));
+  await v.whenProjectsWritten();
+  saveMs.push(performance.now() - t0);
+
+  const contents = JSON.stringify(v.getSavedProjects());
+  bytes = contents.length;
+  const t1 = performance.now();
+  await __HOST_BRIDGE__.invoke('fs', 'writeTextFile', { path: 'Velmora/bench-baseline.json', contents, options: { baseDir: 14 } });
+  writeMs.push(performance.now() - t1);
+
+  const t2 = performance.now();
+  document.querySelector('#dashboard .project-card').click();
+  await frame();
+  if (getComputedStyle(document.getElementById('step1')).display === 'none') throw new Error('step 1 not shown');
+  reopenMs.push(performance.now() - t2);
+}
+return { saveMs, writeMs, reopenMs, bytes, slides: v.state.slides.length };
+`;
+
+const stats = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return { min: s[0], median: s[Math.floor(s.length / 2)], max: s[s.length - 1] };
+};
+const fmt = ({ min, median, max }) => `min ${min.toFixed(0)} / median ${median.toFixed(0)} / max ${max.toFixed(0)} ms`;
+
+const run = await runHost({ script, timeoutMs: 600_000, args: ['--timeout-ms', '590000'] });
+if (!run.json?.ok) {
+  console.log('store bench failed:', JSON.stringify(run.json), run.stderr.slice(-2000));
+} else {
+  const r = run.json.result;
+  const ratios = r.saveMs.map((s, i) => s / r.writeMs[i]);
+  console.log(`project: ${r.slides} slides, ${(r.bytes / 1e6).toFixed(1)} MB of JSON, ${RUNS} runs`);
+  console.log(`Save & Exit, click to file complete: ${fmt(stats(r.saveMs))}`);
+  console.log(`bare write-text of the same bytes:   ${fmt(stats(r.writeMs))}`);
+  const q = stats(ratios);
+  console.log(`ratio save / bare write: min ${q.min.toFixed(2)} / median ${q.median.toFixed(2)} / max ${q.max.toFixed(2)} (target <= 1.2)`);
+  console.log(`reopen to step 1 shown:              ${fmt(stats(r.reopenMs))}`);
+}

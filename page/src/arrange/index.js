@@ -1,0 +1,5 @@
+// What the rest of the page uses of the slide arrangement.
+export { renderSlideGrid, removeSlide, onDragStart, onDragOver, onDrop, onDragEnd } from './grid.js';
+export {
+  renderSlideOrder, onOrderDragStart, onOrderDragOver, onOrderDrop, onOrderDragEnd, registerSlideOrderStep,
+} from './order.js';

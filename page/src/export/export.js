@@ -1,0 +1,137 @@
+// Step 5: the course counters, the SCORM and xAPI settings, and the export of the open
+// course as one ZIP package (player page, manifests, texts, slide images, videos).
+import { $, showMessage } from '../dom.js';
+import { state } from '../state.js';
+import { t } from '../i18n/i18n.js';
+import { courseTitle, onStepShown } from '../shell/shell.js';
+import { computePages } from '../model/model.js';
+import { generateViewerHtml } from '../player/player.js';
+import { escHtml } from './escape.js';
+import {
+  courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos, exportStats,
+} from './records.js';
+import {
+  manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
+} from './texts.js';
+import { generateScormManifest } from './scorm-manifest.js';
+
+export function renderExportStats() {
+  $('exportStats').innerHTML = exportStats(state)
+    .map(({ label, value }) => `<div class="export-stat"><div class="num">${value}</div><div class="lbl">${escHtml(label)}</div></div>`)
+    .join('');
+}
+
+// Step 5 draws its counters each time it is shown.
+export function registerExportStep() {
+  onStepShown(5, renderExportStats);
+}
+
+function showWhileChecked(checkboxId, panelId) {
+  $(panelId).style.display = $(checkboxId).checked ? 'block' : 'none';
+}
+
+export function onScormToggle() {
+  showWhileChecked('scormToggle', 'scormOptions');
+}
+
+export function onAssessmentToggle() {
+  showWhileChecked('scormAssessment', 'assessmentOptions');
+}
+
+export function onXapiToggle() {
+  showWhileChecked('xapiToggle', 'xapiOptions');
+}
+
+function readScormSettings() {
+  const checked = document.querySelector('input[name="scormCompletion"]:checked');
+  return scormOptions({
+    enabled: $('scormToggle').checked,
+    completion: checked ? checked.value : 'lastpage',
+    assessment: $('scormAssessment').checked,
+    passText: $('scormPassPercent').value,
+  });
+}
+
+function readXapiSettings() {
+  return xapiOptions({
+    enabled: $('xapiToggle').checked,
+    endpoint: $('xapiEndpoint').value,
+    auth: $('xapiAuth').value,
+  });
+}
+
+// The bytes that a data URL encodes.
+async function dataUrlBlob(dataUrl) {
+  const res = await fetch(dataUrl);
+  return res.blob();
+}
+
+function offerDownload(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.click();
+  URL.revokeObjectURL(url);
+}
+
+function showChecklist(missing, addedCount) {
+  const box = $('exportChecklist');
+  box.innerHTML = checklistHtml(missing, addedCount, t);
+  box.style.display = 'block';
+  box.classList.remove('shown');
+  void box.offsetWidth;
+  box.classList.add('shown');
+}
+
+// Builds the whole archive in memory; the records are taken at the start, the images
+// and videos read as the run goes on.
+async function buildPackage() {
+  const title = courseTitle();
+  const subtitle = $('bookSubtitle').value.trim();
+  computePages(state);
+  const { slides, hotspots, transcripts, selectedAnimation: animation } = state;
+  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts });
+  const images = imageMap(slides);
+  const transcriptMap = indexedTranscripts(slides, transcripts);
+  const transcript = transcriptText(title, subtitle, slides, transcripts);
+  const scorm = readScormSettings();
+  const xapi = readXapiSettings();
+  const html = generateViewerHtml(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi);
+
+  if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
+  const zip = new window.JSZip();
+  zip.file('index.html', html);
+  zip.file('manifest.json', manifestJson(manifest));
+  if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
+  if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
+  const slideDir = zip.folder('slides');
+  for (const slide of slides) slideDir.file(slide.name, await dataUrlBlob(slide.dataUrl));
+  const videoDir = zip.folder('videos');
+  const added = new Set();
+  for (const [name, file] of Object.entries(state.videoFiles)) {
+    videoDir.file(name, file);
+    added.add(name);
+  }
+  const missing = missingVideos(hotspots, added);
+  videoDir.file('README.txt', readmeText(missing, added.size));
+  const blob = await zip.generateAsync({ type: 'blob' });
+  return { blob, name: downloadName(title), missing, addedCount: added.size };
+}
+
+export async function exportZip() {
+  const btn = $('exportBtn');
+  btn.disabled = true;
+  btn.textContent = 'Generating...';
+  let result;
+  try {
+    result = await buildPackage();
+    offerDownload(result.blob, result.name);
+  } catch (err) {
+    showMessage('Export failed: ' + (err && err.message ? err.message : String(err)));
+    result = null;
+  }
+  btn.disabled = false;
+  btn.textContent = t('exportZip');
+  if (result) showChecklist(result.missing, result.addedCount);
+}

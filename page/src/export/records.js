@@ -1,0 +1,116 @@
+// The records that an export hands to the Course player and writes into the package:
+// the course manifest, the image and transcript maps keyed by slide position, the
+// SCORM and xAPI options and the list of MP4 files that hotspots name but nobody chose.
+// Pure: no DOM.
+
+// Fields of a hotspot in the order the manifest writes them.
+const HOTSPOT_FIELDS = [
+  'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
+  'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect',
+];
+
+function has(record, field) {
+  return Object.prototype.hasOwnProperty.call(record, field) && record[field] !== undefined;
+}
+
+// A copy of one hotspot with every field it has, in the fixed order. Only a missing
+// `type` gets a value ("video"); other missing fields stay missing.
+export function manifestHotspot(h) {
+  const out = {};
+  for (const f of HOTSPOT_FIELDS) {
+    if (f === 'type') out.type = h.type || 'video';
+    else if (f === 'options' && Array.isArray(h.options)) {
+      out.options = h.options.map((o) => ({ text: o && o.text, correct: o && o.correct }));
+    } else if (has(h, f)) out[f] = h[f];
+  }
+  return out;
+}
+
+function transcriptOf(transcripts, id) {
+  const text = transcripts && transcripts[id];
+  return typeof text === 'string' ? text : '';
+}
+
+function hotspotsOf(hotspots, id) {
+  const list = hotspots && hotspots[id];
+  return Array.isArray(list) ? list : [];
+}
+
+export function manifestSlide(index, slide, hotspots, transcripts) {
+  return {
+    index,
+    filename: slide.name,
+    hotspots: hotspotsOf(hotspots, slide.id).map(manifestHotspot),
+    transcript: transcriptOf(transcripts, slide.id),
+  };
+}
+
+// The course manifest: title, subtitle, transition and one manifest page per page entry.
+export function courseManifest({ title, subtitle, animation, pages, slides, hotspots, transcripts }) {
+  return {
+    title,
+    subtitle,
+    animation,
+    pages: pages.map((p) => ({
+      type: p.type,
+      slides: p.slideIndices.map((i) => manifestSlide(i, slides[i], hotspots, transcripts)),
+    })),
+  };
+}
+
+// Slide position ("0", "1", ...) to the slide's image data URL.
+export function imageMap(slides) {
+  const map = {};
+  slides.forEach((s, i) => { map[String(i)] = s.dataUrl; });
+  return map;
+}
+
+// Slide position to the slide's transcript ("" when it has none).
+export function indexedTranscripts(slides, transcripts) {
+  const map = {};
+  slides.forEach((s, i) => { map[String(i)] = transcriptOf(transcripts, s.id); });
+  return map;
+}
+
+// The pass percentage field: a base-10 integer read from the leading digits (sign
+// allowed, decimals dropped); 0 or no number at all means 80. Not clamped.
+export function parsePassPercent(text) {
+  const n = parseInt(String(text ?? ''), 10);
+  return Number.isNaN(n) || n === 0 ? 80 : n;
+}
+
+// With SCORM off the completion mode still travels: the player's xAPI completion uses it.
+export function scormOptions({ enabled, completion, assessment, passText }) {
+  if (!enabled) return { enabled: false, completion, assessment: false, passPercent: 80 };
+  return { enabled: true, completion, assessment: !!assessment, passPercent: parsePassPercent(passText) };
+}
+
+export function xapiOptions({ enabled, endpoint, auth }) {
+  if (!enabled) return { enabled: false };
+  return { enabled: true, endpoint: String(endpoint ?? '').trim(), auth: String(auth ?? '').trim() };
+}
+
+// MP4 names that hotspots refer to (whatever their current type) without a chosen file,
+// slide by slide in the hotspot map's order; duplicates kept.
+export function missingVideos(hotspots, addedNames) {
+  const missing = [];
+  for (const list of Object.values(hotspots || {})) {
+    if (!Array.isArray(list)) continue;
+    for (const h of list) {
+      if (h && h.videoType === 'mp4' && h.videoSrc && !addedNames.has(h.videoSrc)) missing.push(h.videoSrc);
+    }
+  }
+  return missing;
+}
+
+// The four counters of step 5.
+export function exportStats({ slides, pages, hotspots, transcripts }) {
+  const hotspotCount = slides.reduce((n, s) => n + hotspotsOf(hotspots, s.id).length, 0);
+  const transcribed = Object.values(transcripts || {}).filter((t) => typeof t === 'string' && t !== '').length;
+  return [
+    { label: 'Slides', value: slides.length },
+    { label: 'Pages', value: pages.length },
+    { label: 'Hotspots', value: hotspotCount },
+    { label: 'Transcribed', value: transcribed },
+  ];
+}

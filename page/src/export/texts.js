@@ -1,0 +1,65 @@
+// Text files of the package (manifest.json, transcript.txt, videos/README.txt), the
+// download name and the upload checklist shown after an export. Pure: no DOM.
+import { escHtml } from './escape.js';
+
+// Two-space indentation, one member or element per line, "[]" for an empty list and no
+// line feed at the end: exactly what JSON.stringify writes with an indent of 2.
+export function manifestJson(manifest) {
+  return JSON.stringify(manifest, null, 2);
+}
+
+// Heading line, a rule of "=" as long as the heading in UTF-16 units, then one block per
+// slide that has text.
+export function transcriptText(title, subtitle, slides, transcripts) {
+  const heading = subtitle ? `${title} \u2014 ${subtitle}` : title;
+  let out = `${heading}\n${'='.repeat(heading.length)}\n\n`;
+  slides.forEach((slide, i) => {
+    const text = transcripts && transcripts[slide.id];
+    if (typeof text === 'string' && text !== '') out += `--- Slide ${i + 1}: ${slide.name} ---\n${text}\n\n`;
+  });
+  return out;
+}
+
+// The file is written when the text has more than the heading and its rule.
+export function hasTranscriptFile(text) {
+  return text.trim().split('\n').length > 3;
+}
+
+export function readmeText(missing, addedCount) {
+  if (missing.length === 0 && addedCount > 0) return 'Video files are included in this folder.\n';
+  let text = 'Video files included in this folder are ready to use.\n';
+  if (missing.length > 0) {
+    text += '\nThe following videos were referenced but no file was selected:\n'
+      + missing.map((name) => `  - ${name}`).join('\n')
+      + '\nAdd these files to this folder before uploading to your LMS.\n';
+  }
+  return text;
+}
+
+// Every UTF-16 unit that is not an ASCII letter or digit becomes "_".
+export function downloadName(title) {
+  const base = String(title ?? '').replace(/[^A-Za-z0-9]/g, '_');
+  return (base || 'course') + '.zip';
+}
+
+// Which checklist the export shows: missing files first, then included videos, else none.
+export function checklistCase(missing, addedCount) {
+  if (missing.length > 0) return 'missing';
+  if (addedCount > 0) return 'videos';
+  return 'none';
+}
+
+export function checklistHtml(missing, addedCount, t) {
+  switch (checklistCase(missing, addedCount)) {
+    case 'missing':
+      return '<h3>Before uploading to your LMS:</h3><ol>'
+        + '<li>Unzip the package</li>'
+        + '<li>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>'
+        + `<span class="checklist-missing">${escHtml(missing.join(', '))}</span></li>`
+        + '<li>Re-zip and upload to your LMS</li></ol>';
+    case 'videos':
+      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>`;
+    default:
+      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${escHtml(t('noLocalVideos'))}</p>`;
+  }
+}

@@ -1,0 +1,8 @@
+// The Course player generator of the Builder page, with the player's script and styles
+// that the bundle carries as text.
+import helpers from './helpers.player.js';
+import runtime from './runtime.player.js';
+import styles from './styles.player.css';
+import { makeViewerGenerator } from './generator.js';
+
+export const generateViewerHtml = makeViewerGenerator({ script: helpers.trim() + '\n\n' + runtime.trim(), styles });

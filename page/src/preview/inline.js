@@ -1,0 +1,43 @@
+// Step 4: the inline preview and the transition menu.
+import { $ } from '../dom.js';
+import { state } from '../state.js';
+import { onStepShown } from '../shell/shell.js';
+import { createPager } from './pager.js';
+
+const pager = createPager({
+  stage: 'inlineStage', block: 'inlinePW', dots: 'inlineDots', prev: 'inlinePrev', next: 'inlineNext',
+  info: 'inlinePageInfo', dotClass: 'ild', goToName: 'inlineGoTo',
+  markers: 'plain', curlMarkers: 'none', jumpAnimates: false,
+  getPage: () => state.inlinePage,
+  setPage: (i) => { state.inlinePage = i; },
+  isBusy: () => state.inlineAnimating,
+  setBusy: (b) => { state.inlineAnimating = b; },
+});
+
+export function renderInlinePreview(animClass) {
+  pager.render(animClass);
+}
+
+export function inlineGo(dir) {
+  pager.go(dir);
+}
+
+export function inlineGoTo(i) {
+  pager.goTo(i);
+}
+
+// A change of the step's transition menu: the course's transition, mirrored in the
+// full-screen selector; the page is drawn again without animation.
+export function onAnimSelectChange(value) {
+  state.selectedAnimation = value;
+  const fs = $('fsAnimSelect');
+  if (fs) fs.value = value;
+  renderInlinePreview();
+}
+
+// Entering step 4: the menu shows the course's transition and the last page viewed.
+onStepShown(4, () => {
+  const sel = $('animSelect');
+  if (sel) sel.value = state.selectedAnimation;
+  renderInlinePreview();
+});

@@ -1,0 +1,106 @@
+// Checking and planning of bridge calls. The GTK side turns a page message
+// into a Caller and a Call; check_call() applies the permission set and the
+// argument shapes and yields a task, or a refusal text. File tasks then run
+// on a worker thread through run_file_task().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/json.h"
+#include "core/paths.h"
+#include "core/permissions.h"
+
+namespace velmora::bridge {
+
+// Who is calling: the window label, the web view's current address and the
+// token the message carried (absent when it carried none or no text).
+struct Caller {
+    std::string window;
+    std::string page_uri;
+    std::optional<std::string> token;
+};
+
+struct Call {
+    std::string service;
+    std::string operation;
+    json::Value args;  // the page's arguments object
+};
+
+// What the host knows to check calls against.
+struct Host {
+    std::string token;
+    paths::FolderTable folders;
+};
+
+// A random token for one process (128 bits from getrandom, as hex).
+std::string make_token();
+
+struct FileTask {
+    std::string operation;                // e.g. "readTextFile"
+    std::string full_path;                // base folder + relative path, lexically joined
+    std::vector<std::string> allowed;     // the operation's allowed folders (unresolved)
+    std::vector<std::string> allowed_names;
+    bool recursive = false;
+    json::Value contents;                 // text or bytes for writes
+};
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct DialogTask {
+    std::string operation;  // message, ask, confirm, open, save
+    std::string message;
+    std::string title;
+    std::string kind;       // info, warning, error
+    std::string ok_label;
+    std::string cancel_label;
+    bool multiple = false;
+    bool directory = false;
+    std::string default_path;
+    std::vector<FileFilter> filters;
+};
+
+struct OpenTask {
+    std::string operation;  // openUrl, revealItemInDir
+    std::string target;     // the address or path
+};
+
+using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask>;
+
+struct Checked {
+    Task task;          // set when the call may run
+    std::string error;  // the refusal text otherwise
+    bool ok() const { return error.empty(); }
+};
+
+// Empty when the caller may call the host at all (window "main", a page
+// of the built-in origin, the right token), else the refusal text.
+std::string check_caller(const Host& host, const Caller& caller);
+
+// Applies, in order: caller window, origin and token; the grant; the
+// argument shapes and base-directory code; the path's form. Never throws.
+Checked check_call(const Host& host, const Caller& caller, Call call);
+
+// The key that orders calls on one file (the joined path).
+inline const std::string& order_key(const FileTask& t) { return t.full_path; }
+
+struct Outcome {
+    bool ok = true;
+    std::string error;
+    json::Value value;  // the result (texts in valid UTF-8); null for operations without one
+};
+
+// Runs a checked file task: resolves the real location of the path and of
+// the allowed folders, refuses a path outside them, then performs the
+// operation. Meant for a worker thread; never throws.
+Outcome run_file_task(FileTask& task);
+
+// Shortens page-supplied text for use inside a refusal message.
+std::string quote(std::string_view text);
+
+}  // namespace velmora::bridge

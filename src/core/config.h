@@ -1,0 +1,35 @@
+// The host's constant application configuration. Nothing at run time
+// changes it; the host reads no file, argument or environment setting.
+#pragma once
+
+#include <cstddef>
+
+namespace velmora::config {
+
+inline constexpr char kProductName[] = "Velmora";
+inline constexpr char kVersion[] = "1.5.0";
+inline constexpr char kDescription[] = "Velmora - SCORM Course Builder";
+// Names the per-user application-data folder and the desktop entry.
+inline constexpr char kIdentifier[] = "app.velmora.desktop";
+
+inline constexpr char kMainWindowLabel[] = "main";
+inline constexpr int kMainWindowWidth = 1200;
+inline constexpr int kMainWindowHeight = 800;
+
+// The built-in asset origin, answered inside the process.
+inline constexpr char kScheme[] = "velmora";
+inline constexpr char kOrigin[] = "velmora://localhost";
+inline constexpr char kStartPage[] = "builder.html";
+inline constexpr char kStartPageKey[] = "/builder.html";
+
+// Window icon: 32 x 32 RGBA, made at build time from icons/32x32.png.
+inline constexpr int kWindowIconSize = 32;
+inline constexpr std::size_t kWindowIconBytes = kWindowIconSize * kWindowIconSize * 4;
+
+// Exit status of a start-up failure.
+inline constexpr int kStartupFailureStatus = 101;
+
+// Stack size of the thread that builds the configuration context.
+inline constexpr std::size_t kStartupThreadStack = std::size_t{8} << 20;
+
+}  // namespace velmora::config

@@ -1,0 +1,65 @@
+// The file service's operations on real (already checked) paths. They run
+// on worker threads, never throw, and report failures as the system's error
+// text; the caller adds the operation and path to the message.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::files {
+
+struct IoResult {
+    bool ok = true;
+    std::string error;  // the system's error text when !ok
+};
+
+IoResult read_all(const std::string& path, std::string& out);
+
+// Replaces the file with `data` atomically: a temporary file in the same
+// folder is written, flushed to disk and renamed over the target, so a
+// reader sees either the old or the new contents, never a mix. An existing
+// file keeps its permission bits. The folder must exist.
+IoResult write_atomic(const std::string& path, const void* data, std::size_t size);
+
+// Creates the folder; with `recursive`, missing parents too, and an existing
+// folder is no failure.
+IoResult make_directory(const std::string& path, bool recursive);
+
+// True when something exists at the path (a dangling link counts as missing).
+bool exists(const std::string& path);
+
+// Runs jobs that share a key one after another, in the order they were
+// submitted, while jobs of different keys run side by side. `executor` hands
+// a job to a worker thread; a key's jobs are drained by one worker at a
+// time, so no worker ever blocks waiting for another.
+class SerialQueues {
+public:
+    using Job = std::function<void()>;
+    using Executor = std::function<void(Job)>;
+
+    explicit SerialQueues(Executor executor) : executor_(std::move(executor)) {}
+    SerialQueues(const SerialQueues&) = delete;
+    SerialQueues& operator=(const SerialQueues&) = delete;
+
+    // Must be called from one thread at a time in call order (the main
+    // thread does); jobs must not throw.
+    void submit(const std::string& key, Job job);
+
+    // Number of keys with queued or running jobs.
+    std::size_t busy_keys();
+
+private:
+    void drain(const std::string& key);
+
+    Executor executor_;
+    std::mutex mutex_;
+    std::map<std::string, std::deque<Job>> queues_;  // present = a worker owns the key
+};
+
+}  // namespace velmora::files

@@ -1,0 +1,320 @@
+#include "gtk/bridge.h"
+
+#include <algorithm>
+#include <exception>
+#include <variant>
+
+#include "gtk/bridge_script.h"
+#include "gtk/dialogs.h"
+#include "gtk/opener.h"
+
+namespace velmora {
+namespace {
+
+using json::Value;
+
+// One page call waiting for its answer. Lives on the main thread only:
+// JSC values and the reply object are never touched elsewhere.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(context ? JSC_CONTEXT(g_object_ref(context)) : nullptr) {}
+    ~PendingReply() {
+        if (!answered_) settle(false, "the host dropped the call", nullptr);
+        webkit_script_message_reply_unref(reply_);
+        if (context_) g_object_unref(context_);
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void finish(bridge::Outcome outcome) {
+        if (outcome.ok) settle(true, {}, &outcome.value);
+        else settle(false, outcome.error, nullptr);
+    }
+    void refuse(const std::string& error) { settle(false, error, nullptr); }
+
+private:
+    // Answers with {ok, value} or {ok, error}; the injected script turns the
+    // latter into a rejection with the text.
+    // `value` is consumed: large texts are handed to JSC without a copy.
+    void settle(bool ok, const std::string& error, Value* value) {
+        if (answered_) return;
+        answered_ = true;
+        if (!context_) {
+            webkit_script_message_reply_return_error_message(reply_, error.empty() ? "no script context" : error.c_str());
+            return;
+        }
+        JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
+        JSCValue* flag = jsc_value_new_boolean(context_, ok);
+        jsc_value_object_set_property(envelope, "ok", flag);
+        g_object_unref(flag);
+        // Bytes go as Latin-1 text; the script makes a Uint8Array of them.
+        const bool bytes = ok && value && value->is_bytes();
+        const char* name = !ok ? "error" : bytes ? "bytes" : "value";
+        JSCValue* member = !ok    ? new_string(json::sanitize_utf8(error))
+                           : bytes ? new_string(json::latin1_from_bytes(value->as_bytes()))
+                                   : value ? to_js(*value) : jsc_value_new_null(context_);
+        jsc_value_object_set_property(envelope, name, member);
+        g_object_unref(member);
+        webkit_script_message_reply_return_value(reply_, envelope);
+        g_object_unref(envelope);
+        jsc_context_clear_exception(context_);
+    }
+
+    JSCValue* new_string(std::string text) {
+        // Hands the bytes over without another copy; the text is valid UTF-8.
+        auto* owned = new std::string(std::move(text));
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
+        JSCValue* v = jsc_value_new_string_from_bytes(context_, bytes);
+        g_bytes_unref(bytes);
+        return v;
+    }
+
+    // Outcome texts are valid UTF-8 already (the operations make them so,
+    // off the main thread); they are moved, not checked again here.
+    JSCValue* to_js(Value& v) {
+        switch (v.type()) {
+            case json::Type::Null: return jsc_value_new_null(context_);
+            case json::Type::Bool: return jsc_value_new_boolean(context_, v.as_bool());
+            case json::Type::Number: return jsc_value_new_number(context_, v.as_number());
+            case json::Type::String: return new_string(std::move(v.as_string()));
+            case json::Type::Bytes: return new_string(json::latin1_from_bytes(v.as_bytes()));
+            case json::Type::Array: {
+                GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+                for (auto& item : v.as_array()) g_ptr_array_add(items, to_js(item));
+                JSCValue* array = jsc_value_new_array_from_garray(context_, items);
+                g_ptr_array_unref(items);
+                return array;
+            }
+            case json::Type::Object: {
+                JSCValue* object = jsc_value_new_object(context_, nullptr, nullptr);
+                for (auto& [key, item] : v.as_object()) {
+                    JSCValue* member = to_js(item);
+                    jsc_value_object_set_property(object, json::sanitize_utf8(key).c_str(), member);
+                    g_object_unref(member);
+                }
+                return object;
+            }
+        }
+        return jsc_value_new_undefined(context_);
+    }
+
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+    bool answered_ = false;
+};
+
+// A window's connection to the bridge.
+struct Endpoint {
+    std::shared_ptr<BridgeCore> core;
+    std::string window_label;
+    GtkWindow* window = nullptr;       // weak
+    WebKitWebView* view = nullptr;     // weak
+
+    ~Endpoint() {
+        if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+        if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+    }
+};
+
+std::string text_of(JSCValue* v) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(v);
+    if (!bytes) return {};
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string out(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return out;
+}
+
+// Members of one of the packed argument maps, as `convert` makes them.
+template <typename Convert>
+void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert) {
+    JSCValue* map = jsc_value_object_get_property(packed, map_name);
+    if (map && jsc_value_is_object(map)) {
+        gchar** names = jsc_value_object_enumerate_properties(map);
+        for (gchar** name = names; name && *name; ++name) {
+            JSCValue* member = jsc_value_object_get_property(map, *name);
+            if (member && jsc_value_is_string(member)) into.insert_or_assign(*name, convert(text_of(member)));
+            if (member) g_object_unref(member);
+        }
+        g_strfreev(names);
+    }
+    if (map) g_object_unref(map);
+}
+
+Value parsed_or_null(const std::string& text) {
+    json::ParseResult parsed = json::parse(text);
+    return parsed.value ? std::move(*parsed.value) : Value();
+}
+
+// The arguments object as the injected script packs it: text members as
+// they are (a 50 MB `contents` is taken directly, not through JSON), bytes
+// as Latin-1 text, the other (small) members as JSON text; `whole` holds
+// the JSON of arguments that were no object.
+Value args_from_js(JSCValue* packed) {
+    if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
+    JSCValue* whole = jsc_value_object_get_property(packed, "whole");
+    if (whole && jsc_value_is_string(whole)) {
+        Value v = parsed_or_null(text_of(whole));
+        g_object_unref(whole);
+        return v;
+    }
+    if (whole) g_object_unref(whole);
+    json::Object members;
+    unpack_map(packed, "json", members, parsed_or_null);
+    unpack_map(packed, "bytes", members, [](const std::string& text) {
+        auto bytes = json::bytes_from_latin1(text);
+        return bytes ? Value(std::move(*bytes)) : Value(json::Object{});
+    });
+    unpack_map(packed, "text", members, [](std::string text) { return Value(std::move(text)); });
+    return Value(std::move(members));
+}
+
+JSCValue* property(JSCValue* object, const char* name) {
+    return jsc_value_object_get_property(object, name);
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    JSCValue* v = property(object, name);
+    std::optional<std::string> out;
+    if (v && jsc_value_is_string(v)) out = text_of(v);
+    if (v) g_object_unref(v);
+    return out;
+}
+
+void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, PendingReply* pending) {
+    GTask* call = g_task_new(nullptr, nullptr,
+                             [](GObject*, GAsyncResult* result, gpointer data) {
+                                 auto* reply = static_cast<PendingReply*>(data);
+                                 auto* outcome = static_cast<bridge::Outcome*>(
+                                     g_task_propagate_pointer(G_TASK(result), nullptr));
+                                 try {
+                                     if (outcome) reply->finish(std::move(*outcome));
+                                 } catch (...) {
+                                 }
+                                 delete outcome;
+                                 delete reply;
+                             },
+                             pending);
+    std::string key = bridge::order_key(task);
+    auto shared_task = std::make_shared<bridge::FileTask>(std::move(task));
+    core->file_queues.submit(key, [call, shared_task] {
+        auto* outcome = new bridge::Outcome(bridge::run_file_task(*shared_task));
+        g_task_return_pointer(call, outcome, [](gpointer o) { delete static_cast<bridge::Outcome*>(o); });
+        g_object_unref(call);
+    });
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* endpoint = static_cast<Endpoint*>(data);
+    auto* pending = new PendingReply(reply, message ? jsc_value_get_context(message) : nullptr);
+    try {
+        if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
+            pending->refuse("call refused: a bridge message must be an object");
+            delete pending;
+            return TRUE;
+        }
+        bridge::Caller caller;
+        caller.window = endpoint->window_label;
+        const char* uri = endpoint->view ? webkit_web_view_get_uri(endpoint->view) : nullptr;
+        caller.page_uri = uri ? uri : "";
+        caller.token = string_property(message, "token");
+
+        bridge::Call call;
+        auto service = string_property(message, "service");
+        auto operation = string_property(message, "operation");
+        if (!service || !operation) {
+            pending->refuse("call refused: the service and operation must be text");
+            delete pending;
+            return TRUE;
+        }
+        call.service = std::move(*service);
+        call.operation = std::move(*operation);
+        const auto& core = endpoint->core;
+        if (permissions::service_known(call.service) && !core->registered(call.service)) {
+            pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
+            delete pending;
+            return TRUE;
+        }
+        // The caller is checked before the arguments are even read.
+        if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
+            pending->refuse(refusal);
+            delete pending;
+            return TRUE;
+        }
+        JSCValue* args = property(message, "args");
+        call.args = args ? args_from_js(args) : Value(json::Object{});
+        if (args) g_object_unref(args);
+
+        bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
+        if (!checked.ok()) {
+            pending->refuse(checked.error);
+            delete pending;
+            return TRUE;
+        }
+        if (auto* file = std::get_if<bridge::FileTask>(&checked.task)) {
+            run_file(core, std::move(*file), pending);
+        } else if (auto* dialog = std::get_if<bridge::DialogTask>(&checked.task)) {
+            show_dialog(endpoint->window, std::move(*dialog), [pending](bridge::Outcome outcome) {
+                pending->finish(std::move(outcome));
+                delete pending;
+            });
+        } else if (auto* open = std::get_if<bridge::OpenTask>(&checked.task)) {
+            open_target(std::move(*open), [pending](bridge::Outcome outcome) {
+                pending->finish(std::move(outcome));
+                delete pending;
+            });
+        } else {
+            pending->refuse("call refused: nothing to run");
+            delete pending;
+        }
+    } catch (const std::exception& e) {
+        pending->refuse(std::string("call failed inside the host: ") + e.what());
+        delete pending;
+    } catch (...) {
+        pending->refuse("call failed inside the host");
+        delete pending;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BridgeCore::BridgeCore() : file_queues([](files::SerialQueues::Job job) { run_on_worker_pool(std::move(job)); }) {}
+
+bool BridgeCore::registered(const std::string& service) const {
+    return std::find(services.begin(), services.end(), service) != services.end();
+}
+
+void run_on_worker_pool(std::function<void()> job) {
+    GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+    g_task_set_task_data(task, new std::function<void()>(std::move(job)),
+                         [](gpointer f) { delete static_cast<std::function<void()>*>(f); });
+    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+        try {
+            (*static_cast<std::function<void()>*>(data))();
+        } catch (...) {
+        }
+        g_task_return_boolean(t, TRUE);
+    });
+    g_object_unref(task);
+}
+
+std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_label, GtkWindow* window,
+                          WebKitWebView* view, WebKitUserContentManager* manager) {
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
+                                                                                 nullptr))
+        return std::string("cannot register the script-message handler \"") + kBridgeHandlerName + "\"";
+    auto* endpoint = new Endpoint{std::move(core), window_label ? window_label : "", window, view};
+    if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&endpoint->window));
+    if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&endpoint->view));
+    std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+    g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), endpoint,
+                          [](gpointer e, GClosure*) { delete static_cast<Endpoint*>(e); }, GConnectFlags(0));
+    return {};
+}
+
+}  // namespace velmora

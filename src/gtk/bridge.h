@@ -1,0 +1,36 @@
+// The host end of __HOST_BRIDGE__: receives the page's script messages,
+// checks them against the permission set and runs the granted operation,
+// answering each call exactly once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "core/bridge.h"
+#include "core/file_service.h"
+
+namespace velmora {
+
+// What every bridge endpoint shares; kept alive by running operations.
+struct BridgeCore {
+    bridge::Host host;
+    files::SerialQueues file_queues;
+    std::vector<std::string> services;  // registered services, in order
+
+    BridgeCore();
+    bool registered(const std::string& service) const;
+};
+
+// Connects the script-message handler of `manager` for a window's web view.
+// Returns an empty string on success, else the failure.
+std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_label, GtkWindow* window,
+                          WebKitWebView* view, WebKitUserContentManager* manager);
+
+// Runs `job` on GLib's worker pool.
+void run_on_worker_pool(std::function<void()> job);
+
+}  // namespace velmora

@@ -1,0 +1,111 @@
+#include "gtk/bridge_script.h"
+
+namespace velmora {
+
+std::string bridge_script(const std::string& token) {
+    // The token is hex, safe inside a string literal. Arguments travel as
+    // text only, so every call can be posted and gets its one answer: text
+    // members as they are (a large `contents` is never copied through
+    // JSON), byte arrays as Latin-1 text, anything else as JSON text.
+    return std::string(R"JS((() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers[')JS") + kBridgeHandlerName + R"JS('];
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const token = ')JS" + token + R"JS(';
+  const PromiseCtor = Promise;
+  const stringify = JSON.stringify;
+  const fromCharCode = String.fromCharCode;
+  const isView = ArrayBuffer.isView;
+  const ArrayBufferCtor = ArrayBuffer;
+  const Uint8ArrayCtor = Uint8Array;
+  const keys = Object.keys;
+  const isArray = Array.isArray;
+  const describe = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
+
+  const toLatin1 = (data) => {
+    const bytes = data instanceof ArrayBufferCtor ? new Uint8ArrayCtor(data)
+      : new Uint8ArrayCtor(data.buffer, data.byteOffset, data.byteLength);
+    const parts = [];
+    for (let i = 0; i < bytes.length; i += 0x8000) parts.push(fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    return parts.join('');
+  };
+  const fromLatin1 = (text) => {
+    const bytes = new Uint8ArrayCtor(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  };
+
+  const pack = (args) => {
+    if (args === undefined || args === null) return { text: {}, json: {}, bytes: {} };
+    if (typeof args !== 'object' || isArray(args) || isView(args) || args instanceof ArrayBufferCtor) {
+      return { whole: stringify(args) ?? 'null' };
+    }
+    const packed = { text: {}, json: {}, bytes: {} };
+    for (const name of keys(args)) {
+      const value = args[name];
+      if (typeof value === 'string') packed.text[name] = value;
+      else if (value instanceof ArrayBufferCtor || isView(value)) packed.bytes[name] = toLatin1(value);
+      else if (value !== undefined) {
+        const json = stringify(value);
+        if (json !== undefined) packed.json[name] = json;
+      }
+    }
+    return packed;
+  };
+
+  function invoke(service, operation, args) {
+    let name = 'call';
+    try {
+      service = String(service);
+      operation = String(operation);
+      name = service + '.' + operation;
+      const message = { token, service, operation, args: pack(args) };
+      return post(message).then(
+        (reply) => {
+          if (reply && reply.ok === true) return typeof reply.bytes === 'string' ? fromLatin1(reply.bytes) : reply.value;
+          throw reply && typeof reply.error === 'string' ? reply.error : name + ': the host gave no answer';
+        },
+        (e) => { throw typeof e === 'string' ? e : name + ': ' + describe(e); });
+    } catch (e) {
+      return PromiseCtor.reject(name + ': the arguments cannot be sent to the host (' + describe(e) + ')');
+    }
+  }
+
+  Object.defineProperty(window, '__HOST_BRIDGE__', {
+    value: Object.freeze({ invoke }),
+    writable: false, enumerable: false, configurable: false,
+  });
+})();
+)JS";
+}
+
+std::string link_click_script() {
+    return R"JS((() => {
+  'use strict';
+  const bridge = window.__HOST_BRIDGE__;
+  if (!bridge) return;
+  const URLCtor = URL;
+  const schemes = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const anchor = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
+    if (!anchor || !anchor.hasAttribute('href')) return;
+    if (anchor.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    let address;
+    try {
+      address = new URLCtor(anchor.getAttribute('href'), document.baseURI);
+    } catch (e) {
+      return;
+    }
+    if (!schemes.includes(address.protocol)) return;
+    event.preventDefault();
+    bridge.invoke('opener', 'openUrl', { url: address.href })
+      .catch((e) => console.error('opening ' + address.href + ' failed:', e));
+  }, false);
+})();
+)JS";
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "gtk/downloads.h"
+
+#include <string>
+#include <unistd.h>
+
+#include "core/downloads.h"
+
+namespace velmora {
+namespace {
+
+// The file reserved for one download, removed again if the download fails.
+struct Destination {
+    std::string path;
+};
+
+Destination* destination_of(WebKitDownload* download) {
+    return static_cast<Destination*>(g_object_get_data(G_OBJECT(download), "velmora-destination"));
+}
+
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
+    std::string folder = downloads::destination_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
+    downloads::Reservation reserved = downloads::reserve(folder, suggested ? suggested : "");
+    if (!reserved.error.empty()) {
+        g_warning("download dropped: %s", reserved.error.c_str());
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    auto* destination = new Destination{reserved.path};
+    g_object_set_data_full(G_OBJECT(download), "velmora-destination", destination,
+                           [](gpointer d) { delete static_cast<Destination*>(d); });
+    // The file exists already: it was created empty to reserve its name.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, reserved.path.c_str());
+    return TRUE;
+}
+
+void on_failed(WebKitDownload* download, GError* error, gpointer) {
+    Destination* d = destination_of(download);
+    if (!d || d->path.empty()) return;
+    g_warning("download to %s failed: %s", d->path.c_str(), error ? error->message : "unknown error");
+    // Give the reserved name back; what was written of it is incomplete.
+    ::unlink(d->path.c_str());
+    d->path.clear();
+}
+
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+}
+
+}  // namespace
+
+void attach_downloads(WebKitNetworkSession* session) {
+    g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+}  // namespace velmora

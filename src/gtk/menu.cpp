@@ -1,0 +1,157 @@
+#include "gtk/menu.h"
+
+#include <string>
+
+#include "core/config.h"
+#include "gtk/window.h"
+
+namespace velmora {
+namespace {
+
+// `accel` is only shown next to the item. The editing shortcuts stay with
+// the web view, so the page sees its key events as in a browser.
+void append(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
+    GMenuItem* item = g_menu_item_new(label, action);
+    if (accel) g_menu_item_set_attribute(item, "accel", "s", accel);
+    g_menu_append_item(menu, item);
+    g_object_unref(item);
+}
+
+void append_submenu(GMenu* bar, const char* label, GMenu* menu) {
+    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
+    g_object_unref(menu);
+}
+
+GtkWindow* active_window(GApplication* app) {
+    return gtk_application_get_active_window(GTK_APPLICATION(app));
+}
+
+void show_about(GSimpleAction*, GVariant*, gpointer app) {
+    GtkWidget* about = gtk_about_dialog_new();
+    GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(about);
+    gtk_about_dialog_set_program_name(dialog, config::kProductName);
+    gtk_about_dialog_set_version(dialog, config::kVersion);
+    gtk_about_dialog_set_comments(dialog, config::kDescription);
+    if (auto* icon = static_cast<GdkPaintable*>(g_object_get_data(G_OBJECT(app), kWindowIconKey))) {
+        gtk_about_dialog_set_logo(dialog, icon);
+    }
+    if (GtkWindow* parent = active_window(G_APPLICATION(app))) {
+        gtk_window_set_transient_for(GTK_WINDOW(about), parent);
+        gtk_window_set_modal(GTK_WINDOW(about), TRUE);
+    }
+    gtk_window_set_hide_on_close(GTK_WINDOW(about), FALSE);
+    gtk_window_present(GTK_WINDOW(about));
+}
+
+void quit(GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); }
+
+void close_window(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+
+void minimize(GSimpleAction*, GVariant*, gpointer window) { gtk_window_minimize(GTK_WINDOW(window)); }
+
+void toggle_maximize(GSimpleAction*, GVariant*, gpointer window) {
+    GtkWindow* w = GTK_WINDOW(window);
+    if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
+    else gtk_window_maximize(w);
+}
+
+void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
+    GtkWindow* w = GTK_WINDOW(window);
+    if (gtk_window_is_fullscreen(w)) gtk_window_unfullscreen(w);
+    else gtk_window_fullscreen(w);
+}
+
+struct EditingAction {
+    const char* name;
+    const char* command;
+};
+
+constexpr EditingAction kEditing[] = {
+    {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+};
+
+}  // namespace
+
+GMenuModel* build_menu_model() {
+    GMenu* bar = g_menu_new();
+
+    GMenu* app_menu = g_menu_new();
+    append(app_menu, (std::string("About ") + config::kProductName).c_str(), "app.about");
+    append(app_menu, (std::string("Quit ") + config::kProductName).c_str(), "app.quit");
+    append_submenu(bar, config::kProductName, app_menu);
+
+    GMenu* file = g_menu_new();
+    append(file, "Close Window", "win.close");
+    append_submenu(bar, "File", file);
+
+    GMenu* edit = g_menu_new();
+    GMenu* history = g_menu_new();
+    append(history, "Undo", "win.undo", "<Control>z");
+    append(history, "Redo", "win.redo", "<Shift><Control>z");
+    g_menu_append_section(edit, nullptr, G_MENU_MODEL(history));
+    g_object_unref(history);
+    GMenu* clipboard = g_menu_new();
+    append(clipboard, "Cut", "win.cut", "<Control>x");
+    append(clipboard, "Copy", "win.copy", "<Control>c");
+    append(clipboard, "Paste", "win.paste", "<Control>v");
+    append(clipboard, "Select All", "win.select-all", "<Control>a");
+    g_menu_append_section(edit, nullptr, G_MENU_MODEL(clipboard));
+    g_object_unref(clipboard);
+    append_submenu(bar, "Edit", edit);
+
+    GMenu* view = g_menu_new();
+    append(view, "Full Screen", "win.fullscreen");
+    append_submenu(bar, "View", view);
+
+    GMenu* window = g_menu_new();
+    append(window, "Minimize", "win.minimize");
+    append(window, "Maximize", "win.maximize");
+    append(window, "Close Window", "win.close");
+    append_submenu(bar, "Window", window);
+
+    append_submenu(bar, "Help", g_menu_new());
+    return G_MENU_MODEL(bar);
+}
+
+void install_app_actions(GtkApplication* app) {
+    const GActionEntry entries[] = {
+        {"about", show_about, nullptr, nullptr, nullptr, {}},
+        {"quit", quit, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), app);
+    const char* quit_accels[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(app, "app.quit", quit_accels);
+    const char* close_accels[] = {"<Control>w", nullptr};
+    gtk_application_set_accels_for_action(app, "win.close", close_accels);
+    const char* fullscreen_accels[] = {"F11", nullptr};
+    gtk_application_set_accels_for_action(app, "win.fullscreen", fullscreen_accels);
+}
+
+void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
+    const GActionEntry entries[] = {
+        {"close", close_window, nullptr, nullptr, nullptr, {}},
+        {"minimize", minimize, nullptr, nullptr, nullptr, {}},
+        {"maximize", toggle_maximize, nullptr, nullptr, nullptr, {}},
+        {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
+
+    for (const auto& editing : kEditing) {
+        GSimpleAction* action = g_simple_action_new(editing.name, nullptr);
+        g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                             auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(data), "view"));
+                             const char* command =
+                                 static_cast<const char*>(g_object_get_data(G_OBJECT(data), "command"));
+                             webkit_web_view_execute_editing_command(view, command);
+                         }),
+                         action);
+        g_object_set_data(G_OBJECT(action), "view", view);
+        g_object_set_data(G_OBJECT(action), "command", const_cast<char*>(editing.command));
+        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action));
+        g_object_unref(action);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,85 @@
+// Host services: registration at start-up and attachment to the main
+// window's web view.
+#include "gtk/services.h"
+
+#include <stdexcept>
+
+#include "core/config.h"
+#include "gtk/bridge.h"
+#include "gtk/bridge_script.h"
+#include "gtk/downloads.h"
+#include "gtk/opener.h"
+#include "gtk/user_scripts.h"
+
+namespace velmora {
+
+struct HostServices {
+    std::shared_ptr<BridgeCore> core = std::make_shared<BridgeCore>();
+    bool link_click_handler = false;
+};
+
+void destroy_host_services(HostServices* services) { delete services; }
+
+namespace {
+
+// Where the user's folders are, as GLib knows them (XDG base folders and
+// user-dirs.dirs), plus the application's own folders.
+paths::FolderTable user_folders() {
+    using paths::Folder;
+    paths::FolderTable table;
+    auto set = [&](Folder f, const char* path) {
+        if (path && *path) table.set(f, path);
+    };
+    auto special = [&](Folder f, GUserDirectory d) { set(f, g_get_user_special_dir(d)); };
+    set(Folder::Home, g_get_home_dir());
+    set(Folder::Data, g_get_user_data_dir());
+    set(Folder::LocalData, g_get_user_data_dir());
+    set(Folder::Config, g_get_user_config_dir());
+    set(Folder::Cache, g_get_user_cache_dir());
+    set(Folder::Runtime, g_get_user_runtime_dir());
+    set(Folder::Temp, g_get_tmp_dir());
+    special(Folder::Document, G_USER_DIRECTORY_DOCUMENTS);
+    special(Folder::Download, G_USER_DIRECTORY_DOWNLOAD);
+    special(Folder::Desktop, G_USER_DIRECTORY_DESKTOP);
+    special(Folder::Audio, G_USER_DIRECTORY_MUSIC);
+    special(Folder::Picture, G_USER_DIRECTORY_PICTURES);
+    special(Folder::Public, G_USER_DIRECTORY_PUBLIC_SHARE);
+    special(Folder::Template, G_USER_DIRECTORY_TEMPLATES);
+    special(Folder::Video, G_USER_DIRECTORY_VIDEOS);
+    table.derive_app_folders(config::kIdentifier);
+    return table;
+}
+
+}  // namespace
+
+HostServicesPtr register_host_services() {
+    HostServicesPtr services(new HostServices);
+    BridgeCore& core = *services->core;
+
+    // URL opener, with its link-click handler in every page.
+    core.services.push_back("opener");
+    services->link_click_handler = true;
+
+    // File service: the bridge token and the user's folders.
+    core.host.token = bridge::make_token();
+    if (core.host.token.empty()) throw std::runtime_error("cannot draw a random bridge token");
+    core.host.folders = user_folders();
+    core.services.push_back("fs");
+
+    // Dialog service.
+    core.services.push_back("dialog");
+    return services;
+}
+
+std::string attach_host_services(HostServices& services, const WebViewHooks& hooks) {
+    std::string failure = attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view,
+                                        hooks.content_manager);
+    if (!failure.empty()) return failure;
+    hooks.scripts->add("host-bridge", bridge_script(services.core->host.token));
+    if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script());
+    attach_downloads(hooks.session);
+    attach_navigation_guard(hooks.view);
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+// Test driver of the test executable (velmora-testhost): same start-up as
+// the product, plus options that activate menu actions and run a script in
+// the loaded page, save a snapshot, report window and page facts as one
+// JSON line and quit (or close the main window with --close-window).
+// Order after the page has loaded: actions, script, snapshot, report.
+//
+//   velmora-testhost [--script FILE.js] [--snapshot OUT.png] [--url URL]
+//                    [--action app.NAME|win.NAME]... [--close-window]
+//                    [--timeout-ms N]
+//                    [--fail-startup thread|context]
+//
+// Output on stdout, exactly one line:
+//   {"ok":true,"result":<script value>,"report":{...}}
+//   {"ok":false,"error":"<text>","report":{...}}
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "gtk/app.h"
+
+namespace velmora {
+
+class TestDriver {
+public:
+    enum class StartupFault { None, Thread, Context };
+
+    // Prints usage and exits with status 2 on a malformed command line.
+    static TestDriver& from_args(int argc, char** argv);
+
+    StartupFault startup_fault() const { return fault_; }
+    void attach(AppBuilder& builder);
+    // The exit status of the process, given the application's.
+    int exit_status(int app_status) const;
+
+private:
+    TestDriver() = default;
+    void on_window_created(GtkApplication* app, const MainWindow& main);
+    void on_load_finished();
+    void run_script();
+    void run_actions();
+    void take_snapshot();
+    void read_main_resource();
+    void finish();
+    void fail(std::string error);
+
+    static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self);
+    static gboolean timed_out(gpointer self);
+
+    // Options
+    std::string script_path_;
+    std::string script_;
+    std::string snapshot_path_;
+    std::string url_;
+    std::vector<std::string> actions_;
+    bool close_window_ = false;
+    unsigned timeout_ms_ = 60000;
+    StartupFault fault_ = StartupFault::None;
+
+    // Run state
+    GtkApplication* app_ = nullptr;
+    MainWindow main_;
+    bool load_handled_ = false;
+    bool done_ = false;
+    bool timed_out_ = false;
+    std::string load_error_;
+    std::string error_;
+    std::string result_json_ = "null";
+    std::int64_t load_finished_us_ = -1;
+    int resource_status_ = 0;
+    std::string resource_mime_;
+    json::Object resource_headers_;
+    std::int64_t resource_size_ = -1;
+};
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+// Scripts the host places in every page of a web view at document start,
+// before any script of the page runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <webkit/webkit.h>
+
+namespace velmora {
+
+class UserScripts {
+public:
+    struct Script {
+        std::string name;  // for diagnostics
+        std::string source;
+    };
+
+    void add(std::string name, std::string source);
+    const std::vector<Script>& scripts() const { return scripts_; }
+
+    // Adds every script, in order, to the content manager: top frame only,
+    // injected at document start.
+    void install(WebKitUserContentManager* manager) const;
+
+private:
+    std::vector<Script> scripts_;
+};
+
+// The host's own support script: read-only window metadata on
+// window.__VELMORA_WINDOW__ (product, version, identifier, window label and
+// the number of script elements the document held when it ran).
+std::string window_metadata_script();
+
+}  // namespace velmora

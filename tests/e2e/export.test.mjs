@@ -1,0 +1,296 @@
+// Export in the Builder, as an author does it: images and a PDF imported, hotspots of
+// every kind placed through the dialog, settings chosen in step 5, the ZIP saved and
+// taken apart; then the same project reopened (its MP4 now missing), and a failing export.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, openBuilder, tempDir } from './browser.mjs';
+import { pngBytes, pdfBytes, readArchive, servePackage } from './package-kit.mjs';
+import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/export/records.js';
+import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
+import { pageEntries } from '../../page/src/model/model.js';
+import { generateViewerHtml } from '../page/player-assets.mjs';
+import { validateScormManifest } from '../page/scorm-schema.mjs';
+
+// Author text that would run or break markup if it were not escaped.
+const EVIL = '<img src=x onerror="window.__pwned=1"></script><script>window.__pwned=2</script>';
+const TITLE = `Safety: ${EVIL}`;
+const SUBTITLE = `Part <b>2</b> & more`;
+const MP4_NAME = `clip <b>1<b> #&%"q".mp4`;
+const PDF_TEXTS = ['Hello <b>world</b> </script> one', 'Second page text'];
+
+let env;
+let page;
+let files;
+const dialogs = [];
+
+before(async () => {
+  env = await launch();
+  page = await openBuilder(env);
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.accept(); });
+  const dir = tempDir('export-fixtures-');
+  // a JPEG as the browser encodes it
+  const jpgB64 = await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 320; c.height = 180;
+    const g = c.getContext('2d');
+    g.fillStyle = '#2266aa'; g.fillRect(0, 0, 320, 180);
+    g.fillStyle = '#ffcc00'; g.fillRect(40, 40, 100, 60);
+    return c.toDataURL('image/jpeg', 0.9).split(',')[1];
+  });
+  files = {
+    png: join(dir, `cover <i>"q"&.png`),
+    jpg: join(dir, 'photo.jpg'),
+    pdf: join(dir, 'Intro.PDF'),
+    mp4: join(dir, MP4_NAME),
+  };
+  writeFileSync(files.png, pngBytes(320, 180, [200, 60, 60], 1));
+  writeFileSync(files.jpg, Buffer.from(jpgB64, 'base64'));
+  writeFileSync(files.pdf, await pdfBytes(PDF_TEXTS));
+  writeFileSync(files.mp4, Buffer.from('not really a video, but bytes all the same'));
+});
+
+after(async () => {
+  await env?.close();
+});
+
+async function importSlides() {
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', TITLE);
+  await page.fill('#bookSubtitle', SUBTITLE);
+  await page.setInputFiles('#fileInput', [files.png, files.jpg]);
+  await page.waitForFunction(() => window.velmora.state.slides.length === 2);
+  await page.setInputFiles('#fileInput', [files.pdf]);
+  await page.waitForFunction(() => window.velmora.state.slides.length === 4, null, { timeout: 20000 });
+}
+
+// Places a hotspot on slide `slideNo` (1-based) at a point of its image and fills the dialog.
+async function addHotspot(slideNo, at, fill) {
+  await page.click(`#hotspotSlideSelect .hotspot-slide-btn:nth-child(${slideNo})`);
+  await page.click('#hotspotImg', { position: at });
+  await page.waitForSelector('#hotspotModal.open');
+  await fill();
+  await page.click('#hotspotModal .btn-primary');
+  await page.waitForSelector('#hotspotModal:not(.open)', { state: 'attached' });
+}
+
+async function placeHotspots() {
+  await page.click('.step-tab[data-step="3"]');
+  await addHotspot(1, { x: 40, y: 30 }, async () => {
+    await page.fill('#modalLabel', `Video ${EVIL}`);
+    await page.selectOption('#modalVideoType', 'youtube');
+    await page.fill('#modalVideoSrc', 'https://www.youtube.com/watch?v=abc_DEF-12');
+    await page.fill('#modalVideoTitle', `Title ${EVIL}`);
+  });
+  await addHotspot(1, { x: 200, y: 100 }, async () => {
+    await page.fill('#modalLabel', '');
+    await page.click('#typeTextBtn');
+    await page.fill('#modalTextContent', `Line one ${EVIL}\n  line two`);
+  });
+  await addHotspot(2, { x: 100, y: 90 }, async () => {
+    await page.fill('#modalLabel', `Quiz ${EVIL}`);
+    await page.click('#typeQuizBtn');
+    await page.fill('#modalQuestion', `Which? ${EVIL}`);
+    await page.fill('#quizOpt0', `Right ${EVIL}`);
+    await page.fill('#quizOpt1', 'Wrong');
+    await page.check('#quizOptionsList .quiz-option-row:nth-child(1) input[name="quizCorrect"]');
+    await page.fill('#modalFeedbackCorrect', `Yes ${EVIL}`);
+  });
+  await addHotspot(3, { x: 60, y: 60 }, async () => {
+    await page.fill('#modalLabel', 'Film');
+    await page.selectOption('#modalVideoType', 'mp4');
+    await page.setInputFiles('#modalVideoFile', files.mp4);
+  });
+}
+
+// What the page holds, for computing the expected files in Node.
+function snapshot() {
+  return page.evaluate(() => {
+    const { state } = window.velmora;
+    return {
+      slides: state.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
+      hotspots: state.hotspots,
+      transcripts: state.transcripts,
+      animation: state.selectedAnimation,
+      videoNames: Object.keys(state.videoFiles),
+    };
+  });
+}
+
+async function exportAndSave() {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.click('#exportBtn'),
+  ]);
+  const path = join(tempDir('export-zip-'), download.suggestedFilename());
+  await download.saveAs(path);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  return { path, name: download.suggestedFilename() };
+}
+
+test('a course built in the Builder exports a complete, stored ZIP whose files are exact', async () => {
+  await importSlides();
+  await placeHotspots();
+
+  await page.click('.step-tab[data-step="5"]');
+  const stats = await page.$$eval('#exportStats .export-stat', (els) => els.map((e) => `${e.querySelector('.lbl').textContent}=${e.querySelector('.num').textContent}`));
+  assert.deepEqual(stats, ['Slides=4', 'Pages=4', 'Hotspots=4', 'Transcribed=2']);
+
+  // panels follow their switches
+  assert.equal(await page.isVisible('#scormOptions'), false);
+  await page.check('#scormToggle');
+  assert.equal(await page.isVisible('#scormOptions'), true);
+  await page.check('input[name="scormCompletion"][value="allpages"]');
+  await page.check('#scormAssessment');
+  assert.equal(await page.isVisible('#assessmentOptions'), true);
+  await page.fill('#scormPassPercent', '75.9');
+  await page.check('#xapiToggle');
+  await page.fill('#xapiEndpoint', ' https://lrs.example.com/xapi ');
+  await page.fill('#xapiAuth', ' Basic dTpw ');
+
+  // the button shows its work, and comes back
+  const during = await page.evaluate(() => {
+    const p = window.exportZip();
+    const btn = document.getElementById('exportBtn');
+    const seen = { text: btn.textContent, disabled: btn.disabled };
+    return p.then(() => seen);
+  });
+  assert.deepEqual(during, { text: 'Generating...', disabled: true });
+
+  const t0 = Date.now();
+  const { path, name } = await exportAndSave();
+  const t1 = Date.now();
+  assert.equal(name, downloadName(TITLE));
+  assert.equal(await page.textContent('#exportBtn'), 'Export ZIP Package');
+  assert.equal(await page.isEnabled('#exportBtn'), true);
+
+  const snap = await snapshot();
+  assert.deepEqual(snap.videoNames, [MP4_NAME]);
+  const pdfSlides = snap.slides.filter((s) => /^Intro_page_00\d\.png$/.test(s.name));
+  assert.equal(pdfSlides.length, 2);
+
+  const zip = await readArchive(path);
+  assert.deepEqual(zip.names, [
+    'index.html', 'manifest.json', 'transcript.txt', 'imsmanifest.xml', 'slides/',
+    ...snap.slides.map((s) => `slides/${s.name}`), 'videos/', `videos/${MP4_NAME}`, 'videos/README.txt',
+  ]);
+  for (const [entry, method] of Object.entries(zip.methods)) assert.equal(method, 'stor', entry);
+  assert.equal(Object.keys(zip.methods).length, zip.names.length);
+  assert.match(zip.test, /No errors detected/);
+
+  // images: the very bytes of the imported files, PDF pages as rendered
+  const bytesOf = (dataUrl) => Buffer.from(dataUrl.split(',')[1], 'base64');
+  for (const s of snap.slides) assert.ok(zip.entries[`slides/${s.name}`].equals(bytesOf(s.dataUrl)), s.name);
+  assert.ok(zip.entries[`slides/${snap.slides.find((s) => s.name.endsWith('.png') && s.name.startsWith('cover')).name}`].equals(readFileSync(files.png)));
+  assert.ok(zip.entries['slides/photo.jpg'].equals(readFileSync(files.jpg)));
+  assert.ok(zip.entries[`videos/${MP4_NAME}`].equals(readFileSync(files.mp4)));
+  assert.equal(zip.entries['videos/README.txt'].toString('utf8'), 'Video files are included in this folder.\n');
+
+  // texts, recomputed from the page's records
+  const pages = pageEntries(snap.slides);
+  const manifest = courseManifest({ title: TITLE, subtitle: SUBTITLE, animation: snap.animation, pages, ...snap });
+  assert.equal(zip.entries['manifest.json'].toString('utf8'), manifestJson(manifest));
+  const parsed = JSON.parse(zip.entries['manifest.json'].toString('utf8'));
+  assert.deepEqual(parsed.pages.map((p) => p.type), ['cover', 'single', 'single', 'back']);
+  assert.deepEqual(parsed.pages.flatMap((p) => p.slides[0].hotspots.map((h) => h.type)), ['video', 'text', 'quiz', 'video']);
+  // every hotspot keeps the fields of the other types
+  assert.deepEqual(Object.keys(parsed.pages[0].slides[0].hotspots[0]), ['x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent', 'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect']);
+  const transcript = zip.entries['transcript.txt'].toString('utf8');
+  assert.equal(transcript, transcriptText(TITLE, SUBTITLE, snap.slides, snap.transcripts));
+  assert.match(transcript, /--- Slide \d: Intro_page_001\.png ---\nHello <b>world<\/b> <\/script> one\n/);
+
+  const xml = zip.entries['imsmanifest.xml'].toString('utf8');
+  const id = Number(/identifier="velmora-(\d+)"/.exec(xml)[1]);
+  assert.ok(id >= t0 && id <= t1, 'identifier carries the export time');
+  const valid = validateScormManifest(xml);
+  assert.ok(valid.valid, valid.output);
+
+  // index.html is exactly the player for these records
+  const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides), snap.animation,
+    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75 },
+    indexedTranscripts(snap.slides, snap.transcripts),
+    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw' });
+  assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
+
+  // checklist: one video included
+  assert.equal(await page.textContent('#exportChecklist h3'), 'Ready to upload!');
+  assert.equal(await page.textContent('#exportChecklist p'), '1 video(s) are included in the ZIP. Upload directly to your LMS.');
+
+  // the exported player shows the author's text as text and runs none of it
+  const pkg = await servePackage(Object.fromEntries(Object.entries(zip.entries).filter(([, v]) => v)), 'export-player-');
+  const player = await env.context.newPage();
+  const errors = [];
+  player.on('pageerror', (e) => errors.push(String(e)));
+  // the embed players are outside this closed network: answer for them
+  await player.route(/^https:\/\/(www\.youtube\.com|player\.vimeo\.com)\//, (r) => r.fulfill({ contentType: 'text/html', body: '<p>embed</p>' }));
+  await player.goto(`${pkg.url}/index.html`);
+  assert.equal(await player.textContent('.book-title'), `${TITLE} \u2014 ${SUBTITLE}`);
+  assert.equal(await player.title(), TITLE);
+  assert.equal(await player.textContent('.beacon:nth-of-type(1) .b-label'), `Video ${EVIL}`);
+  assert.equal(await player.textContent('.beacon.text-beacon .b-label'), 'Text');
+  await player.click('.beacon.text-beacon');
+  assert.equal(await player.textContent('#lbTitle'), 'Info');
+  assert.equal(await player.textContent('#lbContent'), `Line one ${EVIL}\n  line two`);
+  await player.keyboard.press('Escape');
+  await player.click('.beacon:not(.text-beacon)');
+  assert.equal(await player.textContent('#lbTitle'), `Title ${EVIL}`);
+  assert.equal(await player.getAttribute('#lbContent iframe', 'src'), 'https://www.youtube.com/embed/abc_DEF-12?autoplay=1');
+  await player.click('#lbClose');
+  await player.click('#nextBtn');
+  await player.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 4');
+  assert.equal(await player.textContent('.beacon.quiz-beacon .b-label'), `Quiz ${EVIL}`);
+  await player.click('.beacon.quiz-beacon');
+  assert.equal(await player.textContent('.quiz-question'), `Which? ${EVIL}`);
+  assert.deepEqual(await player.$$eval('.quiz-opt-btn', (els) => els.map((e) => e.textContent)), [`Right ${EVIL}`, 'Wrong']);
+  await player.click('.quiz-opt-btn >> nth=0');
+  assert.equal(await player.textContent('#quizFeedback'), `Yes ${EVIL}`);
+  await player.click('#quizContinue');
+  await player.click('#nextBtn');
+  await player.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 4');
+  await player.click('.beacon');
+  assert.equal(await player.getAttribute('#lbContent video source', 'src'), 'videos/clip%20%3Cb%3E1%3Cb%3E%20%23%26%25%22q%22.mp4');
+  assert.equal(await player.evaluate(() => window.__pwned), undefined);
+  assert.deepEqual(errors, []);
+  await player.close();
+  await pkg.close();
+});
+
+test('a reopened project names its MP4 as missing in README.txt and the checklist', async () => {
+  // Save & Exit, then open the project again: its video file is no longer chosen
+  await page.click('#backToDashBtn');
+  await page.click('#backModal .btn-primary');
+  await page.waitForSelector('.project-card');
+  await page.click('.project-card');
+  await page.waitForFunction(() => window.velmora.state.slides.length === 4);
+  await page.click('.step-tab[data-step="5"]');
+  const { path } = await exportAndSave();
+  const zip = await readArchive(path);
+  assert.deepEqual(zip.names.filter((n) => n.startsWith('videos/')), ['videos/', 'videos/README.txt']);
+  assert.equal(zip.entries['videos/README.txt'].toString('utf8'),
+    'Video files included in this folder are ready to use.\n\n'
+    + 'The following videos were referenced but no file was selected:\n'
+    + `  - ${MP4_NAME}\n`
+    + 'Add these files to this folder before uploading to your LMS.\n');
+  assert.equal(await page.textContent('#exportChecklist h3'), 'Before uploading to your LMS:');
+  assert.deepEqual(await page.$$eval('#exportChecklist li', (els) => els.map((e) => e.textContent)), [
+    'Unzip the package', `Add the missing MP4 files to the videos/ folder:${MP4_NAME}`, 'Re-zip and upload to your LMS',
+  ]);
+  assert.equal(await page.textContent('#exportChecklist .checklist-missing'), MP4_NAME);
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+});
+
+test('an export that fails says so and gives the button back', async () => {
+  dialogs.length = 0;
+  let downloads = 0;
+  const count = () => { downloads++; };
+  page.on('download', count);
+  await page.evaluate(() => { window.velmora.state.slides[1].dataUrl = 'data:image/png;base64,%%%not-base64'; });
+  await page.click('#exportBtn');
+  await page.waitForFunction(() => document.getElementById('exportBtn').textContent === 'Export ZIP Package');
+  assert.equal(await page.isEnabled('#exportBtn'), true);
+  assert.equal(dialogs.length, 1);
+  assert.match(dialogs[0], /^Export failed: /);
+  page.off('download', count);
+  assert.equal(downloads, 0);
+});

@@ -1,0 +1,270 @@
+// The hotspot editor of step 3 in the real Builder page: placing hotspots on a slide image,
+// the markers and list rows, and the "Edit Hotspot" dialog.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, openBuilder } from './browser.mjs';
+import { fixture, asFile, newCourse, addSlides } from './authoring-helpers.mjs';
+
+let env;
+
+before(async () => {
+  env = await launch();
+});
+
+after(async () => {
+  await env?.close();
+});
+
+// A course of two 600 x 300 slides, step 3 shown with the first selected.
+async function onStep3(page) {
+  await newCourse(page);
+  await addSlides(page, [asFile(fixture('slide-600x300.png'), 'one.png', 'image/png')], 1);
+  await addSlides(page, [asFile(fixture('slide-600x300.png'), 'two.png', 'image/png')], 2);
+  await page.click('.step-tab[data-step="3"]');
+  await page.click('.hotspot-slide-btn >> text="1"');
+  await page.waitForSelector('#hotspotCanvasWrap', { state: 'visible' });
+}
+
+// Clicks the slide image at a fraction of its width and height.
+async function clickImage(page, fx, fy) {
+  const box = await page.locator('#hotspotImg').boundingBox();
+  await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
+}
+
+const spots = (page) => page.evaluate(() => window.velmora.state.hotspots[window.velmora.state.activeHotspotSlide]);
+const modalOpen = (page) => page.evaluate(() => document.getElementById('hotspotModal').classList.contains('open'));
+const rows = (page) => page.$$eval('#hotspotList .hotspot-list-item', (els) => els.map((el) => ({
+  title: el.querySelector('.hl-info strong').textContent,
+  detail: el.querySelector('.hl-detail').textContent,
+  dot: el.querySelector('.hl-color').className,
+})));
+
+test('a click on the image places a hotspot there in percent and opens its dialog', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  assert.equal(await page.textContent('#hotspotList'), 'No hotspots on this slide. Click on the image to add one.');
+  const box = await page.locator('#hotspotImg').boundingBox();
+  assert.deepEqual([box.width, box.height], [600, 300]);
+
+  await clickImage(page, 0.5, 0.5);
+  assert.equal(await modalOpen(page), true);
+  assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
+  await page.click('#hotspotModal >> text=Cancel');
+  await clickImage(page, 1 / 3, 1 / 3);
+  await page.click('#hotspotModal >> text=Cancel');
+  const [centre, third] = await spots(page);
+  assert.deepEqual([centre.x, centre.y, third.x, third.y], [50, 50, 33.33, 33.33]);
+  assert.deepEqual(Object.keys(centre), ['x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
+    'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect']);
+
+  // the marker's centre lies on the point
+  const marker = await page.locator('.hotspot-beacon').first().boundingBox();
+  await page.waitForTimeout(400);
+  const settled = await page.locator('.hotspot-beacon').first().boundingBox();
+  assert.ok(Math.abs(settled.x + settled.width / 2 - (box.x + 300)) < 1.5, JSON.stringify({ marker, settled, box }));
+  assert.ok(Math.abs(settled.y + settled.height / 2 - (box.y + 150)) < 1.5);
+
+  // drawn again on entering the step, the selector marks the slide with hotspots
+  await page.click('.step-tab[data-step="2"]');
+  await page.click('.step-tab[data-step="3"]');
+  assert.equal(await page.evaluate(() => window.velmora.state.activeHotspotSlide), 's1');
+  assert.equal(await page.locator('.hotspot-beacon').count(), 2);
+  assert.deepEqual(await page.$$eval('.hotspot-slide-btn', (b) => b.map((x) => x.className)), [
+    'hotspot-slide-btn active has-hotspots', 'hotspot-slide-btn']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a marker click opens its dialog and places nothing; Cancel of a fresh hotspot keeps it untitled', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await clickImage(page, 0.25, 0.5);
+  await page.click('#hotspotModal >> text=Cancel');
+  assert.equal(await modalOpen(page), false);
+  assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), null);
+  assert.deepEqual(await rows(page), [{ title: 'Untitled', detail: 'YOUTUBE (no source)', dot: 'hl-color' }]);
+  assert.equal(await page.textContent('.hotspot-label-tip'), 'Untitled');
+
+  await clickImage(page, 0.75, 0.5);
+  await page.fill('#modalLabel', 'second');
+  await page.click('#hotspotModal >> text=Save');
+  await page.click('.hotspot-beacon >> nth=0', { force: true });
+  assert.equal(await modalOpen(page), true);
+  assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
+  assert.equal(await page.inputValue('#modalLabel'), '');
+  assert.equal((await spots(page)).length, 2);
+
+  // neither Escape nor a click beside the dialog closes it
+  await page.keyboard.press('Escape');
+  await page.mouse.click(5, 5);
+  assert.equal(await modalOpen(page), true);
+  assert.equal((await spots(page)).length, 2);
+  await page.click('#hotspotModal >> text=Delete');
+  assert.equal(await modalOpen(page), false);
+  assert.deepEqual((await rows(page)).map((r) => r.title), ['second']);
+  await page.click('.hotspot-list-item >> text=✕');
+  assert.deepEqual(await spots(page), []);
+  assert.equal(await page.locator('.hotspot-beacon').count(), 0);
+  await page.close();
+});
+
+test('quiz switched to text keeps question and options; the list and marker show a text hotspot', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await clickImage(page, 0.5, 0.5);
+  await page.click('#typeQuizBtn');
+  assert.equal(await page.isVisible('#quizFields'), true);
+  assert.equal(await page.isVisible('#videoFields'), false);
+  await page.fill('#modalQuestion', 'What is the capital of France, the country in western Europe?');
+  await page.fill('#quizOpt0', 'Paris');
+  await page.fill('#quizOpt1', 'Lyon');
+  await page.check('#quizOptionsList input[value="0"]');
+  await page.fill('#modalFeedbackCorrect', 'Yes');
+  await page.click('#hotspotModal >> text=Save');
+  assert.deepEqual(await rows(page), [{
+    title: 'Untitled', detail: 'Quiz (One correct answer) - What is the capital of France, the count...', dot: 'hl-color quiz',
+  }]);
+  assert.equal(await page.locator('.hotspot-beacon.quiz-beacon').count(), 1);
+
+  await page.click('.hotspot-list-item >> text=Edit');
+  assert.deepEqual(await page.$$eval('#quizOptionsList input[type="text"]', (i) => i.map((x) => x.value)), ['Paris', 'Lyon']);
+  await page.click('#typeTextBtn');
+  assert.deepEqual(await page.$$eval('.hotspot-type-btn', (b) => b.map((x) => x.className)), [
+    'hotspot-type-btn', 'hotspot-type-btn active text-type', 'hotspot-type-btn']);
+  assert.equal(await page.isVisible('#textFields'), true);
+  await page.fill('#modalTextContent', 'Line one\nline two');
+  await page.click('#hotspotModal >> text=Save');
+  const [h] = await spots(page);
+  assert.equal(h.type, 'text');
+  assert.equal(h.textContent, 'Line one\nline two');
+  assert.equal(h.question, 'What is the capital of France, the country in western Europe?');
+  assert.deepEqual(h.options, [{ text: 'Paris', correct: true }, { text: 'Lyon', correct: false }]);
+  assert.equal(h.feedbackCorrect, 'Yes');
+  assert.deepEqual(await rows(page), [{ title: 'Untitled', detail: 'Text - Line one\nline two', dot: 'hl-color text' }]);
+  assert.equal(await page.locator('.hotspot-beacon.text-beacon').count(), 1);
+  await page.close();
+});
+
+test('video: an address kept when switched to MP4 without a file; files of one name share the last', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  const url = 'https://www.youtube.com/watch?v=abcdefghijk&list=PL0123456789';
+  await clickImage(page, 0.2, 0.2);
+  assert.equal(await page.textContent('#modalVideoLabel'), 'YouTube URL');
+  await page.selectOption('#modalVideoType', 'vimeo');
+  assert.equal(await page.textContent('#modalVideoLabel'), 'Vimeo URL');
+  await page.selectOption('#modalVideoType', 'youtube');
+  await page.fill('#modalVideoSrc', url);
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal((await rows(page))[0].detail, 'YOUTUBE - ' + url.slice(0, 40) + '...');
+
+  await page.click('.hotspot-list-item >> text=Edit');
+  await page.selectOption('#modalVideoType', 'mp4');
+  assert.equal(await page.isVisible('#modalVideoUrlGroup'), false);
+  assert.equal(await page.isVisible('#modalVideoFileGroup'), true);
+  await page.click('#hotspotModal >> text=Save');
+  assert.deepEqual([(await spots(page))[0].videoType, (await spots(page))[0].videoSrc], ['mp4', url]);
+  assert.equal((await rows(page))[0].detail, 'MP4 - ' + url.slice(0, 40) + '...');
+
+  // two hotspots choose two different files named clip.mp4
+  await page.click('.hotspot-list-item >> text=Edit');
+  await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('first') });
+  await page.click('#hotspotModal >> text=Save');
+  await clickImage(page, 0.6, 0.6);
+  await page.selectOption('#modalVideoType', 'mp4');
+  await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('second') });
+  await page.click('#hotspotModal >> text=Save');
+  const files = await page.evaluate(async () => {
+    const map = window.velmora.state.videoFiles;
+    return Promise.all(Object.keys(map).map(async (k) => [k, await map[k].text()]));
+  });
+  assert.deepEqual(files, [['clip.mp4', 'second']]);
+  assert.deepEqual((await spots(page)).map((h) => h.videoSrc), ['clip.mp4', 'clip.mp4']);
+
+  // reopened: the file line names the chosen file; deleting the hotspot keeps the map entry
+  await page.click('.hotspot-list-item >> nth=0 >> text=Edit');
+  assert.equal(await page.textContent('#modalVideoFileName'), 'Selected: clip.mp4');
+  assert.equal(await page.inputValue('#modalVideoFile'), '');
+  await page.click('#hotspotModal >> text=Delete');
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.velmora.state.videoFiles)), ['clip.mp4']);
+  await page.close();
+});
+
+test('quiz option rows: remove down to two, typed texts kept through adding, answer type and Cancel', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await clickImage(page, 0.5, 0.5);
+  await page.click('#typeQuizBtn');
+  const optionTexts = () => page.$$eval('#quizOptionsList input[type="text"]', (i) => i.map((x) => x.value));
+  const removeButtons = () => page.locator('.quiz-opt-remove').count();
+  assert.equal(await removeButtons(), 0);
+  await page.fill('#quizOpt0', 'A');
+  await page.fill('#quizOpt1', 'B');
+  await page.click('text=+ Add option');
+  await page.fill('#quizOpt2', 'C');
+  assert.deepEqual(await optionTexts(), ['A', 'B', 'C']);
+  assert.equal(await removeButtons(), 3);
+  assert.equal(await page.getAttribute('#quizOpt2', 'placeholder'), 'Option 3');
+
+  // multiple answers: two marked, then back to one answer keeps the last mark
+  await page.selectOption('#modalAnswerType', 'multiple');
+  assert.deepEqual(await optionTexts(), ['A', 'B', 'C']);
+  await page.check('#quizOptionsList input[value="0"]');
+  await page.check('#quizOptionsList input[value="2"]');
+  await page.selectOption('#modalAnswerType', 'single');
+  assert.deepEqual(await page.$$eval('input[name="quizCorrect"]', (i) => i.map((x) => `${x.type}:${x.checked}`)),
+    ['radio:false', 'radio:false', 'radio:true']);
+
+  await page.click('.quiz-option-row >> nth=1 >> .quiz-opt-remove');
+  assert.deepEqual(await optionTexts(), ['A', 'C']);
+  assert.equal(await removeButtons(), 0);
+  await page.evaluate(() => window.removeQuizOption(0));
+  assert.deepEqual(await optionTexts(), ['A', 'C'], 'removal stops at two');
+
+  // adding, then Cancel: the typed texts and the new empty option stay in the hotspot
+  await page.fill('#quizOpt1', 'C2');
+  await page.click('text=+ Add option');
+  await page.click('#hotspotModal >> text=Cancel');
+  assert.deepEqual((await spots(page))[0].options.map((o) => o.text), ['A', 'C2', '']);
+  assert.equal((await spots(page))[0].type, 'video', 'the kind changes only on Save');
+
+  // Save checks nothing
+  await page.click('.hotspot-list-item >> text=Edit');
+  await page.click('#typeQuizBtn');
+  await page.click('#hotspotModal >> text=Save');
+  const [h] = await spots(page);
+  assert.deepEqual([h.type, h.question, h.label, h.options.length], ['quiz', '', '', 3]);
+  assert.equal((await rows(page))[0].detail, 'Quiz (One correct answer) (no question)');
+  await page.close();
+});
+
+test('a label with markup is shown literally in the tip and the list', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await clickImage(page, 0.5, 0.5);
+  await page.fill('#modalLabel', '<b>Bold</b> & "quoted"');
+  await page.click('#typeTextBtn');
+  await page.fill('#modalTextContent', '<img src=x onerror="window.__pwned=1">');
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal(await page.textContent('.hotspot-label-tip'), '<b>Bold</b> & "quoted"');
+  assert.deepEqual(await rows(page), [{
+    title: '<b>Bold</b> & "quoted"', detail: 'Text - <img src=x onerror="window.__pwned=1">', dot: 'hl-color text',
+  }]);
+  assert.equal(await page.locator('#hotspotCanvasWrap b, #hotspotList b, #hotspotList img').count(), 0);
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  await page.close();
+});
+
+test('removing the selected slide in step 1 leaves step 3 without a selection', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await page.click('.hotspot-slide-btn >> text="2"');
+  await page.click('.step-tab[data-step="1"]');
+  await page.evaluate(() => window.removeSlide(1));
+  await page.click('.step-tab[data-step="3"]');
+  assert.equal(await page.isVisible('#hotspotCanvasWrap'), false);
+  assert.equal(await page.textContent('#hotspotList'), 'Select a slide above.');
+  assert.equal(await page.evaluate(() => window.velmora.state.activeHotspotSlide), null);
+  assert.deepEqual(await page.$$eval('.hotspot-slide-btn', (b) => b.map((x) => x.className)), ['hotspot-slide-btn']);
+  await page.close();
+});

@@ -1,0 +1,272 @@
+// Slide import in the real Builder page: images and PDF documents chosen or dropped,
+// progress and error texts, and what lands in the course.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, openBuilder, tempDir } from './browser.mjs';
+import { writePdf, encryptPdf, truncatePdf } from '../fixtures/make-pdf.mjs';
+import {
+  fixture, asFile, newCourse, addSlides, chooseFiles, conversionResult, courseSummary, slideCount,
+} from './authoring-helpers.mjs';
+
+let env;
+let dir;
+const pdf = {};
+
+// Watches the progress area: when its text turns to a result and when it is hidden.
+async function watchProgress(page) {
+  await page.evaluate(() => {
+    const area = document.getElementById('pdfProgress');
+    const line = document.getElementById('pdfProgressText');
+    window.__progress = { shown: [], results: [], hidden: [] };
+    new MutationObserver(() => {
+      const text = line.textContent;
+      const last = window.__progress.results.at(-1);
+      if (/^(Done|Error)/.test(text) && (!last || last.text !== text)) window.__progress.results.push({ text, at: performance.now() });
+    }).observe(line, { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      const list = area.style.display === 'none' ? window.__progress.hidden : window.__progress.shown;
+      list.push(performance.now());
+    }).observe(area, { attributes: true, attributeFilter: ['style'] });
+  });
+}
+
+before(async () => {
+  dir = tempDir('import-');
+  pdf.report = await writePdf(join(dir, 'Report.PDF'), [
+    ['First  page', 'with\ttwo lines'],
+    [],
+    ['Third page'],
+  ]);
+  pdf.five = await writePdf(join(dir, 'five.pdf'), [['one'], ['two'], ['three'], ['four'], ['five']]);
+  // a file without ending: the chooser gives it no media type of its own
+  pdf.scan = asFile(await writePdf(join(dir, 'scan'), [['scanned']]), 'scan', 'application/pdf');
+  pdf.locked = encryptPdf(pdf.five, join(dir, 'locked.pdf'));
+  pdf.truncated = truncatePdf(pdf.five, join(dir, 'truncated.pdf'));
+  env = await launch();
+});
+
+after(async () => {
+  await env?.close();
+});
+
+test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and transcripts', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  assert.equal(await page.isEnabled('#exportBtn'), false);
+  await watchProgress(page);
+  await chooseFiles(page, pdf.report);
+  assert.equal(await conversionResult(page), 'Done — 3 pages added, 2 with extracted text');
+  const course = await courseSummary(page);
+  assert.deepEqual(course.names, ['Report_page_001.png', 'Report_page_002.png', 'Report_page_003.png']);
+  assert.deepEqual(course.ids, ['s1', 's2', 's3']);
+  assert.deepEqual(course.transcripts, ['First page with two lines', '', 'Third page']);
+  assert.deepEqual(course.hotspots, [[], [], []]);
+  assert.deepEqual(course.pages, ['cover', 'single', 'back']);
+  // 960 x 540 points rendered at scale 2
+  const sizes = await page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight, s.file]);
+    img.src = s.dataUrl;
+  }))));
+  assert.deepEqual(sizes, Array(3).fill(['data:image/png;base64,', 1920, 1080, null]));
+  assert.equal(await page.locator('#slideGrid .slide-card').count(), 3);
+  assert.equal(await page.isEnabled('#exportBtn'), true, 'a titled course with slides can be exported');
+  assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.width), '100%');
+  // hidden 3000 ms after the completion line
+  await page.waitForFunction(() => window.__progress.hidden.length > 0, null, { timeout: 6000 });
+  const gap = await page.evaluate(() => window.__progress.hidden[0] - window.__progress.results[0].at);
+  assert.ok(gap >= 2950 && gap < 3600, `hidden after ${gap} ms`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('conversion shows each page before converting it, keeps one canvas, draws the grid once', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  await page.evaluate(() => {
+    const seen = { texts: [], widths: [], canvases: [], heldAtEncode: [], gridRedraws: 0 };
+    window.__seen = seen;
+    const line = document.getElementById('pdfProgressText');
+    new MutationObserver(() => {
+      seen.texts.push(line.textContent);
+      seen.widths.push(document.getElementById('pdfProgressBar').style.width);
+    }).observe(line, { childList: true, characterData: true, subtree: true });
+    new MutationObserver((records) => { seen.gridRedraws += records.length ? 1 : 0; })
+      .observe(document.getElementById('slideGrid'), { childList: true });
+    const toDataURL = HTMLCanvasElement.prototype.toDataURL;
+    HTMLCanvasElement.prototype.toDataURL = function (...args) {
+      seen.heldAtEncode.push(seen.canvases.filter((c) => c.width || c.height).length);
+      seen.canvases.push(this);
+      return toDataURL.apply(this, args);
+    };
+  });
+  await chooseFiles(page, pdf.five);
+  assert.equal(await conversionResult(page), 'Done — 5 pages added, 5 with extracted text');
+  const seen = await page.evaluate(() => ({
+    ...window.__seen,
+    canvases: window.__seen.canvases.map((c) => [c.width, c.height]),
+  }));
+  assert.deepEqual(seen.texts.slice(0, 6), [
+    'Loading PDF...', 'Converting page 1 of 5...', 'Converting page 2 of 5...', 'Converting page 3 of 5...',
+    'Converting page 4 of 5...', 'Converting page 5 of 5...',
+  ]);
+  assert.deepEqual(seen.widths.slice(0, 6), ['0%', '20%', '40%', '60%', '80%', '100%']);
+  assert.deepEqual(seen.heldAtEncode, [0, 0, 0, 0, 0], 'every earlier page canvas was released');
+  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]));
+  assert.equal(seen.gridRedraws, 1);
+  await page.close();
+});
+
+test('a 5-page PDF after 10 images counts the whole course; a PDF without ending keeps its name', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  const images = Array.from({ length: 10 }, (_, i) => asFile(fixture('slide-b.png'), `img${i}.png`, 'image/png'));
+  await addSlides(page, images, 10);
+  await chooseFiles(page, pdf.five);
+  assert.equal(await conversionResult(page), 'Done — 15 pages added, 5 with extracted text');
+  await page.evaluate(() => { document.getElementById('pdfProgressText').textContent = ''; });
+  await chooseFiles(page, pdf.scan);
+  assert.equal(await conversionResult(page), 'Done — 16 pages added, 6 with extracted text');
+  const { names, pages } = await courseSummary(page);
+  assert.deepEqual(names.slice(10), ['five_page_001.png', 'five_page_002.png', 'five_page_003.png',
+    'five_page_004.png', 'five_page_005.png', 'scan_page_001.png']);
+  assert.equal(pages.length, 16);
+  assert.equal(await page.locator('#slideGrid .slide-card').count(), 16);
+  await page.close();
+});
+
+test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped without a word', async () => {
+  const page = await openBuilder(env);
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
+  await newCourse(page);
+  await chooseFiles(page, [
+    asFile(fixture('dot.gif'), 'dot.gif', 'image/gif'),
+    asFile(fixture('slide-600x300.png'), 'slide-600x300.png', 'image/png'),
+    asFile(fixture('slide-b.png'), 'webp.webp', 'image/webp'),
+    asFile(fixture('slide-b.png'), 'noext', ''),
+    asFile(fixture('slide-b.png'), 'slide-b.png', 'image/png'),
+  ]);
+  await page.waitForFunction(() => window.velmora.state.slides.length === 2);
+  await chooseFiles(page, fixture('photo.jpg'));
+  await page.waitForFunction(() => window.velmora.state.slides.length === 3);
+  await page.waitForTimeout(300);
+  const slides = await page.evaluate(() => window.velmora.state.slides.map((s) => ({
+    name: s.name, dataUrl: s.dataUrl, file: s.file instanceof File, transcript: window.velmora.state.transcripts[s.id],
+  })));
+  assert.equal(slides.length, 3);
+  assert.deepEqual(slides.map((s) => s.name).slice(0, 2).sort(), ['slide-600x300.png', 'slide-b.png']);
+  const expected = {
+    'slide-600x300.png': 'data:image/png;base64,' + readFileSync(fixture('slide-600x300.png')).toString('base64'),
+    'slide-b.png': 'data:image/png;base64,' + readFileSync(fixture('slide-b.png')).toString('base64'),
+    'photo.jpg': 'data:image/jpeg;base64,' + readFileSync(fixture('photo.jpg')).toString('base64'),
+  };
+  for (const s of slides) {
+    assert.equal(s.dataUrl, expected[s.name], s.name);
+    assert.equal(s.file, true);
+    assert.equal(s.transcript, '');
+  }
+  assert.deepEqual(dialogs, []);
+  assert.equal(await page.isVisible('#pdfProgress'), false);
+  await page.close();
+});
+
+test('a password-protected or truncated PDF adds nothing and shows the error for 5000 ms', async () => {
+  for (const file of [pdf.locked, pdf.truncated]) {
+    const page = await openBuilder(env);
+    await newCourse(page);
+    await watchProgress(page);
+    await chooseFiles(page, file);
+    assert.equal(await conversionResult(page),
+      'Error: Could not process this PDF. It may be corrupted or password-protected.');
+    assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.width), '0%');
+    assert.equal(await slideCount(page), 0);
+    await page.waitForFunction(() => window.__progress.hidden.length > 0, null, { timeout: 8000 });
+    const gap = await page.evaluate(() => window.__progress.hidden[0] - window.__progress.results[0].at);
+    assert.ok(gap >= 4950 && gap < 5600, `${file}: hidden after ${gap} ms`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('pages converted before a failure stay, with the grid and page list refreshed', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  // the real document, whose third page cannot be fetched
+  await page.evaluate(() => {
+    const lib = window.pdfjsLib;
+    window.pdfjsLib = {
+      PDFWorker: lib.PDFWorker,
+      getDocument(src) {
+        const task = lib.getDocument(src);
+        const promise = task.promise.then((doc) => {
+          const getPage = doc.getPage.bind(doc);
+          doc.getPage = (i) => (i === 3 ? Promise.reject(new Error('page 3 broken')) : getPage(i));
+          return doc;
+        });
+        return { promise, destroy: () => task.destroy() };
+      },
+    };
+  });
+  await chooseFiles(page, pdf.five);
+  assert.match(await conversionResult(page), /^Error: Could not process this PDF/);
+  const course = await courseSummary(page);
+  assert.deepEqual(course.names, ['five_page_001.png', 'five_page_002.png']);
+  assert.deepEqual(course.transcripts, ['one', 'two']);
+  assert.deepEqual(course.pages, ['cover', 'back']);
+  assert.equal(await page.locator('#slideGrid .slide-card').count(), 2);
+  await page.close();
+});
+
+test('imports run interleaved on one shared pdf.js worker', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  await page.evaluate(() => {
+    window.__workers = 0;
+    const W = window.Worker;
+    window.Worker = class extends W {
+      constructor(...args) { super(...args); window.__workers++; }
+    };
+  });
+  await chooseFiles(page, [pdf.five, fixture('slide-b.png'), pdf.report, fixture('photo.jpg')]);
+  await page.waitForFunction(() => window.velmora.state.slides.length === 10, null, { timeout: 60000 });
+  const { names, ids } = await courseSummary(page);
+  const of = (prefix) => names.filter((n) => n.startsWith(prefix));
+  assert.deepEqual(of('five_'), ['five_page_001.png', 'five_page_002.png', 'five_page_003.png', 'five_page_004.png', 'five_page_005.png']);
+  assert.deepEqual(of('Report_'), ['Report_page_001.png', 'Report_page_002.png', 'Report_page_003.png']);
+  assert.equal(new Set(ids).size, 10);
+  // images land as soon as read, before the documents are through
+  assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
+  await chooseFiles(page, pdf.scan);
+  await page.waitForFunction(() => window.velmora.state.slides.length === 11);
+  assert.equal(await page.evaluate(() => window.__workers), 1);
+  await page.close();
+});
+
+test('files dropped on the upload zone are imported; dropped on a slide card they are not', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  const png = readFileSync(fixture('slide-b.png')).toString('base64');
+  const drop = (selector, type) => page.evaluate(([sel, b64, kind]) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const dt = new DataTransfer();
+    dt.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+    const target = document.querySelector(sel);
+    const ev = new DragEvent(kind, { dataTransfer: dt, bubbles: true, cancelable: true });
+    target.dispatchEvent(ev);
+    return { prevented: ev.defaultPrevented, dragover: document.getElementById('uploadZone').classList.contains('dragover') };
+  }, [selector, png, type]);
+
+  assert.deepEqual(await drop('#uploadZone', 'dragover'), { prevented: true, dragover: true });
+  assert.deepEqual(await drop('#uploadZone', 'dragleave'), { prevented: false, dragover: false });
+  await drop('#uploadZone', 'dragover');
+  assert.deepEqual(await drop('#uploadZone', 'drop'), { prevented: true, dragover: false });
+  await page.waitForFunction(() => window.velmora.state.slides.length === 1);
+  assert.deepEqual((await drop('.slide-card', 'dragover')).prevented, true);
+  assert.deepEqual((await drop('.slide-card', 'drop')).prevented, true);
+  await page.waitForTimeout(300);
+  assert.equal(await slideCount(page), 1);
+  await page.close();
+});

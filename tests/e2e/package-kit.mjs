@@ -1,0 +1,192 @@
+// Shared pieces of the package tests: small images and PDFs, a folder served over HTTP
+// holding a Course player, an LMS harness page with scorm-again's SCORM 1.2 API, a
+// checking LRS, and a reader for saved ZIP archives.
+import { createServer } from 'node:http';
+import { deflateSync } from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { createRequire } from 'node:module';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { ROOT, tempDir } from './browser.mjs';
+import { serve } from './server.mjs';
+
+const require = createRequire(import.meta.url);
+const JSZip = require('jszip');
+const validateStatement = require('xapi-validation').default;
+
+// ---- fixtures ------------------------------------------------------------------------
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(buf) {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const len = Buffer.alloc(4);
+  len.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([len, body, crc]);
+}
+
+// An RGB PNG filled with a colour, with a diagonal band so images differ by `seed`.
+export function pngBytes(width, height, [r, g, b], seed = 0) {
+  const row = 1 + width * 3;
+  const raw = Buffer.alloc(row * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const o = y * row + 1 + x * 3;
+      const band = ((x + y + seed * 7) % 97) < 8;
+      raw[o] = band ? 255 - r : r;
+      raw[o + 1] = band ? 255 - g : g;
+      raw[o + 2] = band ? 255 - b : b;
+    }
+  }
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr[8] = 8; // bit depth
+  ihdr[9] = 2; // RGB
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw, { level: 1 })), chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+export function pngDataUrl(width, height, rgb, seed) {
+  return 'data:image/png;base64,' + pngBytes(width, height, rgb, seed).toString('base64');
+}
+
+// A PDF with one page per text; each page's text becomes the slide's transcript.
+export async function pdfBytes(texts) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (const text of texts) {
+    const page = doc.addPage([400, 300]);
+    page.drawText(text, { x: 20, y: 150, size: 14, font });
+  }
+  return Buffer.from(await doc.save());
+}
+
+// ---- served folders ------------------------------------------------------------------
+const SCORM12_JS = join(ROOT, 'node_modules', 'scorm-again', 'dist', 'scorm12.min.js');
+
+// The harness stands for the LMS: it holds the API, records every call with the error
+// code that follows it, and shows the course in a same-origin frame (or opens it).
+export const HARNESS_HTML = `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>LMS</title><script src="scorm12.min.js"></script>
+<script>
+window.API = new Scorm12API({ logLevel: 4 });
+window.trace = [];
+const getErr = API.LMSGetLastError.bind(API);
+for (const m of ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit']) {
+  const orig = API[m].bind(API);
+  API[m] = (...a) => { const ret = orig(...a); trace.push({ m, a, ret, err: getErr() }); return ret; };
+}
+</script></head>
+<body><iframe id="course" style="width:1000px;height:700px;border:0"></iframe>
+<script>
+const q = new URLSearchParams(location.search);
+if (q.get('src')) document.getElementById('course').src = q.get('src');
+</script></body></html>`;
+
+// Writes `files` (name → text or bytes) into a new folder with the harness and serves it.
+export async function servePackage(files, prefix = 'pkg-') {
+  const dir = tempDir(prefix);
+  for (const [name, body] of Object.entries(files)) {
+    mkdirSync(dirname(join(dir, name)), { recursive: true });
+    writeFileSync(join(dir, name), body);
+  }
+  writeFileSync(join(dir, 'harness.html'), HARNESS_HTML);
+  copyFileSync(SCORM12_JS, join(dir, 'scorm12.min.js'));
+  const server = await serve(dir);
+  return { dir, ...server };
+}
+
+// ---- the LRS ---------------------------------------------------------------------------
+// Accepts statements at <base>/xapi/statements, checks the version and auth headers and
+// each statement, keeps what arrived (valid or not) and answers 400 to invalid ones.
+export async function startLrs({ auth = null } = {}) {
+  const received = [];
+  const server = createServer((req, res) => {
+    const cors = {
+      'Access-Control-Allow-Origin': '*',
+      'Access-Control-Allow-Headers': 'Content-Type, Authorization, X-Experience-API-Version',
+      'Access-Control-Allow-Methods': 'POST, OPTIONS',
+    };
+    if (req.method === 'OPTIONS') { res.writeHead(204, cors).end(); return; }
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      const entry = { method: req.method, path: req.url, headers: req.headers, body, problems: [] };
+      let stmt = null;
+      try { stmt = JSON.parse(body); } catch { entry.problems.push('body is not JSON'); }
+      if (stmt) entry.problems.push(...validateStatement(stmt).map((w) => JSON.stringify(w)));
+      if (req.headers['x-experience-api-version'] !== '1.0.3') entry.problems.push('version header');
+      if (auth !== null && req.headers.authorization !== auth) entry.problems.push('auth header');
+      if (req.headers['content-type'] !== 'application/json') entry.problems.push('content type');
+      if (req.method !== 'POST' || req.url !== '/xapi/statements') entry.problems.push(`${req.method} ${req.url}`);
+      entry.statement = stmt;
+      received.push(entry);
+      if (entry.problems.length) res.writeHead(400, cors).end(JSON.stringify(entry.problems));
+      else res.writeHead(200, { ...cors, 'Content-Type': 'application/json' }).end('["id"]');
+    });
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const close = () => new Promise((r) => {
+    server.close(r);
+    server.closeAllConnections();
+  });
+  return { endpoint: `${base}/xapi`, received, close };
+}
+
+// ---- archives --------------------------------------------------------------------------
+// Entry names, the ZIP method of each (from zipinfo) and the contents (through JSZip).
+export async function readArchive(path) {
+  const bytes = readFileSync(path);
+  const zip = await JSZip.loadAsync(bytes);
+  const entries = {};
+  for (const [name, f] of Object.entries(zip.files)) {
+    entries[name] = f.dir ? null : Buffer.from(await f.async('uint8array'));
+  }
+  const methods = {};
+  for (const line of execFileSync('zipinfo', ['-l', path], { encoding: 'utf8' }).split('\n')) {
+    // -rw----     2.0 fat     1234 bl     1234 stor 24-Jan-01 00:00 name
+    const m = /^[-d]\S+\s+\S+\s+\S+\s+\d+\s+\S+\s+\d+\s+(\S+)\s+\S+\s+\S+\s(.*)$/.exec(line);
+    if (m) methods[m[2]] = m[1];
+  }
+  const test = execFileSync('unzip', ['-t', '-q', path], { encoding: 'utf8' });
+  return { names: Object.keys(zip.files), entries, methods, test };
+}
+
+// ---- players made in Node ----------------------------------------------------------------
+export function quizHotspot(x, y, { correct = [true, false], answerType = 'single', label = '', question = 'Q?' } = {}) {
+  return {
+    x, y, label, type: 'quiz', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
+    question, answerType, options: correct.map((c, i) => ({ text: `opt${i}`, correct: c })),
+    feedbackCorrect: '', feedbackIncorrect: '',
+  };
+}
+
+// A course of `hotspots.length` pages (hotspots[i] lists page i's hotspots) as the
+// generator writes it for the given transition and options.
+export function coursePlayer(generateViewerHtml, { hotspots, anim = 'none', scorm, xapi, title = 'Course' }) {
+  const colours = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
+  const images = {};
+  const pages = hotspots.map((list, i) => {
+    images[String(i)] = pngDataUrl(160, 90, colours[i % colours.length], i);
+    const type = i === 0 ? 'cover' : i === hotspots.length - 1 ? 'back' : 'single';
+    return { type, slides: [{ index: i, filename: `p${i}.png`, hotspots: list, transcript: '' }] };
+  });
+  const manifest = { title, subtitle: '', animation: anim, pages };
+  return generateViewerHtml(title, '', manifest, images, anim, scorm, {}, xapi);
+}

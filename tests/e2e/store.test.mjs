@@ -1,0 +1,372 @@
+// The project store in Chromium (local-storage back end): saving, reopening, the
+// delete dialog's three paths and full storage.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, openBuilder } from './browser.mjs';
+import { project, storageWith, stored, pngDataUrl, hotspot } from './store-fixtures.mjs';
+
+let env;
+before(async () => { env = await launch(); });
+after(async () => { await env?.close(); });
+
+const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
+  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning'];
+
+const saveExit = (page) => page.click('.steps-actions >> text=Save & Exit');
+const cards = (page) => page.locator('#dashboard .project-card');
+const openCard = (page, i) => cards(page).nth(i).locator('.project-title').click();
+const dashboardShown = (page) => page.locator('#dashboard').isVisible();
+
+async function waitDashboard(page) {
+  await page.waitForFunction(() => window.velmora.state.showingDashboard && !window.velmora.state.savingInProgress);
+}
+
+test('an empty course stores nothing; a title-only course stores an empty record', async () => {
+  const page = await openBuilder(env);
+  await page.click('.new-project-btn');
+  await saveExit(page);
+  await waitDashboard(page);
+  assert.equal(await stored(page), null);
+  assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), null);
+
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', '  Fire drill  ');
+  await page.fill('#bookSubtitle', ' Level 1 ');
+  await saveExit(page);
+  await waitDashboard(page);
+  const [rec] = await stored(page);
+  assert.deepEqual(Object.keys(rec), MEMBERS);
+  assert.match(rec.id, /^proj_\d{13}$/);
+  assert.equal(rec.title, 'Fire drill');
+  assert.equal(rec.subtitle, 'Level 1');
+  assert.deepEqual(rec.slides, []);
+  assert.equal(rec.thumbnail, null);
+  assert.equal(rec.hasMp4Warning, false);
+  assert.equal(rec.selectedAnimation, 'curl');
+  assert.match(rec.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  assert.equal(await cards(page).count(), 1);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('saving twice keeps id, createdAt and place and changes updatedAt', async () => {
+  const a = project({ id: 'proj_1', title: 'A' });
+  const b = project({ id: 'proj_2', title: 'B', createdAt: '2024-05-05T05:05:05.005Z' });
+  const c = project({ id: 'proj_3', title: 'C' });
+  const page = await openBuilder(env, { storage: storageWith(a, b, c) });
+  await openCard(page, 1);
+  await page.fill('#bookTitle', 'B edited');
+  await saveExit(page);
+  await waitDashboard(page);
+  const first = await stored(page);
+  assert.deepEqual(first.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3']);
+  assert.equal(first[1].title, 'B edited');
+  assert.equal(first[1].createdAt, '2024-05-05T05:05:05.005Z');
+  assert.notEqual(first[1].updatedAt, b.updatedAt);
+  await page.waitForTimeout(5);
+  await openCard(page, 1);
+  await saveExit(page);
+  await waitDashboard(page);
+  const second = await stored(page);
+  assert.deepEqual(second.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3']);
+  assert.equal(second[1].createdAt, '2024-05-05T05:05:05.005Z');
+  assert.ok(second[1].updatedAt > first[1].updatedAt);
+  assert.deepEqual(second[0], a);
+  assert.deepEqual(second[2], c);
+
+  // a new course gets an id on its first save and keeps it on the second
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'D');
+  await saveExit(page);
+  await waitDashboard(page);
+  const afterFirst = (await stored(page))[3];
+  await openCard(page, 3);
+  await saveExit(page);
+  await waitDashboard(page);
+  const afterSecond = await stored(page);
+  assert.equal(afterSecond.length, 4);
+  assert.equal(afterSecond[3].id, afterFirst.id);
+  assert.equal(afterSecond[3].createdAt, afterFirst.createdAt);
+  await page.close();
+});
+
+test('the thumbnail is the first slide at 300 px width, JPEG', async () => {
+  const tall = project({ id: 'proj_1', slideCount: 2, size: [100, 400] });
+  const page = await openBuilder(env, { storage: storageWith(tall) });
+  await openCard(page, 0);
+  await saveExit(page);
+  await waitDashboard(page);
+  const [rec] = await stored(page);
+  assert.match(rec.thumbnail, /^data:image\/jpeg;base64,/);
+  const size = await page.evaluate((src) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+    img.src = src;
+  }), rec.thumbnail);
+  assert.deepEqual(size, [300, 1200]);
+  assert.equal(await page.locator('.project-card .project-thumb img').getAttribute('src'), rec.thumbnail);
+
+  // a first slide that cannot be decoded gives no thumbnail, the save still happens
+  const broken = project({ id: 'proj_2', title: 'Broken' });
+  broken.slides[0].dataUrl = 'data:image/png;base64,AAAA';
+  const page2 = await openBuilder(env, { storage: storageWith(broken) });
+  await openCard(page2, 0);
+  await saveExit(page2);
+  await waitDashboard(page2);
+  const [rec2] = await stored(page2);
+  assert.equal(rec2.thumbnail, null);
+  assert.notEqual(rec2.updatedAt, broken.updatedAt);
+  await page.close();
+  await page2.close();
+});
+
+test('opening restores the course at step 1 and raises the slide-id counter', async () => {
+  const rec = project({
+    id: 'proj_7', title: '', subtitle: 'Sub', slideIds: ['s2', 's7', 'x9'], selectedAnimation: 'zoom',
+    hotspots: { s7: [hotspot({ x: 12.5, y: 80, type: 'quiz', question: 'Q?' })] },
+  });
+  delete rec.title;
+  const page = await openBuilder(env, { storage: storageWith(rec) });
+  await page.evaluate(() => { window.velmora.state.slideIdCounter = 3; });
+  await openCard(page, 0);
+  const st = await page.evaluate(() => {
+    const s = window.velmora.state;
+    return {
+      slides: s.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: s.hotspots,
+      transcripts: s.transcripts, anim: s.selectedAnimation, counter: s.slideIdCounter,
+      step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: s.pages.length,
+      videoFiles: s.videoFiles,
+    };
+  });
+  assert.deepEqual(st.slides, [['s2', null, true], ['s7', null, true], ['x9', null, true]]);
+  assert.deepEqual(st.hotspots, rec.hotspots);
+  assert.deepEqual(st.transcripts, rec.transcripts);
+  assert.equal(st.anim, 'zoom');
+  assert.equal(st.counter, 7);
+  assert.equal(st.step, 1);
+  assert.deepEqual(st.visited, [1]);
+  assert.equal(st.id, 'proj_7');
+  assert.equal(st.pages, 3);
+  assert.deepEqual(st.videoFiles, {});
+  assert.equal(await page.inputValue('#bookTitle'), '');
+  assert.equal(await page.inputValue('#bookSubtitle'), 'Sub');
+  assert.equal(await page.inputValue('#animSelect'), 'zoom');
+  assert.equal(await page.locator('#step1').isVisible(), true);
+  assert.equal(await page.locator('.step-tab.completed').count(), 0);
+  assert.equal(await page.locator('.step-tab.active').getAttribute('data-step'), '1');
+  assert.equal(await page.isDisabled('#exportBtn'), true, 'no title: export stays disabled');
+  assert.equal(await dashboardShown(page), false);
+
+  // a project opened after visiting step 4 of another starts again at step 1
+  await page.click('.step-tab[data-step="4"]');
+  await saveExit(page);
+  await waitDashboard(page);
+  await openCard(page, 0);
+  assert.equal(await page.locator('.step-tab.active').getAttribute('data-step'), '1');
+  assert.equal(await page.locator('.step-tab.completed').count(), 0);
+  assert.equal(await page.inputValue('#bookTitle'), 'Untitled');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a project with MP4 hotspots reminds the author half a second after opening', async () => {
+  const rec = project({
+    id: 'proj_1', hasMp4Warning: true,
+    hotspots: { s1: [hotspot({ videoType: 'mp4', videoSrc: 'intro.mp4' })] },
+  });
+  const page = await openBuilder(env, { storage: storageWith(rec) });
+  let shownAt = 0;
+  let message = '';
+  page.on('dialog', (d) => { shownAt = Date.now(); message = d.message(); d.accept(); });
+  const clickedAt = Date.now();
+  await openCard(page, 0);
+  assert.equal(await page.locator('#step1').isVisible(), true, 'the editor shows before the reminder');
+  await page.waitForTimeout(900);
+  assert.equal(message, 'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.');
+  assert.ok(shownAt - clickedAt >= 450, `reminder after ${shownAt - clickedAt} ms`);
+  assert.deepEqual(await page.evaluate(() => window.velmora.state.videoFiles), {});
+
+  // the flag is stored again from the hotspots, not carried over
+  await saveExit(page);
+  await waitDashboard(page);
+  assert.equal((await stored(page))[0].hasMp4Warning, true);
+  await page.close();
+});
+
+test('a project no longer in the list is not found', async () => {
+  const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_1' })) });
+  await page.evaluate(() => localStorage.setItem('velmora_projects', '[]'));
+  const messages = [];
+  page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
+  await openCard(page, 0);
+  assert.deepEqual(messages, ['Project not found.']);
+  assert.equal(await dashboardShown(page), true);
+  assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), null);
+  await page.close();
+});
+
+test('Discard after editing leaves the stored project as it was', async () => {
+  const rec = project({ id: 'proj_1', hotspots: { s1: [hotspot({ label: 'keep' })] } });
+  const page = await openBuilder(env, { storage: storageWith(rec) });
+  await openCard(page, 0);
+  await page.fill('#bookTitle', 'Changed');
+  await page.evaluate(() => {
+    const s = window.velmora.state;
+    s.hotspots.s1[0].label = 'edited';
+    s.hotspots.s1.push({ x: 1, y: 1 });
+    s.transcripts.s2 = 'edited';
+  });
+  await page.click('#backToDashBtn');
+  await page.click('#backModal >> text=Discard');
+  await waitDashboard(page);
+  assert.deepEqual(await stored(page), [rec]);
+  assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), null);
+  await page.close();
+});
+
+test('trash, cancel, open another, Delete in the steps bar: only the open project goes', async () => {
+  const a = project({ id: 'proj_1', title: 'A' });
+  const b = project({ id: 'proj_2', title: 'B' });
+  const page = await openBuilder(env, { storage: storageWith(a, b) });
+  await cards(page).nth(0).hover();
+  await cards(page).nth(0).locator('.project-delete').click();
+  assert.equal(await page.locator('#deleteProjectModal').getAttribute('class'), 'modal-overlay open');
+  await page.click('#deleteProjectModal >> text=Cancel');
+  assert.equal(await page.evaluate(() => window.velmora.state.pendingDeleteProjectId), null);
+  await openCard(page, 1);
+  await page.click('.steps-actions >> text=Delete');
+  await page.click('#deleteProjectModal .btn-danger');
+  await waitDashboard(page);
+  assert.deepEqual((await stored(page)).map((p) => p.id), ['proj_1']);
+  const st = await page.evaluate(() => ({
+    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    title: document.getElementById('bookTitle').value,
+  }));
+  assert.deepEqual(st, { id: null, slides: 0, title: '' });
+  assert.equal(await cards(page).count(), 1);
+  assert.equal(await page.locator('#deleteProjectModal.open').count(), 0);
+  await page.close();
+});
+
+test('deleting on the dashboard the project still loaded also clears the editor', async () => {
+  const a = project({ id: 'proj_1', title: 'A' });
+  const b = project({ id: 'proj_2', title: 'B' });
+  const page = await openBuilder(env, { storage: storageWith(a, b) });
+  // deleting another project leaves the loaded one alone
+  await openCard(page, 0);
+  await saveExit(page);
+  await waitDashboard(page);
+  await cards(page).nth(1).hover();
+  await cards(page).nth(1).locator('.project-delete').click();
+  await page.click('#deleteProjectModal .btn-danger');
+  assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), 'proj_1');
+  assert.equal(await page.evaluate(() => window.velmora.state.slides.length), 3);
+
+  await cards(page).nth(0).hover();
+  await cards(page).nth(0).locator('.project-delete').click();
+  await page.click('#deleteProjectModal .btn-danger');
+  assert.deepEqual(await stored(page), []);
+  const st = await page.evaluate(() => ({
+    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    title: document.getElementById('bookTitle').value, pending: window.velmora.state.pendingDeleteProjectId,
+  }));
+  assert.deepEqual(st, { id: null, slides: 0, title: '', pending: null });
+  assert.equal(await page.locator('#dashboard .empty-state').isVisible(), true);
+  await page.close();
+});
+
+test('Delete in the steps bar for a never-saved course changes nothing', async () => {
+  const a = project({ id: 'proj_1', title: 'A' });
+  const page = await openBuilder(env, { storage: storageWith(a) });
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'Draft');
+  await page.click('.steps-actions >> text=Delete');
+  assert.equal(await page.locator('#deleteProjectText').textContent(),
+    'Are you sure you want to delete this project? This action cannot be undone.');
+  await page.click('#deleteProjectModal .btn-danger');
+  assert.equal(await page.locator('#deleteProjectModal.open').count(), 0);
+  assert.equal(await page.inputValue('#bookTitle'), 'Draft');
+  assert.equal(await dashboardShown(page), false);
+  assert.deepEqual(await stored(page), [a]);
+  await page.close();
+});
+
+// Fills the origin's local storage until it refuses even small additions.
+async function fillStorage(page) {
+  return page.evaluate(() => {
+    let size = 1 << 20;
+    let i = 0;
+    while (size >= 16) {
+      try {
+        localStorage.setItem(`filler_${i++}`, 'x'.repeat(size));
+      } catch (e) {
+        if (!(e.name === 'QuotaExceededError' || e.code === 22)) throw e;
+        size >>= 1;
+      }
+    }
+    return i;
+  });
+}
+
+test('with full local storage Save & Exit shows the banner once and the last stored state', async () => {
+  const a = project({ id: 'proj_1', title: 'Stored title' });
+  const page = await openBuilder(env, { storage: storageWith(a) });
+  await fillStorage(page);
+  await openCard(page, 0);
+  await page.fill('#bookTitle', 'A much longer title that no longer fits into the storage at all');
+  await saveExit(page);
+  await waitDashboard(page);
+  assert.equal(await page.locator('#storageWarning').count(), 1);
+  assert.equal(await page.locator('#dashboard .project-title').textContent(), 'Stored title');
+  assert.deepEqual(await stored(page), [a]);
+
+  // a second refusal while the banner is up adds no second banner
+  await openCard(page, 0);
+  await page.fill('#bookTitle', 'Another title that does not fit either, also quite long');
+  await saveExit(page);
+  await waitDashboard(page);
+  assert.equal(await page.locator('#storageWarning').count(), 1);
+
+  // a new project that does not fit is not listed
+  await page.click('.new-project-btn');
+  await page.evaluate((src) => {
+    const s = window.velmora.state;
+    s.slides.push({ id: 's1', name: 'big.png', file: null, dataUrl: src });
+    s.hotspots.s1 = [];
+    s.transcripts.s1 = '';
+  }, pngDataUrl(64, 64));
+  await saveExit(page);
+  await waitDashboard(page);
+  assert.equal(await cards(page).count(), 1);
+  assert.equal(await page.locator('#storageWarning').count(), 1);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a double Save & Exit saves once and the unparsable stored list reads as empty', async () => {
+  const page = await openBuilder(env, { storage: { velmora_projects: 'not json' } });
+  assert.equal(await page.locator('#dashboard .empty-state').isVisible(), true);
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'Once');
+  await page.evaluate((src) => {
+    const s = window.velmora.state;
+    s.slides.push({ id: 's1', name: 'a.png', file: null, dataUrl: src });
+    s.hotspots.s1 = [];
+    s.transcripts.s1 = '';
+    window.projectWrites = 0;
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) {
+      if (k === 'velmora_projects') window.projectWrites += 1;
+      return setItem.call(this, k, v);
+    };
+    window.saveAndExit();
+    window.saveAndExit();
+  }, pngDataUrl(320, 180));
+  await waitDashboard(page);
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.projectWrites), 1);
+  const list = await stored(page);
+  assert.equal(list.length, 1);
+  assert.equal(list[0].title, 'Once');
+  await page.close();
+});

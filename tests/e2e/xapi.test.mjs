@@ -1,0 +1,99 @@
+// The Course player against a checking LRS on 127.0.0.1: statement form, headers,
+// progressed page numbers, completed once per load, and an LRS that is not there.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch } from './browser.mjs';
+import { servePackage, coursePlayer, startLrs } from './package-kit.mjs';
+import { generateViewerHtml } from '../page/player-assets.mjs';
+
+const AUTH = 'Basic dXNlcjpzZWNyZXQ=';
+const PAGE_EXT = 'http://id.tincanapi.com/extension/page';
+let env;
+let lrs;
+
+before(async () => {
+  env = await launch();
+  lrs = await startLrs({ auth: AUTH });
+});
+
+after(async () => {
+  await env?.close();
+  await lrs?.close();
+});
+
+async function waitFor(cond, what) {
+  for (let i = 0; i < 100 && !cond(); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(cond(), what);
+}
+
+test('statements are valid, carry the headers, page numbers as numbers, and one completed per load', async () => {
+  const title = 'Fire <safety> & "you"';
+  const html = coursePlayer(generateViewerHtml, {
+    title, hotspots: [[], [], []], anim: 'slide',
+    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
+    xapi: { enabled: true, endpoint: lrs.endpoint, auth: AUTH },
+  });
+  const pkg = await servePackage({ 'index.html': html }, 'xapi-');
+  const page = await env.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const url = `${pkg.url}/index.html`;
+  await page.goto(url);
+  for (const n of [2, 3]) {
+    await page.click('#nextBtn');
+    await page.waitForFunction((k) => document.getElementById('pageInfo').textContent === `${k} / 3`, n);
+  }
+  await page.click('#prevBtn'); // page 2
+  await page.click('#nextBtn'); // page 3 again: completion holds again, no second completed
+  await waitFor(() => lrs.received.length === 7, `7 statements, got ${lrs.received.length}`);
+
+  for (const r of lrs.received) assert.deepEqual(r.problems, [], r.body);
+  const verbs = lrs.received.map((r) => r.statement.verb.display['en-US']);
+  assert.deepEqual(verbs.filter((v) => v !== 'progressed'), ['launched', 'completed']);
+  const progressed = lrs.received.filter((r) => r.statement.verb.display['en-US'] === 'progressed');
+  assert.deepEqual(progressed.map((r) => r.statement.result.extensions[PAGE_EXT]).sort(), [1, 2, 2, 3, 3]);
+  // the number is a JSON number in the text that went over the wire
+  assert.ok(progressed.some((r) => r.body.includes(`"${PAGE_EXT}":3}`)));
+
+  const s = lrs.received.find((r) => r.statement.verb.display['en-US'] === 'completed').statement;
+  assert.deepEqual(Object.keys(s), ['actor', 'verb', 'object', 'timestamp']);
+  assert.equal(s.actor.name, 'Learner');
+  assert.match(s.actor.mbox, /^mailto:[^@\s]+@[^@\s]+$/);
+  assert.equal(s.verb.id, 'http://adlnet.gov/expapi/verbs/completed');
+  assert.deepEqual(s.object, { id: url, definition: { name: { 'en-US': title } } });
+  assert.match(s.timestamp, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  for (const r of lrs.received) {
+    assert.equal(r.headers['x-experience-api-version'], '1.0.3');
+    assert.equal(r.headers.authorization, AUTH);
+  }
+
+  // a new load sends launched and completed once more
+  lrs.received.length = 0;
+  await page.reload();
+  await page.click('.dot >> nth=2');
+  await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
+  await waitFor(() => lrs.received.length === 4, `4 statements, got ${lrs.received.length}`);
+  assert.deepEqual(lrs.received.map((r) => r.statement.verb.display['en-US']).sort(), ['completed', 'launched', 'progressed', 'progressed']);
+  assert.deepEqual(errors, []);
+  await page.close();
+  await pkg.close();
+});
+
+test('an LRS that cannot be reached changes nothing for the learner', async () => {
+  const html = coursePlayer(generateViewerHtml, {
+    hotspots: [[], []],
+    scorm: { enabled: false, completion: 'open', assessment: false, passPercent: 80 },
+    xapi: { enabled: true, endpoint: 'http://127.0.0.1:9/xapi', auth: 'Basic x' },
+  });
+  const pkg = await servePackage({ 'index.html': html }, 'xapi-down-');
+  const page = await env.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${pkg.url}/index.html`);
+  await page.click('#nextBtn');
+  await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 2');
+  await page.waitForTimeout(300);
+  assert.deepEqual(errors, []);
+  await page.close();
+  await pkg.close();
+});

@@ -1,0 +1,241 @@
+// Hostile and malformed bridge calls: each must be refused, before anything
+// runs, with a text that names the cause.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "core/bridge.h"
+#include "core/json.h"
+#include "temp_tree.h"
+
+namespace velmora::bridge {
+namespace {
+
+using json::Value;
+using paths::Folder;
+
+constexpr int kAppData = 14;
+constexpr int kDocuments = 6;
+
+class BridgeCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = tree.mkdir("home");
+        host.token = make_token();
+        host.folders.set(Folder::Home, home);
+        host.folders.set(Folder::Data, tree.mkdir("home/.local/share"));
+        host.folders.set(Folder::Document, tree.mkdir("home/Documents"));
+        host.folders.set(Folder::Download, tree.mkdir("home/Downloads"));
+        host.folders.set(Folder::Desktop, tree.mkdir("home/Desktop"));
+        host.folders.set(Folder::Config, tree.mkdir("home/.config"));
+        host.folders.derive_app_folders("app.velmora.desktop");
+        tree.mkdir("home/.local/share/app.velmora.desktop/Velmora");
+        tree.mkdir("outside");
+        tree.write("outside/secret.txt", "secret");
+        // A link from inside the application-data folder to outside it.
+        std::filesystem::create_directory_symlink(tree.path("outside"),
+                                                  tree.path("home/.local/share/app.velmora.desktop/escape"));
+        std::filesystem::create_symlink(tree.path("outside/secret.txt"),
+                                        tree.path("home/Documents/secret-link.txt"));
+        std::filesystem::create_symlink(tree.path("outside/new.txt"),
+                                        tree.path("home/Documents/dangling.txt"));
+    }
+
+    Caller main_caller() const { return {"main", "velmora://localhost/builder.html", host.token}; }
+
+    // Checks the call and, when it passes, runs it as a file task.
+    std::string outcome_error(const Caller& caller, const std::string& service, const std::string& op,
+                              Value args) {
+        Checked c = check_call(host, caller, {service, op, std::move(args)});
+        if (!c.ok()) return c.error;
+        if (auto* file = std::get_if<FileTask>(&c.task)) {
+            Outcome o = run_file_task(*file);
+            return o.ok ? std::string() : o.error;
+        }
+        return {};
+    }
+
+    testing::TempTree tree;
+    std::string home;
+    Host host;
+};
+
+Value opts(Value base) { return json::Object{{"baseDir", std::move(base)}}; }
+Value file_args(Value path, Value base = kAppData) {
+    return json::Object{{"path", std::move(path)}, {"options", opts(std::move(base))}};
+}
+
+struct HostileCase {
+    const char* label;
+    Caller (*caller)(const std::string& token);
+    const char* service;
+    const char* op;
+    Value (*args)();
+    const char* cause;  // expected part of the refusal text
+};
+
+Caller ok_caller(const std::string& t) { return {"main", "velmora://localhost/builder.html", t}; }
+
+const HostileCase kHostile[] = {
+    // caller
+    {"other window", [](const std::string& t) { return Caller{"preview", "velmora://localhost/builder.html", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "window \"preview\""},
+    {"https origin", [](const std::string& t) { return Caller{"main", "https://evil.example/", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "not of the built-in origin"},
+    {"file origin", [](const std::string& t) { return Caller{"main", "file:///tmp/builder.html", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "not of the built-in origin"},
+    {"look-alike host", [](const std::string& t) { return Caller{"main", "velmora://localhost.evil/x", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "not of the built-in origin"},
+    {"user info in origin", [](const std::string& t) { return Caller{"main", "velmora://x@localhost/", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "not of the built-in origin"},
+    {"about:blank", [](const std::string& t) { return Caller{"main", "about:blank", t}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "not of the built-in origin"},
+    {"no token", [](const std::string&) { return Caller{"main", "velmora://localhost/builder.html", std::nullopt}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "no bridge token"},
+    {"wrong token", [](const std::string& t) { std::string w = t; w[0] = w[0] == 'a' ? 'b' : 'a';
+        return Caller{"main", "velmora://localhost/builder.html", w}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "token is wrong"},
+    {"empty token", [](const std::string&) { return Caller{"main", "velmora://localhost/builder.html", ""}; },
+     "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "token is wrong"},
+    // grants
+    {"unknown service", ok_caller, "shell", "execute", [] { return Value(json::Object{}); }, "unknown service \"shell\""},
+    {"ungranted fs op", ok_caller, "fs", "remove", [] { return file_args("Velmora"); }, "\"fs.remove\" is not granted"},
+    {"ungranted rename", ok_caller, "fs", "rename", [] { return file_args("Velmora"); }, "not granted"},
+    {"listing", ok_caller, "fs", "readDir", [] { return file_args("Velmora"); }, "outside the folders allowed for this operation (none)"},
+    {"line reading", ok_caller, "fs", "readTextFileLines", [] { return file_args("Velmora/projects.json"); }, "(none)"},
+    {"huge service name", ok_caller, nullptr, "x", [] { return Value(json::Object{}); }, "unknown service"},
+    // shapes
+    {"args not an object", ok_caller, "fs", "readTextFile", [] { return Value(json::Array{}); }, "arguments must be an object, not an array"},
+    {"args a string", ok_caller, "fs", "readTextFile", [] { return Value("Velmora/projects.json"); }, "arguments must be an object, not text"},
+    {"missing path", ok_caller, "fs", "readTextFile", [] { return Value(json::Object{{"options", opts(kAppData)}}); }, "\"path\" is missing"},
+    {"path a number", ok_caller, "fs", "readTextFile", [] { return file_args(5); }, "\"path\" must be text, not a number"},
+    {"path an array", ok_caller, "fs", "writeTextFile", [] { return file_args(json::Array{"a"}); }, "\"path\" must be text"},
+    {"empty path", ok_caller, "fs", "readTextFile", [] { return file_args(""); }, "\"path\" is empty"},
+    {"missing options", ok_caller, "fs", "readTextFile", [] { return Value(json::Object{{"path", "x"}}); }, "options.baseDir is missing"},
+    {"options a string", ok_caller, "fs", "readTextFile", [] {
+        return Value(json::Object{{"path", "x"}, {"options", "appData"}}); }, "\"options\" must be an object"},
+    {"baseDir text", ok_caller, "fs", "readTextFile", [] { return file_args("x", "14"); }, "baseDir must be a number, not text"},
+    {"baseDir fraction", ok_caller, "fs", "readTextFile", [] { return file_args("x", 14.5); }, "not a whole number"},
+    {"unknown baseDir", ok_caller, "fs", "readTextFile", [] { return file_args("x", 99); }, "unknown base-directory code 99"},
+    {"negative baseDir", ok_caller, "fs", "readTextFile", [] { return file_args("x", -1); }, "unknown base-directory code -1"},
+    {"huge baseDir", ok_caller, "fs", "readTextFile", [] { return file_args("x", 1e300); }, "not a whole number"},
+    {"baseDir of an unknown folder", ok_caller, "fs", "readTextFile", [] { return file_args("x", 10); }, "videos folder"},
+    {"missing contents", ok_caller, "fs", "writeTextFile", [] { return file_args("Velmora/projects.json"); }, "\"contents\" is missing"},
+    {"contents an object", ok_caller, "fs", "writeTextFile", [] {
+        Value a = file_args("Velmora/projects.json"); a.as_object()["contents"] = json::Object{}; return a; },
+     "\"contents\" must be text, not an object"},
+    {"bytes out of range", ok_caller, "fs", "writeFile", [] {
+        Value a = file_args("Velmora/x.bin"); a.as_object()["contents"] = json::Array{1, 300}; return a; },
+     "whole numbers 0 to 255"},
+    {"recursive not a boolean", ok_caller, "fs", "mkdir", [] {
+        return Value(json::Object{{"path", "Velmora"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", "yes"}}}}); },
+     "options.recursive\" must be a boolean"},
+    {"url missing", ok_caller, "opener", "openUrl", [] { return Value(json::Object{}); }, "\"url\" is missing"},
+    {"dialog message missing", ok_caller, "dialog", "message", [] { return Value(json::Object{{"title", "t"}}); }, "\"message\" is missing"},
+    {"dialog filters wrong", ok_caller, "dialog", "open", [] { return Value(json::Object{{"filters", "zip"}}); }, "\"filters\" must be an array"},
+    // paths
+    {"dot-dot", ok_caller, "fs", "readTextFile", [] { return file_args("../../../../etc/passwd"); }, "\"..\" component"},
+    {"dot-dot in the middle", ok_caller, "fs", "writeTextFile", [] {
+        Value a = file_args("Velmora/../../x"); a.as_object()["contents"] = "x"; return a; }, "\"..\" component"},
+    {"absolute path", ok_caller, "fs", "readTextFile", [] { return file_args("/etc/passwd"); }, "absolute path \"/etc/passwd\" refused"},
+    {"NUL in path", ok_caller, "fs", "readTextFile", [] { return file_args(std::string("a\0b", 3)); }, "NUL character"},
+    {"huge path", ok_caller, "fs", "readTextFile", [] { return file_args(std::string(1 << 20, 'a')); }, "longer than"},
+    {"mkdir in documents", ok_caller, "fs", "mkdir", [] { return file_args("Course", kDocuments); }, "outside the folders allowed for this operation (application data)"},
+    {"exists in home", ok_caller, "fs", "exists", [] { return file_args(".bashrc", 21); }, "outside the folders allowed"},
+    {"read from config", ok_caller, "fs", "readTextFile", [] { return file_args("x.json", 3); }, "outside the folders allowed"},
+    {"symlinked folder out of app data", ok_caller, "fs", "readTextFile", [] { return file_args("escape/secret.txt"); }, "is outside the folders allowed"},
+    {"write through symlinked folder", ok_caller, "fs", "writeTextFile", [] {
+        Value a = file_args("escape/planted.txt"); a.as_object()["contents"] = "x"; return a; }, "is outside the folders allowed"},
+    {"symlinked file out of documents", ok_caller, "fs", "readTextFile", [] { return file_args("secret-link.txt", kDocuments); }, "really"},
+    {"dangling symlink out of documents", ok_caller, "fs", "writeTextFile", [] {
+        Value a = file_args("dangling.txt", kDocuments); a.as_object()["contents"] = "x"; return a; }, "cannot resolve"},
+    // addresses
+    {"javascript url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "javascript:alert(1)"}}); }, "scheme \"javascript\" may not be opened"},
+    {"file url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "file:///etc/passwd"}}); }, "scheme \"file\""},
+    {"http without host", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "http:/etc/passwd"}}); }, "needs \"//\" and a host"},
+    {"relative url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "//evil.example/"}}); }, "not an absolute address"},
+    {"url with spaces", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "https://a b/"}}); }, "not an absolute address"},
+    {"url a number", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", 3}}); }, "\"url\" must be text"},
+};
+
+TEST_F(BridgeCheck, HostileCallsAreRefusedNamingTheCause) {
+    for (const auto& c : kHostile) {
+        SCOPED_TRACE(c.label);
+        std::string service = c.service ? c.service : std::string(1 << 20, 's');
+        std::string error = outcome_error(c.caller(host.token), service, c.op, c.args());
+        EXPECT_NE(error.find(c.cause), std::string::npos) << "refusal: " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 2000u) << "refusal texts quote page input shortly";
+    }
+    // Nothing was written or planted outside the allowed folders.
+    EXPECT_FALSE(std::filesystem::exists(tree.path("outside/planted.txt")));
+    EXPECT_FALSE(std::filesystem::exists(tree.path("outside/new.txt")));
+    EXPECT_EQ(tree.read("outside/secret.txt"), "secret");
+}
+
+TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
+    Caller caller = main_caller();
+    auto run = [&](const std::string& op, Value args) {
+        Checked c = check_call(host, caller, {"fs", op, std::move(args)});
+        EXPECT_TRUE(c.ok()) << c.error;
+        Outcome o;
+        if (auto* t = std::get_if<FileTask>(&c.task)) o = run_file_task(*t);
+        return o;
+    };
+    const std::string app = host.folders.get(Folder::AppData);
+
+    Outcome missing = run("readTextFile", file_args("New/projects.json"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "fs.readTextFile failed for " + app + "/New/projects.json: No such file or directory");
+
+    Value mk = json::Object{{"path", "New/deeper"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", true}}}};
+    EXPECT_TRUE(run("mkdir", mk).ok);
+    EXPECT_TRUE(run("mkdir", mk).ok) << "an existing folder is no failure";
+
+    Value write = file_args("New/deeper/projects.json");
+    write.as_object()["contents"] = "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]";
+    EXPECT_TRUE(run("writeTextFile", write).ok);
+    Outcome read = run("readTextFile", file_args("New/deeper/projects.json"));
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.value.as_string(), "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]");
+
+    Outcome exists = run("exists", file_args("New/deeper/projects.json"));
+    EXPECT_TRUE(exists.ok && exists.value.as_bool());
+
+    Value no_folder = file_args("Nowhere/projects.json");
+    no_folder.as_object()["contents"] = "[]";
+    Outcome failed = run("writeTextFile", no_folder);
+    EXPECT_EQ(failed.error, "fs.writeTextFile failed for " + app + "/Nowhere/projects.json: No such file or directory");
+
+    // Documents allow whole-file reads and writes, of bytes too.
+    Value bytes = file_args("course.bin", kDocuments);
+    bytes.as_object()["contents"] = json::Array{0, 255, 10};
+    EXPECT_TRUE(run("writeFile", bytes).ok);
+    Outcome back = run("readFile", file_args("course.bin", kDocuments));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.value.as_bytes(), (json::Bytes{0, 255, 10}));
+
+    Outcome open = run("open", file_args("course.bin", kDocuments));
+    EXPECT_EQ(open.error, "fs.open is not supported by this host");
+}
+
+TEST_F(BridgeCheck, MakeDirectoryCreatesTheApplicationFolderOnFirstRun) {
+    // On a first run the application-data folder itself does not exist yet.
+    std::filesystem::remove_all(host.folders.get(Folder::AppData));
+    Value mk = json::Object{{"path", "Velmora"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", true}}}};
+    Checked c = check_call(host, main_caller(), {"fs", "mkdir", mk});
+    ASSERT_TRUE(c.ok()) << c.error;
+    EXPECT_TRUE(run_file_task(std::get<FileTask>(c.task)).ok);
+    EXPECT_TRUE(std::filesystem::is_directory(host.folders.get(Folder::AppData) + "/Velmora"));
+}
+
+TEST(Token, IsRandomHexOf128Bits) {
+    std::string a = make_token(), b = make_token();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::bridge

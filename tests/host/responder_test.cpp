@@ -1,0 +1,153 @@
+// Answers of the built-in origin: path cutting, decoding, fallbacks, status
+// and headers, against a small in-memory asset table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/responder.h"
+#include "memory_assets.h"
+
+namespace velmora {
+namespace {
+
+const std::string kPage = "<!DOCTYPE html><title>Builder</title>" + std::string(9000, 'x');
+const std::string kDocs = "<p>docs index</p>";
+const std::string kNotes = "notes with a space";
+const std::string kCafe = "caf\xC3\xA9 page";
+
+testing::MemoryAssets& assets() {
+    static testing::MemoryAssets table(testing::Files{
+        {"/builder.html", kPage},
+        {"/vendor/pdf.min.js", "var pdfjsLib = {};"},
+        {"/vendor/inter-latin-400-normal.woff2", std::string("wOF2\0\0\1", 7)},
+        {"/docs/index.html", kDocs},
+        {"/my notes.txt", kNotes},
+        {"/caf\xC3\xA9.html", kCafe},
+        {"/broken.html", kPage},
+    }, {"/broken.html"});
+    return table;
+}
+
+struct Case {
+    const char* url;
+    int status;
+    std::string content_type;
+    std::string body;
+};
+
+const std::string kMissingIndex = "asset not found: index.html";
+
+const Case kCases[] = {
+    {"velmora://localhost/builder.html", 200, "text/html", kPage},
+    {"velmora://localhost/builder", 200, "text/html", kPage},  // ".html" fallback
+    {"velmora://localhost/", 500, "text/plain", kMissingIndex},
+    {"velmora://localhost", 500, "text/plain", kMissingIndex},
+    {"velmora://localhost/index.html", 500, "text/plain", kMissingIndex},
+    {"velmora://localhost/builder.html?lang=de#step-2", 200, "text/html", kPage},
+    {"velmora://localhost/builder#top", 200, "text/html", kPage},
+    {"velmora://localhost/builder.html?next=/a#b?c", 200, "text/html", kPage},
+    {"velmora://localhost/builder.html/", 200, "text/html", kPage},  // one trailing "/" removed
+    {"velmora://localhost/builder.html//", 500, "text/plain", "asset not found: builder.html/"},
+    {"velmora://localhost/Builder.html", 500, "text/plain", "asset not found: Builder.html"},
+    {"velmora://localhost/BUILDER", 500, "text/plain", "asset not found: BUILDER"},
+    {"velmora://localhost/my%20notes.txt", 200, "text/plain", kNotes},
+    {"velmora://localhost/caf%C3%A9.html", 200, "text/html", kCafe},
+    {"velmora://localhost/caf%c3%a9", 200, "text/html", kCafe},
+    {"velmora://localhost/%62uilder", 200, "text/html", kPage},
+    // Broken escapes are kept, broken UTF-8 is replaced; neither is refused.
+    {"velmora://localhost/100%zz", 500, "text/plain", "asset not found: 100%zz"},
+    {"velmora://localhost/%", 500, "text/plain", "asset not found: %"},
+    {"velmora://localhost/a%2", 500, "text/plain", "asset not found: a%2"},
+    {"velmora://localhost/caf%C3.html", 500, "text/plain", "asset not found: caf\xEF\xBF\xBD.html"},
+    {"velmora://localhost/docs", 200, "text/html", kDocs},  // "/index.html" fallback
+    {"velmora://localhost/docs/", 200, "text/html", kDocs},
+    {"velmora://localhost/vendor/pdf.min.js", 200, "text/javascript", "var pdfjsLib = {};"},
+    {"velmora://localhost/vendor/inter-latin-400-normal.woff2", 200, "font/woff2",
+     std::string("wOF2\0\0\1", 7)},
+    // A stream that does not decompress counts as missing.
+    {"velmora://localhost/broken.html", 500, "text/plain", "asset not found: broken.html"},
+    {"velmora://localhost/broken", 500, "text/plain", "asset not found: broken"},
+    // Only the built-in origin is stripped.
+    {"velmora://elsewhere/builder.html", 500, "text/plain",
+     "asset not found: velmora://elsewhere/builder.html"},
+};
+
+TEST(Responder, AnswersEveryRequestCase) {
+    const AssetTable table = assets().table();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.url);
+        const SchemeResponse r = respond(c.url, table);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.content_type, c.content_type);
+        EXPECT_EQ(r.body, c.body);
+        ASSERT_EQ(r.headers.size(), 2u);
+        EXPECT_EQ(r.headers[0].name, "Content-Type");
+        EXPECT_EQ(r.headers[0].value, c.content_type);
+        EXPECT_EQ(r.headers[1].name, "Access-Control-Allow-Origin");
+        EXPECT_EQ(r.headers[1].value, "velmora://localhost");
+    }
+}
+
+TEST(Responder, LogsEachFallbackItTries) {
+    const AssetTable table = assets().table();
+    std::vector<std::string> lines;
+    const DebugLog log = [&](const std::string& line) { lines.push_back(line); };
+
+    respond("velmora://localhost/builder.html", table, log);
+    EXPECT_TRUE(lines.empty());
+
+    respond("velmora://localhost/docs", table, log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("/docs.html"), std::string::npos);
+    EXPECT_NE(lines[1].find("/docs/index.html"), std::string::npos);
+
+    lines.clear();
+    respond("velmora://localhost/nothing", table, log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[2].find("/index.html"), std::string::npos);
+
+    lines.clear();
+    respond("velmora://localhost/broken.html", table, log);
+    EXPECT_NE(lines.at(0).find("does not decompress"), std::string::npos);
+}
+
+TEST(Responder, FallsBackToIndexWhenTheTableHasOne) {
+    testing::MemoryAssets with_index(testing::Files{{"/index.html", "home"}, {"/a.css", "b{}"}});
+    const AssetTable table = with_index.table();
+    for (const char* url : {"velmora://localhost/", "velmora://localhost/no/such/page"}) {
+        SCOPED_TRACE(url);
+        const SchemeResponse r = respond(url, table);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "home");
+        EXPECT_EQ(r.content_type, "text/html");
+    }
+    EXPECT_EQ(respond("velmora://localhost/a.css", table).content_type, "text/css");
+}
+
+TEST(PercentDecoding, KeepsBrokenEscapesAndReplacesBrokenUtf8) {
+    EXPECT_EQ(percent_decode_lossy("a%20b%2Fc"), "a b/c");
+    EXPECT_EQ(percent_decode_lossy("%41%4a%4A"), "AJJ");
+    EXPECT_EQ(percent_decode_lossy("50%"), "50%");
+    EXPECT_EQ(percent_decode_lossy("%g1%1"), "%g1%1");
+    EXPECT_EQ(percent_decode_lossy("%FF"), "\xEF\xBF\xBD");
+    EXPECT_EQ(percent_decode_lossy("%C0%AF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong "/"
+    EXPECT_EQ(percent_decode_lossy("%ED%A0%80x"),  // a surrogate is not UTF-8
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");
+    EXPECT_EQ(percent_decode_lossy("%E2%82%AC%F0%9F%98%80"), "\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(percent_decode_lossy("%E2%82"), "\xEF\xBF\xBD");  // one truncated sequence
+}
+
+TEST(ContentTypes, FollowTheExtension) {
+    EXPECT_EQ(content_type_for("/builder.html"), "text/html");
+    EXPECT_EQ(content_type_for("/vendor/pdf.worker.min.js"), "text/javascript");
+    EXPECT_EQ(content_type_for("/vendor/x.woff2"), "font/woff2");
+    EXPECT_EQ(content_type_for("/a.json"), "application/json");
+    EXPECT_EQ(content_type_for("/logo.svg"), "image/svg+xml");
+    EXPECT_EQ(content_type_for("/logo.PNG"), "image/png");
+    EXPECT_EQ(content_type_for("/data.bin"), "application/octet-stream");
+    EXPECT_EQ(content_type_for("/html"), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace velmora

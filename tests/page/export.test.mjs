@@ -1,0 +1,225 @@
+// Package export: records, manifest.json, transcript.txt, README.txt, imsmanifest.xml,
+// download name, pass percentage and the upload checklist.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos,
+  parsePassPercent, exportStats,
+} from '../../page/src/export/records.js';
+import {
+  manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistCase, checklistHtml,
+} from '../../page/src/export/texts.js';
+import { generateScormManifest } from '../../page/src/export/scorm-manifest.js';
+import { pageEntries } from '../../page/src/model/model.js';
+import { validateScormManifest } from './scorm-schema.mjs';
+
+function smallCourse() {
+  const slides = [
+    { id: 's1', name: 'Intro_page_001.png', file: null, dataUrl: 'data:image/png;base64,AAA=' },
+    { id: 's4', name: 'b.png', file: null, dataUrl: 'data:image/png;base64,BBB=' },
+  ];
+  const hotspots = {
+    s1: [{
+      x: 12.5, y: 40, label: 'Q <1>', type: 'quiz', videoType: 'youtube', videoSrc: '', videoTitle: '',
+      textContent: '', question: 'Pick "one"', answerType: 'single',
+      options: [{ text: 'A', correct: true }, { text: 'B', correct: false }],
+      feedbackCorrect: 'Yes', feedbackIncorrect: '',
+    }],
+    // a record from an older project: no type and several fields missing
+    s4: [{ x: 50, y: 60.25, label: 'Old', videoType: 'mp4', videoSrc: 'clip.mp4' }],
+  };
+  const transcripts = { s1: 'Hello "world" é\ttab', s4: '' };
+  return { slides, hotspots, transcripts, pages: pageEntries(slides) };
+}
+
+test('manifest.json of a small course, byte for byte', () => {
+  const c = smallCourse();
+  const m = courseManifest({ title: 'Café', subtitle: '', animation: 'flip', ...c });
+  const expected = `{
+  "title": "Café",
+  "subtitle": "",
+  "animation": "flip",
+  "pages": [
+    {
+      "type": "cover",
+      "slides": [
+        {
+          "index": 0,
+          "filename": "Intro_page_001.png",
+          "hotspots": [
+            {
+              "x": 12.5,
+              "y": 40,
+              "label": "Q <1>",
+              "type": "quiz",
+              "videoType": "youtube",
+              "videoSrc": "",
+              "videoTitle": "",
+              "textContent": "",
+              "question": "Pick \\"one\\"",
+              "answerType": "single",
+              "options": [
+                {
+                  "text": "A",
+                  "correct": true
+                },
+                {
+                  "text": "B",
+                  "correct": false
+                }
+              ],
+              "feedbackCorrect": "Yes",
+              "feedbackIncorrect": ""
+            }
+          ],
+          "transcript": "Hello \\"world\\" é\\ttab"
+        }
+      ]
+    },
+    {
+      "type": "back",
+      "slides": [
+        {
+          "index": 1,
+          "filename": "b.png",
+          "hotspots": [
+            {
+              "x": 50,
+              "y": 60.25,
+              "label": "Old",
+              "type": "video",
+              "videoType": "mp4",
+              "videoSrc": "clip.mp4"
+            }
+          ],
+          "transcript": ""
+        }
+      ]
+    }
+  ]
+}`;
+  assert.equal(manifestJson(m), expected);
+  // a slide without hotspots writes an empty list on one line
+  const bare = courseManifest({
+    title: 'T', subtitle: 'S', animation: 'curl', slides: [c.slides[0]], pages: pageEntries([c.slides[0]]),
+    hotspots: {}, transcripts: {},
+  });
+  assert.match(manifestJson(bare), /"hotspots": \[\],\n {10}"transcript": ""\n/);
+  assert.equal(bare.pages[0].type, 'cover');
+});
+
+test('image map and indexed transcripts are keyed by slide position', () => {
+  const c = smallCourse();
+  assert.deepEqual(imageMap(c.slides), { 0: 'data:image/png;base64,AAA=', 1: 'data:image/png;base64,BBB=' });
+  assert.deepEqual(indexedTranscripts(c.slides, { s1: 'x' }), { 0: 'x', 1: '' });
+});
+
+test('transcript.txt: rule in UTF-16 units, one block per transcribed slide, written only with text', () => {
+  const slides = [
+    { id: 's1', name: 'a.png' }, { id: 's2', name: 'b.png' }, { id: 's3', name: 'c <3>.png' },
+  ];
+  const text = transcriptText('Café 😀', 'Sub', slides, { s1: 'first', s2: '', s3: 'third\nline' });
+  // "Café 😀 — Sub": 4 + 1 + 2 (astral) + 3 + 3 = 13 units
+  assert.equal(text, 'Café 😀 — Sub\n=============\n\n'
+    + '--- Slide 1: a.png ---\nfirst\n\n--- Slide 3: c <3>.png ---\nthird\nline\n\n');
+  assert.equal(hasTranscriptFile(text), true);
+
+  const none = transcriptText('Title', '', slides, { s1: '', s2: '', s3: '' });
+  assert.equal(none, 'Title\n=====\n\n');
+  assert.equal(hasTranscriptFile(none), false);
+  // one transcribed slide is enough
+  assert.equal(hasTranscriptFile(transcriptText('T', '', slides, { s2: 'x' })), true);
+});
+
+test('videos/README.txt has three forms', () => {
+  assert.equal(readmeText([], 2), 'Video files are included in this folder.\n');
+  assert.equal(readmeText([], 0), 'Video files included in this folder are ready to use.\n');
+  assert.equal(readmeText(['a.mp4', 'a.mp4', 'b c.mp4'], 1),
+    'Video files included in this folder are ready to use.\n'
+    + '\nThe following videos were referenced but no file was selected:\n'
+    + '  - a.mp4\n  - a.mp4\n  - b c.mp4\n'
+    + 'Add these files to this folder before uploading to your LMS.\n');
+});
+
+test('missing videos: mp4 names without a file, whatever the type, in map order, duplicates kept', () => {
+  const hotspots = {
+    s2: [
+      { type: 'text', videoType: 'mp4', videoSrc: 'gone.mp4' }, // retyped, keeps its old file name
+      { type: 'video', videoType: 'mp4', videoSrc: 'have.mp4' },
+      { type: 'video', videoType: 'youtube', videoSrc: 'x.mp4' },
+      { type: 'video', videoType: 'mp4', videoSrc: '' },
+    ],
+    s1: [{ videoType: 'mp4', videoSrc: 'gone.mp4' }, { videoType: 'mp4', videoSrc: 'z.mp4' }],
+  };
+  assert.deepEqual(missingVideos(hotspots, new Set(['have.mp4'])), ['gone.mp4', 'gone.mp4', 'z.mp4']);
+});
+
+test('upload checklist: the case, its texts and escaped names', () => {
+  const t = (k) => ({ readyUpload: 'Ready to upload!', allVideosIncluded: 'video(s) are included in the ZIP. Upload directly to your LMS.', noLocalVideos: 'No local videos referenced. Upload the ZIP to your LMS.' })[k];
+  assert.equal(checklistCase(['a.mp4'], 3), 'missing');
+  assert.equal(checklistCase([], 3), 'videos');
+  assert.equal(checklistCase([], 0), 'none');
+  const missing = checklistHtml(['<b>x</b>.mp4', 'a&b.mp4'], 0, t);
+  assert.match(missing, /^<h3>Before uploading to your LMS:<\/h3><ol><li>Unzip the package<\/li>/);
+  assert.match(missing, /<li>Add the missing MP4 files to the <strong>videos\/<\/strong> folder:<br>/);
+  assert.match(missing, />&lt;b&gt;x&lt;\/b&gt;\.mp4, a&amp;b\.mp4</);
+  assert.match(missing, /<li>Re-zip and upload to your LMS<\/li><\/ol>$/);
+  assert.equal(checklistHtml([], 2, t), '<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>');
+  assert.equal(checklistHtml([], 0, t), '<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>');
+});
+
+test('download name', () => {
+  const cases = [
+    ['Module 1: Safety', 'Module_1__Safety.zip'],
+    ['Café', 'Caf_.zip'],
+    ['a😀b', 'a__b.zip'],
+    ['', 'course.zip'],
+    ['../x', '___x.zip'],
+  ];
+  for (const [title, name] of cases) assert.equal(downloadName(title), name, title);
+});
+
+test('pass percentage parsing and the SCORM and xAPI options', () => {
+  const cases = [['0', 80], ['', 80], ['abc', 80], ['75.9', 75], ['150', 150], ['-5', -5], ['+60', 60], [' 42', 42], ['7abc', 7]];
+  for (const [text, n] of cases) assert.equal(parsePassPercent(text), n, JSON.stringify(text));
+
+  assert.deepEqual(scormOptions({ enabled: true, completion: 'allpages', assessment: true, passText: '75.9' }),
+    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75 });
+  // off: the completion mode still travels, the rest is fixed
+  assert.deepEqual(scormOptions({ enabled: false, completion: 'open', assessment: true, passText: '50' }),
+    { enabled: false, completion: 'open', assessment: false, passPercent: 80 });
+  assert.deepEqual(xapiOptions({ enabled: false, endpoint: 'https://lrs', auth: 'Basic x' }), { enabled: false });
+  assert.deepEqual(xapiOptions({ enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic abc ' }),
+    { enabled: true, endpoint: 'https://lrs/xapi', auth: 'Basic abc' });
+});
+
+test('step 5 counters', () => {
+  const c = smallCourse();
+  c.hotspots.s1.push({ x: 1, y: 1 });
+  assert.deepEqual(exportStats(c).map((s) => `${s.label}=${s.value}`), ['Slides=2', 'Pages=2', 'Hotspots=3', 'Transcribed=1']);
+});
+
+test('imsmanifest.xml: exact form, SCORM 1.2 namespaces, escaped title, valid against the schemas', () => {
+  const title = 'A & B <"quoted"> \'s';
+  const xml = generateScormManifest(title, 1700000000123);
+  const lines = xml.split('\n');
+  assert.equal(lines[0], '<?xml version="1.0" encoding="UTF-8"?>');
+  assert.deepEqual(lines.slice(1, 6), [
+    '<manifest xmlns="http://www.imsproject.org/xsd/imscp_rootv1p1p2"',
+    '          xmlns:adlcp="http://www.adlnet.org/xsd/adlcp_rootv1p2"',
+    '          xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"',
+    '          identifier="velmora-1700000000123"',
+    '          version="1.0">',
+  ]);
+  assert.equal(lines.at(-1), '</manifest>');
+  assert.ok(!xml.endsWith('\n'));
+  const esc = 'A &amp; B &lt;&quot;quoted&quot;&gt; \'s';
+  assert.equal(lines.filter((l) => l.trim() === `<title>${esc}</title>`).length, 2);
+  assert.ok(xml.includes('<resource identifier="res1" type="webcontent" adlcp:scormtype="sco" href="index.html">\n      <file href="index.html"/>'));
+  for (const l of lines) assert.match(l, /^( {2})*\S/, `indent of ${l}`);
+
+  const ok = validateScormManifest(xml);
+  assert.ok(ok.valid, ok.output);
+  // the check can fail: an attribute in the wrong case is refused
+  assert.equal(validateScormManifest(xml.replace('adlcp:scormtype', 'adlcp:scormType')).valid, false);
+});

@@ -1,0 +1,51 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newHotspot, roundPct, pointToPct, cutText, hotspotDetail, hotspotTitle } from '../../page/src/model/hotspot.js';
+
+const t = (key) => ({ oneCorrect: 'One correct answer', manyCorrect: 'Many correct answers' })[key] ?? key;
+
+test('a new hotspot carries every field at its default', () => {
+  const h = newHotspot(12.5, 50);
+  assert.deepEqual(h, {
+    x: 12.5, y: 50, label: '', type: 'video', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
+    question: '', answerType: 'single', options: [{ text: '', correct: false }, { text: '', correct: false }],
+    feedbackCorrect: '', feedbackIncorrect: '',
+  });
+  assert.notEqual(newHotspot(0, 0).options, newHotspot(0, 0).options, 'no shared option list');
+});
+
+test('positions: percent of the box, two decimal places, numbers', () => {
+  const box = { left: 56, top: 100, width: 600, height: 300 };
+  assert.deepEqual(pointToPct(356, 250, box), { x: 50, y: 50 });
+  assert.deepEqual(pointToPct(256, 200, box), { x: 33.33, y: 33.33 });
+  assert.deepEqual(pointToPct(56, 100, box), { x: 0, y: 0 });
+  assert.deepEqual(pointToPct(656, 400, box), { x: 100, y: 100 });
+  assert.equal(roundPct(66.666666), 66.67);
+  assert.equal(typeof roundPct(1 / 3), 'number');
+});
+
+test('detail lines: cut first, then escaped', () => {
+  const q41 = 'Q'.repeat(38) + '<b>';
+  const cases = [
+    [{}, 'YOUTUBE (no source)'],
+    [newHotspot(0, 0), 'YOUTUBE (no source)'],
+    [{ type: 'video', videoType: 'mp4', videoSrc: 'clip.mp4' }, 'MP4 - clip.mp4'],
+    [{ videoType: 'vimeo', videoSrc: 'https://vimeo.com/' + '1'.repeat(30) }, 'VIMEO - https://vimeo.com/' + '1'.repeat(22) + '...'],
+    [{ type: 'quiz', question: '' }, 'Quiz (One correct answer) (no question)'],
+    [{ type: 'quiz', answerType: 'multiple', question: 'Why?' }, 'Quiz (Many correct answers) - Why?'],
+    // the 41st character is cut before escaping, so no entity is split
+    [{ type: 'quiz', question: q41 + 'x' }, 'Quiz (One correct answer) - ' + 'Q'.repeat(38) + '&lt;b...'],
+    [{ type: 'quiz', question: 'Q'.repeat(40) }, 'Quiz (One correct answer) - ' + 'Q'.repeat(40)],
+    [{ type: 'text', textContent: '' }, 'Text (no content)'],
+    [{ type: 'text', textContent: 'a & b "c"' }, 'Text - a &amp; b &quot;c&quot;'],
+    [{ type: 'text', textContent: 'T'.repeat(51) }, 'Text - ' + 'T'.repeat(50) + '...'],
+  ];
+  for (const [h, line] of cases) assert.equal(hotspotDetail(h, t), line, JSON.stringify(h));
+});
+
+test('titles: the label escaped, or Untitled', () => {
+  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }), '&lt;b&gt;Bold&lt;/b&gt;');
+  assert.equal(hotspotTitle({ label: '' }), 'Untitled');
+  assert.equal(hotspotTitle({}), 'Untitled');
+  assert.equal(cutText('😀'.repeat(3), 2), '😀😀...', 'characters, not code units');
+});

@@ -1,0 +1,23 @@
+// The Course player's script and styles read from disk, as the page bundle embeds them.
+import { readFileSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
+import { makeViewerGenerator } from '../../page/src/player/generator.js';
+
+const dir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'page', 'src', 'player');
+const read = (name) => readFileSync(join(dir, name), 'utf8');
+
+export const helpersText = read('helpers.player.js');
+export const runtimeText = read('runtime.player.js');
+export const stylesText = read('styles.player.css');
+export const playerScript = helpersText.trim() + '\n\n' + runtimeText.trim();
+
+export const generateViewerHtml = makeViewerGenerator({ script: playerScript, styles: stylesText });
+
+// The helper functions evaluated on their own: they touch no page.
+export function playerHelpers() {
+  const ctx = vm.createContext({});
+  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, quizKey, getEmbedUrl, encodeName, percentOf };`, ctx);
+  return ctx.h;
+}

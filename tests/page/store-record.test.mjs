@@ -1,0 +1,82 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  buildProjectRecord, placeRecord, hasMp4Hotspot, parseProjectList, withoutProject, newProjectId,
+} from '../../page/src/store/record.js';
+
+const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
+  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning'];
+
+function course() {
+  return {
+    id: 'proj_1700000000000',
+    title: 'Safety <101>',
+    subtitle: '',
+    slides: [{ id: 's1', name: 'a.png', file: { fake: 'handle' }, dataUrl: 'data:image/png;base64,AAAA' }],
+    hotspots: { s1: [{ x: 10, y: 20, label: 'Go', type: 'quiz', options: [{ text: 'a', correct: true }] }] },
+    transcripts: { s1: 'hello' },
+    selectedAnimation: 'flip',
+    updatedAt: '2025-01-02T03:04:05.006Z',
+    thumbnail: null,
+    hasMp4Warning: false,
+  };
+}
+
+test('the stored record has its members in order, in JSON too, and copies the maps', () => {
+  const c = course();
+  const rec = placeRecord([], buildProjectRecord(c), '2025-01-02T03:04:05.007Z')[0];
+  assert.deepEqual(Object.keys(rec), MEMBERS);
+  assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(rec))), MEMBERS);
+  assert.deepEqual(rec.slides, [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA' }]);
+  assert.equal(rec.createdAt, '2025-01-02T03:04:05.007Z');
+  // later edits of the open course do not reach the record
+  c.hotspots.s1[0].options[0].text = 'changed';
+  c.transcripts.s1 = 'changed';
+  assert.equal(rec.hotspots.s1[0].options[0].text, 'a');
+  assert.equal(rec.transcripts.s1, 'hello');
+});
+
+test('an empty title is stored as Untitled and a missing thumbnail as null', () => {
+  const rec = buildProjectRecord({ ...course(), title: '', thumbnail: undefined });
+  assert.equal(rec.title, 'Untitled');
+  assert.equal(rec.thumbnail, null);
+  assert.equal(newProjectId(1700000000123), 'proj_1700000000123');
+});
+
+test('saving again keeps id, createdAt and place; a new project is appended', () => {
+  const a = { ...buildProjectRecord({ ...course(), id: 'proj_1' }), createdAt: 'A-created' };
+  const b = { ...buildProjectRecord({ ...course(), id: 'proj_2' }), createdAt: 'B-created' };
+  const c = { ...buildProjectRecord({ ...course(), id: 'proj_3' }), createdAt: 'C-created' };
+  const again = buildProjectRecord({ ...course(), id: 'proj_2', title: 'New', updatedAt: 'later' });
+  const list = placeRecord([a, b, c], again, 'now');
+  assert.deepEqual(list.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3']);
+  assert.equal(list[1].title, 'New');
+  assert.equal(list[1].createdAt, 'B-created');
+  assert.equal(list[1].updatedAt, 'later');
+  assert.deepEqual(Object.keys(list[1]), MEMBERS);
+  const added = placeRecord(list, buildProjectRecord({ ...course(), id: 'proj_4' }), 'now');
+  assert.deepEqual(added.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3', 'proj_4']);
+  assert.equal(added[3].createdAt, 'now');
+  assert.deepEqual(withoutProject(added, 'proj_2').map((p) => p.id), ['proj_1', 'proj_3', 'proj_4']);
+});
+
+test('the MP4 flag looks at every hotspot whatever its type now', () => {
+  const cases = [
+    [{}, false],
+    [{ s1: [] }, false],
+    [{ s1: [{ type: 'video', videoType: 'mp4', videoSrc: '' }] }, false],
+    [{ s1: [{ type: 'video', videoType: 'youtube', videoSrc: 'https://youtu.be/x' }] }, false],
+    [{ s1: [{ type: 'video', videoType: 'mp4', videoSrc: 'intro.mp4' }] }, true],
+    // once MP4 with a file, then retyped as a quiz: the fields stay and still count
+    [{ s1: [], s2: [{ type: 'text' }, { type: 'quiz', videoType: 'mp4', videoSrc: 'a.mp4' }] }, true],
+    [{ s1: null }, false],
+  ];
+  for (const [map, want] of cases) assert.equal(hasMp4Hotspot(map), want, JSON.stringify(map));
+});
+
+test('a stored list is read only when it is a JSON array', () => {
+  assert.deepEqual(parseProjectList('[{"id":"proj_1"}]'), { ok: true, list: [{ id: 'proj_1' }] });
+  for (const text of ['', 'not json', '{"id":1}', 'null', '[1,2']) {
+    assert.deepEqual(parseProjectList(text), { ok: false, list: [] }, text);
+  }
+});

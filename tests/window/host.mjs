@@ -1,0 +1,118 @@
+// Shared helper of the window tests: runs the test executable
+// (build/velmora-testhost) under Xvfb with a home folder of its own inside
+// build/tmp and returns what it printed.
+//
+//   const run = await runHost({ script: 'return document.title' });
+//   run.code          exit status (null when killed by the timeout)
+//   run.json          the driver's JSON line: {ok, result | error, report}
+//   run.stdout, run.stderr, run.home (the folders used, see makeHome)
+//
+// Options of runHost:
+//   script     JavaScript text, run as the body of an async function in the
+//              loaded page (awaited); its value is json.result
+//   args       further test-driver options: ['--close-window'],
+//              ['--url', 'file:///…'], ['--snapshot', path], ['--timeout-ms', n],
+//              ['--fail-startup', 'thread' | 'context']
+//   home       a makeHome() result (or a folder path) to reuse, e.g. for a
+//              restart; a fresh one otherwise
+//   env        extra environment variables
+//   timeoutMs  wall-clock limit of the whole run (default 90 s)
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, writeFileSync, existsSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const DIST = join(ROOT, 'dist');
+export const BUILD = join(ROOT, 'build');
+export const TESTHOST = join(BUILD, 'velmora-testhost');
+export const TMP = join(BUILD, 'tmp', 'window');
+export const APP_ID = 'app.velmora.desktop';
+export const ORIGIN = 'velmora://localhost';
+
+// A home folder with its own XDG folders and the user's standard folders
+// (Documents, Downloads, Desktop, named in config/user-dirs.dirs).
+export function makeHome(prefix = 'home-') {
+  mkdirSync(TMP, { recursive: true });
+  return homeAt(mkdtempSync(join(TMP, prefix)));
+}
+
+function homeAt(home) {
+  const dirs = {
+    home,
+    dataDir: join(home, '.local', 'share'),
+    cacheDir: join(home, '.cache'),
+    configDir: join(home, '.config'),
+    runtimeDir: join(home, 'runtime'),
+    tmpDir: join(home, 'tmp'),
+    documentsDir: join(home, 'Documents'),
+    downloadsDir: join(home, 'Downloads'),
+    desktopDir: join(home, 'Desktop'),
+  };
+  dirs.appDataDir = join(dirs.dataDir, APP_ID);
+  for (const [name, dir] of Object.entries(dirs)) {
+    if (name !== 'appDataDir') mkdirSync(dir, { recursive: true, mode: 0o700 });
+  }
+  const userDirs = join(dirs.configDir, 'user-dirs.dirs');
+  if (!existsSync(userDirs)) {
+    writeFileSync(userDirs, [
+      'XDG_DESKTOP_DIR="$HOME/Desktop"',
+      'XDG_DOWNLOAD_DIR="$HOME/Downloads"',
+      'XDG_DOCUMENTS_DIR="$HOME/Documents"',
+      '',
+    ].join('\n'));
+  }
+  return dirs;
+}
+
+let scriptCounter = 0;
+
+export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000 } = {}) {
+  if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
+  const dirs = typeof home === 'string' ? homeAt(home) : home ?? makeHome();
+  const argv = [...args];
+  if (script !== undefined) {
+    const file = join(dirs.tmpDir, `script-${process.pid}-${++scriptCounter}.js`);
+    writeFileSync(file, script);
+    argv.unshift('--script', file);
+  }
+  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv], {
+    cwd: ROOT,
+    detached: true,  // own process group, so a timeout can end Xvfb too
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      HOME: dirs.home,
+      XDG_DATA_HOME: dirs.dataDir,
+      XDG_CACHE_HOME: dirs.cacheDir,
+      XDG_CONFIG_HOME: dirs.configDir,
+      XDG_RUNTIME_DIR: dirs.runtimeDir,
+      TMPDIR: dirs.tmpDir,
+      ...env,
+    },
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => { stdout += d; });
+  child.stderr.on('data', (d) => { stderr += d; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
+    }, timeoutMs);
+    child.on('error', (e) => { clearTimeout(timer); reject(e); });
+    child.on('close', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, json: parseResult(stdout), stdout, stderr, home: dirs });
+    });
+  });
+}
+
+// The driver prints one JSON line; anything else on stdout is ignored.
+function parseResult(stdout) {
+  const lines = stdout.split('\n').filter((l) => l.startsWith('{'));
+  for (let i = lines.length - 1; i >= 0; i--) {
+    try { return JSON.parse(lines[i]); } catch { /* not the driver's line */ }
+  }
+  return null;
+}

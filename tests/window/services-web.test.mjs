@@ -1,0 +1,187 @@
+// What the host does with the page's web traffic: downloads saved into the
+// downloads folder, outside links handed to the URL opener (the test
+// executable records them on stderr instead of launching), and bridge calls
+// from frames or pages that are not the Builder page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { makeHome, runHost } from './host.mjs';
+
+const opened = (stderr) =>
+  stderr.split('\n').filter((l) => l.startsWith('velmora-testhost: open-address ')).map((l) => l.slice(31));
+
+test('exporting the same blob twice saves "name.zip", then "name (1).zip"', async () => {
+  const run = await runHost({
+    script: `
+      const B = window.__HOST_BRIDGE__;
+      const exportZip = (text) => {
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob([text], { type: 'application/zip' }));
+        a.download = 'name.zip';
+        document.body.append(a);
+        a.click();
+        a.remove();
+      };
+      // The downloads folder may be read through the bridge: wait for the file.
+      const saved = async (name, want) => {
+        for (let i = 0; i < 200; i++) {
+          try {
+            if (await B.invoke('fs', 'readTextFile', { path: name, options: { baseDir: 7 } }) === want) return true;
+          } catch { /* not there yet */ }
+          await new Promise((r) => setTimeout(r, 50));
+        }
+        return false;
+      };
+      exportZip('first export');
+      const first = await saved('name.zip', 'first export');
+      exportZip('second export');
+      const second = await saved('name (1).zip', 'second export');
+      return { first, second, href: location.href };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  assert.deepEqual(run.json.result, { first: true, second: true, href: 'velmora://localhost/builder.html' });
+  const folder = run.home.downloadsDir;
+  assert.deepEqual(readdirSync(folder).sort(), ['name (1).zip', 'name.zip']);
+  assert.equal(readFileSync(join(folder, 'name.zip'), 'utf8'), 'first export');
+  assert.equal(readFileSync(join(folder, 'name (1).zip'), 'utf8'), 'second export');
+});
+
+test('link clicks: new-window and Ctrl/Shift clicks go to the opener, others navigate the view', async () => {
+  const run = await runHost({
+    script: `
+      const link = (href, target) => {
+        const a = document.createElement('a');
+        a.href = href;
+        if (target) a.target = target;
+        a.textContent = href;
+        document.body.append(a);
+        return a;
+      };
+      // A page handler that runs after the host's (both listen on window in
+      // the bubbling phase): it notes whether the host cancelled the click,
+      // then stops real navigation away from the page.
+      let stop = false;
+      let cancelledByHost = null;
+      window.addEventListener('click', (e) => { cancelledByHost = e.defaultPrevented; if (stop) e.preventDefault(); });
+      const click = (a, init = {}) => {
+        cancelledByHost = null;
+        a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0, ...init }));
+        return cancelledByHost;
+      };
+      const r = {};
+      stop = true;
+      r.blank = click(link('https://example.com/blank', '_blank'));
+      r.ctrl = click(link('https://example.com/ctrl'), { ctrlKey: true });
+      r.shift = click(link('mailto:author@example.com'), { shiftKey: true });
+      r.tel = click(link('tel:+4930123456', '_blank'));
+      r.plainHttps = click(link('https://example.com/plain'));
+      r.meta = click(link('https://example.com/meta', '_blank'), { metaKey: true });
+      r.alt = click(link('https://example.com/alt', '_blank'), { altKey: true });
+      r.middle = click(link('https://example.com/middle', '_blank'), { button: 1 });
+      r.javascript = click(link('javascript:void 0', '_blank'));
+      r.noHref = click(document.body.appendChild(Object.assign(document.createElement('a'), { target: '_blank' })));
+      const cancelled = link('https://example.com/cancelled', '_blank');
+      cancelled.addEventListener('click', (e) => e.preventDefault());
+      r.cancelledByPage = click(cancelled);
+      // Inside a shadow root the anchor is found through the composed path.
+      const host = document.createElement('div');
+      document.body.append(host);
+      const shadowLink = document.createElement('a');
+      shadowLink.href = 'https://example.com/shadow';
+      shadowLink.target = '_blank';
+      const span = document.createElement('span');
+      shadowLink.append(span);
+      host.attachShadow({ mode: 'open' }).append(shadowLink);
+      r.shadow = click(span);
+      // An ordinary link navigates the view as usual.
+      stop = false;
+      r.plainHash = click(link('#chapter-2'));
+      r.hash = location.hash;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      r.href = location.href;
+      return r;`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  const r = run.json.result;
+  assert.deepEqual(
+    { blank: r.blank, ctrl: r.ctrl, shift: r.shift, tel: r.tel, shadow: r.shadow },
+    { blank: true, ctrl: true, shift: true, tel: true, shadow: true },
+    'the host cancelled these clicks');
+  assert.deepEqual(
+    { plainHttps: r.plainHttps, meta: r.meta, alt: r.alt, middle: r.middle, javascript: r.javascript, noHref: r.noHref },
+    { plainHttps: false, meta: false, alt: false, middle: false, javascript: false, noHref: false },
+    'the host left these clicks to the web view');
+  assert.equal(r.cancelledByPage, true, 'a click the page cancelled stays cancelled and is not opened');
+  assert.deepEqual(opened(run.stderr), [
+    'https://example.com/blank',
+    'https://example.com/ctrl',
+    'mailto:author@example.com',
+    'tel:+4930123456',
+    'https://example.com/shadow',
+  ]);
+  assert.equal(r.plainHash, false);
+  assert.equal(r.hash, '#chapter-2');
+  assert.equal(r.href, 'velmora://localhost/builder.html#chapter-2', 'the page stays');
+});
+
+test('frames of another origin cannot get a call through', async () => {
+  const run = await runHost({
+    script: `
+      const frameScript = \`
+        const out = { bridge: typeof window.__HOST_BRIDGE__ };
+        try { out.parentBridge = typeof parent.__HOST_BRIDGE__; } catch (e) { out.parentBridge = e.name; }
+        const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmora;
+        out.handler = typeof h;
+        const ask = (message) => h.postMessage(message).then((v) => v, (e) => ({ rejected: String(e) }));
+        Promise.all([
+          ask({ service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
+          ask({ token: 'f'.repeat(32), service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
+        ]).then((answers) => { out.answers = answers; parent.postMessage(out, '*'); });
+      \`;
+      const load = (setup) => new Promise((resolve) => {
+        const frame = document.createElement('iframe');
+        const onMessage = (e) => { if (e.source === frame.contentWindow) { removeEventListener('message', onMessage); resolve(e.data); } };
+        addEventListener('message', onMessage);
+        setup(frame, '<script>' + frameScript + '<\\/script>');
+        document.body.append(frame);
+      });
+      const sandboxed = await load((f, html) => { f.sandbox = 'allow-scripts'; f.srcdoc = html; });
+      const data = await load((f, html) => { f.src = 'data:text/html,' + encodeURIComponent(html); });
+      const exists = await window.__HOST_BRIDGE__.invoke('fs', 'exists', { path: 'Framed', options: { baseDir: 14 } });
+      return { sandboxed, data, exists };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  const { sandboxed, data, exists } = run.json.result;
+  for (const frame of [sandboxed, data]) {
+    assert.equal(frame.bridge, 'undefined', 'the bridge is placed in the top frame only');
+    assert.equal(frame.parentBridge, 'SecurityError');
+    assert.equal(frame.handler, 'object', 'the message handler itself is reachable from every frame');
+    assert.deepEqual(frame.answers, [
+      { ok: false, error: 'call refused: the call carries no bridge token' },
+      { ok: false, error: 'call refused: the bridge token is wrong' },
+    ]);
+  }
+  assert.equal(exists, false, 'nothing ran');
+});
+
+test('a page of another origin gets the bridge but every call is refused', async (t) => {
+  const home = makeHome();
+  const page = join(home.tmpDir, 'other.html');
+  writeFileSync(page, '<!doctype html><title>other</title><p>not the Builder page</p>');
+  const run = await runHost({
+    home,
+    args: ['--url', pathToFileURL(page).href],
+    script: `
+      const B = window.__HOST_BRIDGE__;
+      try {
+        await B.invoke('fs', 'mkdir', { path: 'Velmora', options: { baseDir: 14, recursive: true } });
+        return { href: location.href, value: 'resolved' };
+      } catch (e) { return { href: location.href, error: e }; }`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  assert.equal(run.json.result.href, pathToFileURL(page).href);
+  assert.equal(run.json.result.error, `call refused: the page "${pathToFileURL(page).href}" is not of the built-in origin`);
+  t.diagnostic('the bridge object exists in every top-level page; only the origin check stops the call');
+});
