@@ -9,6 +9,9 @@ export const state = {
   videoFiles: {},
   slideIdCounter: 0,
   selectedAnimation: 'curl',
+  // Raised whenever the open course is replaced (editor reset, project opened), so that
+  // work still running for the previous course does not land in the new one.
+  courseEpoch: 0,
   // the shell
   currentStep: 1,
   visitedSteps: new Set([1]),

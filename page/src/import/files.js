@@ -1,5 +1,6 @@
 // Files chosen or dropped by the author become slides: JPEG and PNG images unchanged,
 // PDF documents page by page. Other types are passed over without a word.
+import { state } from '../state.js';
 import { appendSlide } from '../model/model.js';
 import { handlePdf } from './pdf.js';
 import { slidesLanded } from './landed.js';
@@ -23,6 +24,7 @@ function readDataUrl(file) {
 
 // An image slide carries the file's own bytes; a read that fails adds nothing.
 export async function handleImage(file) {
+  const epoch = state.courseEpoch;
   let dataUrl;
   try {
     dataUrl = await readDataUrl(file);
@@ -30,6 +32,8 @@ export async function handleImage(file) {
     console.warn('Image read failed:', file.name, err);
     return;
   }
+  // The course was replaced while the file was read: the image belongs to no open course.
+  if (epoch !== state.courseEpoch) return;
   appendSlide({ name: file.name, file, dataUrl }, '');
   slidesLanded();
 }

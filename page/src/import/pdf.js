@@ -47,6 +47,7 @@ async function convertPage(doc, pageNumber) {
 // document is done or has failed; pages converted before a failure stay.
 export async function handlePdf(file) {
   showProgress(t('loadingPdf'), 0);
+  const epoch = state.courseEpoch;
   let task = null;
   try {
     const data = new Uint8Array(await file.arrayBuffer());
@@ -59,6 +60,12 @@ export async function handlePdf(file) {
     for (let i = 1; i <= n; i++) {
       setProgress(progressSentence(i, n, t), (i / n) * 100);
       const { dataUrl, text } = await convertPage(doc, i);
+      // The course was replaced (new project, discard, another project opened): stop
+      // rather than add this document's pages to a course they do not belong to.
+      if (epoch !== state.courseEpoch) {
+        hideProgressAfter(0);
+        return;
+      }
       appendSlide({ name: pdfSlideName(base, i), file: null, dataUrl }, text);
     }
     setProgress(doneSentence(state.slides.length, countTranscribed(state.transcripts), t));
@@ -69,6 +76,6 @@ export async function handlePdf(file) {
     hideProgressAfter(ERROR_HIDE_MS);
   } finally {
     if (task) task.destroy().catch(() => {});
-    slidesLanded();
+    if (epoch === state.courseEpoch) slidesLanded();
   }
 }

@@ -88,6 +88,7 @@ export function onEditorReset(fn) {
 }
 
 export function resetAllState() {
+  state.courseEpoch += 1;
   state.slides = [];
   state.pages = [];
   state.hotspots = {};
