@@ -4,7 +4,7 @@
 // on one Xvfb. Prints min/median/max and the ratio of the medians (target:
 // at most 1.05). Never fails.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { ROOT, DIST, TESTHOST, BUILD } from '../tests/window/host.mjs';
@@ -46,8 +46,10 @@ function runOnce(display, args) {
     child.on('close', (code) => {
       try {
         const json = JSON.parse(out.split('\n')[0]);
-        if (code !== 0 || !json.ok || json.report.status === undefined) throw new Error(out || `exit ${code}`);
-        resolve({ wallMs: Number(loadedAt - start) / 1e6, inProcessMs: json.report.loadFinishedMs });
+        const wanted = args[0] === '--url' ? args[1] : 'velmora://localhost/builder.html';
+        if (code !== 0 || !json.ok || json.report.uri !== wanted) throw new Error(out || `exit ${code}`);
+        resolve({ wallMs: Number(loadedAt - start) / 1e6, inProcessMs: json.report.loadFinishedMs,
+          pageMs: json.result });
       } catch (e) {
         reject(e);
       }
@@ -67,9 +69,12 @@ async function main() {
   if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
   mkdirSync(TMP, { recursive: true });
   const fileUrl = pathToFileURL(join(DIST, 'builder.html')).href;
+  // Navigation start to the end of the load event, as the page measured it.
+  const script = join(TMP, 'navigation-timing.js');
+  writeFileSync(script, "return performance.getEntriesByType('navigation')[0].loadEventEnd;");
   const variants = {
-    'velmora://localhost/builder.html': [],
-    [fileUrl]: ['--url', fileUrl],
+    'velmora://localhost/builder.html': ['--script', script],
+    [fileUrl]: ['--url', fileUrl, '--script', script],
   };
   const results = Object.fromEntries(Object.keys(variants).map((k) => [k, []]));
   const xvfb = await startXvfb();
@@ -85,16 +90,25 @@ async function main() {
   console.log(`host start -> page loaded, ${RUNS} runs each (wall clock from exec)`);
   const wall = {};
   const inProcess = {};
+  const page = {};
   for (const name of [builtin, file]) {
     wall[name] = stats(results[name].map((r) => r.wallMs));
     inProcess[name] = stats(results[name].map((r) => r.inProcessMs));
+    page[name] = stats(results[name].map((r) => r.pageMs));
     console.log(`  ${name.startsWith('file:') ? 'file://dist/builder.html' : name}`);
     console.log(`    exec -> loaded       ${fmt(wall[name])}`);
     console.log(`    main() -> loaded     ${fmt(inProcess[name])}`);
+    console.log(`    navigation -> load   ${fmt(page[name])}`);
   }
-  const ratio = wall[builtin].median / wall[file].median;
-  const ratioInProcess = inProcess[builtin].median / inProcess[file].median;
-  console.log(`  ratio built-in / file:// (medians): exec ${ratio.toFixed(3)}, in-process ${ratioInProcess.toFixed(3)} (target <= 1.05)`);
+  // Runs alternate, so each pair shares the machine's load of the moment.
+  const pairRatios = results[builtin].map((r, i) => r.wallMs / results[file][i].wallMs);
+  const pairs = stats(pairRatios);
+  console.log(`  ratio built-in / file:// (target <= 1.05):`);
+  console.log(`    medians ${(wall[builtin].median / wall[file].median).toFixed(3)}, ` +
+    `minima ${(wall[builtin].min / wall[file].min).toFixed(3)}, ` +
+    `in-process medians ${(inProcess[builtin].median / inProcess[file].median).toFixed(3)}, ` +
+    `navigation medians ${(page[builtin].median / page[file].median).toFixed(3)}`);
+  console.log(`    per pair: min ${pairs.min.toFixed(3)}  median ${pairs.median.toFixed(3)}  max ${pairs.max.toFixed(3)}`);
 }
 
 main().catch((e) => {

@@ -33,28 +33,38 @@ for (let i = 0; i < ${SLIDES}; i++) {
   v.state.transcripts[id] = 'text ' + i;
 }
 v.state.slideIdCounter = ${SLIDES};
-const saveMs = [], writeMs = [], reopenMs = [];
+const saveMs = [], callbackMs = [], writeMs = [], reopenMs = [], reopenSyncMs = [], gridMs = [];
 let bytes = 0;
+const settle = () => new Promise((r) => setTimeout(r, 300));
 for (let run = 0; run < ${RUNS}; run++) {
+  await settle();
   const t0 = performance.now();
   document.querySelector('.steps-actions .btn-primary').click();
   while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 1));
+  callbackMs.push(performance.now() - t0);
   await v.whenProjectsWritten();
   saveMs.push(performance.now() - t0);
 
   const contents = JSON.stringify(v.getSavedProjects());
   bytes = contents.length;
+  await settle();
   const t1 = performance.now();
   await __HOST_BRIDGE__.invoke('fs', 'writeTextFile', { path: 'Velmora/bench-baseline.json', contents, options: { baseDir: 14 } });
   writeMs.push(performance.now() - t1);
 
+  await settle();
   const t2 = performance.now();
   document.querySelector('#dashboard .project-card').click();
+  reopenSyncMs.push(performance.now() - t2);
   await frame();
   if (getComputedStyle(document.getElementById('step1')).display === 'none') throw new Error('step 1 not shown');
   reopenMs.push(performance.now() - t2);
+  // the step-1 slide grid alone, drawn again the same way opening draws it
+  const t3 = performance.now();
+  v.renderSlideGrid();
+  gridMs.push(performance.now() - t3);
 }
-return { saveMs, writeMs, reopenMs, bytes, slides: v.state.slides.length };
+return { saveMs, callbackMs, writeMs, reopenMs, reopenSyncMs, gridMs, bytes, slides: v.state.slides.length };
 `;
 
 const stats = (xs) => {
@@ -71,8 +81,11 @@ if (!run.json?.ok) {
   const ratios = r.saveMs.map((s, i) => s / r.writeMs[i]);
   console.log(`project: ${r.slides} slides, ${(r.bytes / 1e6).toFixed(1)} MB of JSON, ${RUNS} runs`);
   console.log(`Save & Exit, click to file complete: ${fmt(stats(r.saveMs))}`);
+  console.log(`  of which until the dashboard shows: ${fmt(stats(r.callbackMs))}`);
   console.log(`bare write-text of the same bytes:   ${fmt(stats(r.writeMs))}`);
   const q = stats(ratios);
   console.log(`ratio save / bare write: min ${q.min.toFixed(2)} / median ${q.median.toFixed(2)} / max ${q.max.toFixed(2)} (target <= 1.2)`);
   console.log(`reopen to step 1 shown:              ${fmt(stats(r.reopenMs))}`);
+  console.log(`  of which the click handler itself:  ${fmt(stats(r.reopenSyncMs))}`);
+  console.log(`  drawing the slide grid alone:       ${fmt(stats(r.gridMs))}`);
 }

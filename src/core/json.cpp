@@ -6,6 +6,17 @@
 
 namespace velmora::json {
 
+Value::Value(const Value& other)
+    : type_(other.type_), bool_(other.bool_), number_(other.number_), string_(other.string_),
+      array_(other.array_ ? std::make_shared<Array>(*other.array_) : nullptr),
+      object_(other.object_ ? std::make_shared<Object>(*other.object_) : nullptr),
+      bytes_(other.bytes_ ? std::make_shared<Bytes>(*other.bytes_) : nullptr) {}
+
+Value& Value::operator=(const Value& other) {
+    if (this != &other) *this = Value(other);
+    return *this;
+}
+
 const Value* Value::find(std::string_view key) const {
     if (type_ != Type::Object) return nullptr;
     auto it = object_->find(key);

@@ -36,6 +36,14 @@ public:
     Value(Object o) : type_(Type::Object), object_(std::make_shared<Object>(std::move(o))) {}
     Value(Bytes b) : type_(Type::Bytes), bytes_(std::make_shared<Bytes>(std::move(b))) {}
 
+    // Copies are deep, so changing or moving out of one never touches
+    // another; moves are cheap.
+    Value(const Value& other);
+    Value& operator=(const Value& other);
+    Value(Value&&) noexcept = default;
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
+
     Type type() const { return type_; }
     bool is_null() const { return type_ == Type::Null; }
     bool is_bool() const { return type_ == Type::Bool; }

@@ -77,4 +77,9 @@ bool is_builtin_origin(std::string_view uri) {
     return authority == permissions::kOriginHost;
 }
 
+bool blocks_main_frame_navigation(std::string_view shown, std::string_view target) {
+    Parts parts;
+    return is_builtin_origin(shown) && parse(target, parts) && parts.scheme == "file";
+}
+
 }  // namespace velmora::url_policy

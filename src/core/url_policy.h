@@ -26,4 +26,10 @@ std::string check(std::string_view url, std::span<const std::string_view> scheme
 // True when `uri` is a page of the built-in origin (velmora://localhost).
 bool is_builtin_origin(std::string_view uri);
 
+// Whether a main-frame navigation to `target` must be stopped while the
+// view shows `shown` (the last committed page): a file: address would
+// replace the Builder page, and the open course with it. Everything else,
+// and any navigation before the Builder page is shown, goes ahead.
+bool blocks_main_frame_navigation(std::string_view shown, std::string_view target);
+
 }  // namespace velmora::url_policy

@@ -4,6 +4,7 @@
 #include <exception>
 #include <variant>
 
+#include "core/bridge_parts.h"
 #include "gtk/bridge_script.h"
 #include "gtk/dialogs.h"
 #include "gtk/opener.h"
@@ -17,9 +18,10 @@ using json::Value;
 // JSC values and the reply object are never touched elsewhere.
 class PendingReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::shared_ptr<bridge::PartStore> parts)
         : reply_(webkit_script_message_reply_ref(reply)),
-          context_(context ? JSC_CONTEXT(g_object_ref(context)) : nullptr) {}
+          context_(context ? JSC_CONTEXT(g_object_ref(context)) : nullptr),
+          parts_(std::move(parts)) {}
     ~PendingReply() {
         if (!answered_) settle(false, "the host dropped the call", nullptr);
         webkit_script_message_reply_unref(reply_);
@@ -50,11 +52,25 @@ private:
         jsc_value_object_set_property(envelope, "ok", flag);
         g_object_unref(flag);
         // Bytes go as Latin-1 text; the script makes a Uint8Array of them.
+        // A long text goes as a parcel that the script fetches in parts.
         const bool bytes = ok && value && value->is_bytes();
-        const char* name = !ok ? "error" : bytes ? "bytes" : "value";
-        JSCValue* member = !ok    ? new_string(json::sanitize_utf8(error))
-                           : bytes ? new_string(json::latin1_from_bytes(value->as_bytes()))
-                                   : value ? to_js(*value) : jsc_value_new_null(context_);
+        std::string long_text;
+        if (bytes) long_text = json::latin1_from_bytes(value->as_bytes());
+        else if (ok && value && value->is_string()) long_text = std::move(value->as_string());
+        const bool parcel = long_text.size() > bridge::kPartBytes && parts_;
+        const char* name = !ok ? "error" : parcel ? "parcel" : bytes ? "bytes" : "value";
+        JSCValue* member;
+        if (!ok) {
+            member = new_string(json::sanitize_utf8(error));
+        } else if (parcel) {
+            bridge::PartStore::Parcel kept = parts_->keep(std::move(long_text));
+            Value description(json::Object{{"id", kept.id}, {"count", static_cast<double>(kept.count)}, {"bytes", bytes}});
+            member = to_js(description);
+        } else if (bytes || (value && value->is_string())) {
+            member = new_string(std::move(long_text));
+        } else {
+            member = value ? to_js(*value) : jsc_value_new_null(context_);
+        }
         jsc_value_object_set_property(envelope, name, member);
         g_object_unref(member);
         webkit_script_message_reply_return_value(reply_, envelope);
@@ -103,6 +119,7 @@ private:
 
     WebKitScriptMessageReply* reply_;
     JSCContext* context_;
+    std::shared_ptr<bridge::PartStore> parts_;
     bool answered_ = false;
 };
 
@@ -112,6 +129,7 @@ struct Endpoint {
     std::string window_label;
     GtkWindow* window = nullptr;       // weak
     WebKitWebView* view = nullptr;     // weak
+    std::shared_ptr<bridge::PartStore> parts = std::make_shared<bridge::PartStore>();
 
     ~Endpoint() {
         if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
@@ -154,7 +172,7 @@ Value parsed_or_null(const std::string& text) {
 // they are (a 50 MB `contents` is taken directly, not through JSON), bytes
 // as Latin-1 text, the other (small) members as JSON text; `whole` holds
 // the JSON of arguments that were no object.
-Value args_from_js(JSCValue* packed) {
+Value args_from_js(JSCValue* packed, bridge::PartStore& parts) {
     if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
     JSCValue* whole = jsc_value_object_get_property(packed, "whole");
     if (whole && jsc_value_is_string(whole)) {
@@ -170,6 +188,30 @@ Value args_from_js(JSCValue* packed) {
         return bytes ? Value(std::move(*bytes)) : Value(json::Object{});
     });
     unpack_map(packed, "text", members, [](std::string text) { return Value(std::move(text)); });
+    // Long members sent ahead in parts: {name: {id, bytes}}.
+    JSCValue* sent = jsc_value_object_get_property(packed, "parts");
+    if (sent && jsc_value_is_object(sent)) {
+        gchar** names = jsc_value_object_enumerate_properties(sent);
+        for (gchar** name = names; name && *name; ++name) {
+            JSCValue* entry = jsc_value_object_get_property(sent, *name);
+            JSCValue* id = entry ? jsc_value_object_get_property(entry, "id") : nullptr;
+            JSCValue* is_bytes = entry ? jsc_value_object_get_property(entry, "bytes") : nullptr;
+            std::optional<std::string> text;
+            if (id && jsc_value_is_string(id)) text = parts.take(text_of(id));
+            Value member;
+            if (text && is_bytes && jsc_value_to_boolean(is_bytes)) {
+                auto bytes = json::bytes_from_latin1(*text);
+                member = bytes ? Value(std::move(*bytes)) : Value(json::Object{});
+            } else if (text) {
+                member = Value(std::move(*text));
+            }
+            members.insert_or_assign(*name, std::move(member));
+            for (JSCValue* v : {entry, id, is_bytes})
+                if (v) g_object_unref(v);
+        }
+        g_strfreev(names);
+    }
+    if (sent) g_object_unref(sent);
     return Value(std::move(members));
 }
 
@@ -208,9 +250,42 @@ void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, Pe
     });
 }
 
+// The page sending a long argument ahead ("put") or fetching a part of a
+// long answer ("get"); the caller is checked already.
+void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind, PendingReply* pending) {
+    auto id = string_property(message, "id");
+    if (!id) {
+        pending->refuse("call refused: a part message needs an id");
+    } else if (kind == "put") {
+        JSCValue* text = property(message, "text");
+        std::string error = text && jsc_value_is_string(text) ? endpoint.parts->append(*id, text_of(text))
+                                                              : "a part must be text";
+        if (text) g_object_unref(text);
+        if (error.empty()) pending->finish({});
+        else pending->refuse("call refused: " + error);
+    } else if (kind == "get") {
+        JSCValue* index = property(message, "index");
+        double n = index && jsc_value_is_number(index) ? jsc_value_to_double(index) : -1;
+        if (index) g_object_unref(index);
+        std::optional<std::string> piece;
+        if (n >= 0 && n < 1e9 && n == static_cast<double>(static_cast<std::size_t>(n)))
+            piece = endpoint.parts->part(*id, static_cast<std::size_t>(n));
+        if (piece) {
+            bridge::Outcome outcome;
+            outcome.value = Value(std::move(*piece));
+            pending->finish(std::move(outcome));
+        } else {
+            pending->refuse("call refused: no part " + bridge::quote(*id) + " of that number is waiting");
+        }
+    } else {
+        pending->refuse("call refused: unknown part message " + bridge::quote(kind));
+    }
+    delete pending;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto* endpoint = static_cast<Endpoint*>(data);
-    auto* pending = new PendingReply(reply, message ? jsc_value_get_context(message) : nullptr);
+    auto* pending = new PendingReply(reply, message ? jsc_value_get_context(message) : nullptr, endpoint->parts);
     try {
         if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
             pending->refuse("call refused: a bridge message must be an object");
@@ -223,6 +298,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         caller.page_uri = uri ? uri : "";
         caller.token = string_property(message, "token");
 
+        // The caller is checked before anything else of the message is read.
+        const auto& core = endpoint->core;
+        if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
+            pending->refuse(refusal);
+            delete pending;
+            return TRUE;
+        }
+        if (auto part = string_property(message, "part")) {
+            handle_part(*endpoint, message, *part, pending);
+            return TRUE;
+        }
         bridge::Call call;
         auto service = string_property(message, "service");
         auto operation = string_property(message, "operation");
@@ -233,20 +319,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         }
         call.service = std::move(*service);
         call.operation = std::move(*operation);
-        const auto& core = endpoint->core;
         if (permissions::service_known(call.service) && !core->registered(call.service)) {
             pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
             delete pending;
             return TRUE;
         }
-        // The caller is checked before the arguments are even read.
-        if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
-            pending->refuse(refusal);
-            delete pending;
-            return TRUE;
-        }
         JSCValue* args = property(message, "args");
-        call.args = args ? args_from_js(args) : Value(json::Object{});
+        call.args = args ? args_from_js(args, *endpoint->parts) : Value(json::Object{});
         if (args) g_object_unref(args);
 
         bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
@@ -311,6 +390,15 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
     auto* endpoint = new Endpoint{std::move(core), window_label ? window_label : "", window, view};
     if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&endpoint->window));
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&endpoint->view));
+    // A new document drops what the previous one left unfinished.
+    if (view)
+        g_signal_connect_data(
+            view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer parts) {
+                if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<std::shared_ptr<bridge::PartStore>*>(parts))->clear();
+            }),
+            new std::shared_ptr<bridge::PartStore>(endpoint->parts),
+            [](gpointer parts, GClosure*) { delete static_cast<std::shared_ptr<bridge::PartStore>*>(parts); },
+            GConnectFlags(0));
     std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
     g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), endpoint,
                           [](gpointer e, GClosure*) { delete static_cast<Endpoint*>(e); }, GConnectFlags(0));

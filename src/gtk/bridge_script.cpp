@@ -6,7 +6,10 @@ std::string bridge_script(const std::string& token) {
     // The token is hex, safe inside a string literal. Arguments travel as
     // text only, so every call can be posted and gets its one answer: text
     // members as they are (a large `contents` is never copied through
-    // JSON), byte arrays as Latin-1 text, anything else as JSON text.
+    // JSON), byte arrays as Latin-1 text, anything else as JSON text. Texts
+    // longer than one part go ahead in parts, and long answers come back in
+    // parts, so that no single message holds a thread up for long. Calls are
+    // posted in the order they were made, parts included.
     return std::string(R"JS((() => {
   'use strict';
   const handlers = window.webkit && window.webkit.messageHandlers;
@@ -14,6 +17,7 @@ std::string bridge_script(const std::string& token) {
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const token = ')JS" + token + R"JS(';
+  const PART = 0x100000;  // UTF-16 units per sent part (at most 3 MiB of UTF-8)
   const PromiseCtor = Promise;
   const stringify = JSON.stringify;
   const fromCharCode = String.fromCharCode;
@@ -23,6 +27,7 @@ std::string bridge_script(const std::string& token) {
   const keys = Object.keys;
   const isArray = Array.isArray;
   const describe = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
+  const noop = () => {};
 
   const toLatin1 = (data) => {
     const bytes = data instanceof ArrayBufferCtor ? new Uint8ArrayCtor(data)
@@ -37,17 +42,40 @@ std::string bridge_script(const std::string& token) {
     return bytes;
   };
 
-  const pack = (args) => {
-    if (args === undefined || args === null) return { text: {}, json: {}, bytes: {} };
+  // The host's refusal texts name the call already; they pass unchanged.
+  class HostRefusal { constructor(text) { this.text = text; } }
+  const expectOk = (reply) => {
+    if (reply && reply.ok === true) return reply;
+    throw new HostRefusal(reply && typeof reply.error === 'string' ? reply.error : '');
+  };
+
+  let uploads = 0;
+  const upload = async (text) => {
+    const id = 'u' + (++uploads);
+    for (let i = 0; i < text.length;) {
+      let end = Math.min(i + PART, text.length);
+      const last = text.charCodeAt(end - 1);
+      if (end < text.length && last >= 0xD800 && last <= 0xDBFF) end--;  // keep surrogate pairs whole
+      expectOk(await post({ token, part: 'put', id, text: text.slice(i, end) }));
+      i = end;
+    }
+    return id;
+  };
+
+  const pack = async (args) => {
+    if (args === undefined || args === null) return { text: {}, json: {}, bytes: {}, parts: {} };
     if (typeof args !== 'object' || isArray(args) || isView(args) || args instanceof ArrayBufferCtor) {
       return { whole: stringify(args) ?? 'null' };
     }
-    const packed = { text: {}, json: {}, bytes: {} };
+    const packed = { text: {}, json: {}, bytes: {}, parts: {} };
     for (const name of keys(args)) {
       const value = args[name];
-      if (typeof value === 'string') packed.text[name] = value;
-      else if (value instanceof ArrayBufferCtor || isView(value)) packed.bytes[name] = toLatin1(value);
-      else if (value !== undefined) {
+      if (typeof value === 'string' || value instanceof ArrayBufferCtor || isView(value)) {
+        const bytes = typeof value !== 'string';
+        const text = bytes ? toLatin1(value) : value;
+        if (text.length > PART) packed.parts[name] = { id: await upload(text), bytes };
+        else (bytes ? packed.bytes : packed.text)[name] = text;
+      } else if (value !== undefined) {
         const json = stringify(value);
         if (json !== undefined) packed.json[name] = json;
       }
@@ -55,19 +83,42 @@ std::string bridge_script(const std::string& token) {
     return packed;
   };
 
+  const unpack = async (reply) => {
+    if (!reply.parcel) return typeof reply.bytes === 'string' ? fromLatin1(reply.bytes) : reply.value;
+    const { id, count, bytes } = reply.parcel;
+    const pieces = [];
+    for (let index = 0; index < count; index++) {
+      pieces.push(expectOk(await post({ token, part: 'get', id, index })).value);
+    }
+    const text = pieces.join('');
+    return bytes ? fromLatin1(text) : text;
+  };
+
+  let sending = PromiseCtor.resolve();
+
   function invoke(service, operation, args) {
     let name = 'call';
     try {
       service = String(service);
       operation = String(operation);
       name = service + '.' + operation;
-      const message = { token, service, operation, args: pack(args) };
-      return post(message).then(
-        (reply) => {
-          if (reply && reply.ok === true) return typeof reply.bytes === 'string' ? fromLatin1(reply.bytes) : reply.value;
-          throw reply && typeof reply.error === 'string' ? reply.error : name + ': the host gave no answer';
-        },
-        (e) => { throw typeof e === 'string' ? e : name + ': ' + describe(e); });
+      const sent = sending.then(async () => {
+        let message;
+        try {
+          message = { token, service, operation, args: await pack(args) };
+        } catch (e) {
+          throw name + ': the arguments cannot be sent to the host (' + describe(e) + ')';
+        }
+        return { reply: post(message) };  // wrapped: the next call waits for the posting, not the answer
+      });
+      sending = sent.then(noop, noop);
+      return sent
+        .then(({ reply }) => reply)
+        .then((reply) => unpack(expectOk(reply)))
+        .catch((e) => {
+          if (e instanceof HostRefusal) throw e.text || name + ': the host gave no answer';
+          throw typeof e === 'string' ? e : name + ': ' + describe(e);
+        });
     } catch (e) {
       return PromiseCtor.reject(name + ': the arguments cannot be sent to the host (' + describe(e) + ')');
     }

@@ -42,28 +42,28 @@ void open_target(bridge::OpenTask task, std::function<void(bridge::Outcome)> don
 
 namespace {
 
+// The page the view last committed; navigations are judged against it.
 struct GuardState {
-    bool showing_builtin = false;
+    std::string shown;
 };
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     const char* uri = webkit_web_view_get_uri(view);
-    static_cast<GuardState*>(data)->showing_builtin = uri && url_policy::is_builtin_origin(uri);
+    static_cast<GuardState*>(data)->shown = uri ? uri : "";
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    if (!static_cast<GuardState*>(data)->showing_builtin) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    url_policy::Parts parts;
-    if (!uri || !url_policy::parse(uri, parts) || parts.scheme != "file") return FALSE;
-    // Sub-frames of a built-in page cannot show file: addresses anyway; the
-    // navigation this stops is the main frame's.
+    if (!uri || !url_policy::blocks_main_frame_navigation(static_cast<GuardState*>(data)->shown, uri)) return FALSE;
+    // WebKit reports sub-frame navigations here too, but a built-in page's
+    // frames cannot show file: addresses anyway; what this stops is the
+    // main frame's (a dropped file, which WebKit loads like typed input).
     g_message("blocked a navigation of the Builder page to %s", uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;

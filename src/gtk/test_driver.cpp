@@ -28,7 +28,7 @@ constexpr int kTimeoutStatus = 3;
     std::cerr << "velmora-testhost: " << problem << "\n"
               << "usage: velmora-testhost [--script FILE.js] [--snapshot OUT.png] [--url URL]\n"
               << "                        [--action app.NAME|win.NAME]... [--close-window] [--timeout-ms N]\n"
-              << "                        [--fail-startup thread|context]\n";
+              << "                        [--console] [--fail-startup thread|context]\n";
     std::exit(kUsageStatus);
 }
 
@@ -139,6 +139,8 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
             driver.actions_.push_back(name);
         } else if (arg == "--close-window") {
             driver.close_window_ = true;
+        } else if (arg == "--console") {
+            driver.console_ = true;
         } else if (arg == "--timeout-ms") {
             const std::string text = value();
             char* end = nullptr;
@@ -169,6 +171,9 @@ int TestDriver::exit_status(int app_status) const { return timed_out_ ? kTimeout
 void TestDriver::on_window_created(GtkApplication* app, const MainWindow& main) {
     app_ = app;
     main_ = main;
+    if (console_) {
+        webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(main.view), TRUE);
+    }
     g_signal_connect(main.view, "load-changed", G_CALLBACK(load_changed), this);
     g_signal_connect(main.view, "load-failed", G_CALLBACK(load_failed), this);
     g_timeout_add(timeout_ms_, timed_out, this);

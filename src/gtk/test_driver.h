@@ -7,7 +7,10 @@
 //   velmora-testhost [--script FILE.js] [--snapshot OUT.png] [--url URL]
 //                    [--action app.NAME|win.NAME]... [--close-window]
 //                    [--timeout-ms N]
-//                    [--fail-startup thread|context]
+//                    [--console] [--fail-startup thread|context]
+//
+// --console has WebKit write the page's console messages to stderr as they
+// come ("FILE:LINE:COL: CONSOLE LOG text"), so a test can follow a script.
 //
 // Output on stdout, exactly one line:
 //   {"ok":true,"result":<script value>,"report":{...}}
@@ -57,6 +60,7 @@ private:
     std::string url_;
     std::vector<std::string> actions_;
     bool close_window_ = false;
+    bool console_ = false;
     unsigned timeout_ms_ = 60000;
     StartupFault fault_ = StartupFault::None;
 

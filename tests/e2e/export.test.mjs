@@ -278,6 +278,20 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   ]);
   assert.equal(await page.textContent('#exportChecklist .checklist-missing'), MP4_NAME);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
+
+  // a second run cannot start while one is going, even if the button was enabled again
+  let downloads = 0;
+  const count = () => { downloads++; };
+  page.on('download', count);
+  await page.evaluate(() => {
+    const first = window.exportZip();
+    window.velmora.updateStepStates();
+    document.getElementById('exportBtn').click();
+    return Promise.all([first, window.exportZip()]);
+  });
+  await page.waitForTimeout(300);
+  page.off('download', count);
+  assert.equal(downloads, 1);
 });
 
 test('an export that fails says so and gives the button back', async () => {

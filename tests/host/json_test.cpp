@@ -43,6 +43,16 @@ TEST(Json, InvalidUtf8IsReplacedOnOutput) {
     EXPECT_EQ(serialize(Value(1.0 / 0.0)), "null");
 }
 
+TEST(Json, CopiesAreIndependent) {
+    Value a(Object{{"contents", Value("big text")}, {"list", Array{1, 2}}});
+    Value b = a;
+    b.as_object()["contents"] = Value("changed");
+    Value moved = std::move(b.as_object()["list"]);
+    EXPECT_EQ(a.find("contents")->as_string(), "big text");
+    EXPECT_EQ(a.find("list")->as_array().size(), 2u);
+    EXPECT_EQ(moved.as_array().size(), 2u);
+}
+
 TEST(Json, BytesTravelAsLatin1Text) {
     Bytes all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));

@@ -12,6 +12,7 @@ import {
 import { generateScormManifest } from '../../page/src/export/scorm-manifest.js';
 import { pageEntries } from '../../page/src/model/model.js';
 import { validateScormManifest } from './scorm-schema.mjs';
+import { utf8Join } from '../../page/src/export/utf8.js';
 
 function smallCourse() {
   const slides = [
@@ -222,4 +223,12 @@ test('imsmanifest.xml: exact form, SCORM 1.2 namespaces, escaped title, valid ag
   assert.ok(ok.valid, ok.output);
   // the check can fail: an attribute in the wrong case is refused
   assert.equal(validateScormManifest(xml.replace('adlcp:scormtype', 'adlcp:scormType')).valid, false);
+});
+
+test('UTF-8 of a text in pieces, written into one buffer', () => {
+  const pieces = ['<!DOCTYPE html>', 'data:image/png;base64,AAAA', 'Café — 😀', '', 'x\u00a0y', 'lone \ud800 half'];
+  const bytes = utf8Join(pieces);
+  assert.ok(bytes instanceof Uint8Array);
+  assert.ok(Buffer.from(bytes).equals(Buffer.from(new TextEncoder().encode(pieces.join('')))));
+  assert.equal(utf8Join([]).length, 0);
 });

@@ -13,7 +13,7 @@ export const runtimeText = read('runtime.player.js');
 export const stylesText = read('styles.player.css');
 export const playerScript = helpersText.trim() + '\n\n' + runtimeText.trim();
 
-export const generateViewerHtml = makeViewerGenerator({ script: playerScript, styles: stylesText });
+export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 
 // The helper functions evaluated on their own: they touch no page.
 export function playerHelpers() {

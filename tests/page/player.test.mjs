@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
-import { generateViewerHtml, playerHelpers, playerScript } from './player-assets.mjs';
+import { generateViewerHtml, viewerHtmlPieces, playerHelpers, playerScript } from './player-assets.mjs';
 
 const EVIL = '</script><script>alert(1)</script><!-- <img src=x onerror="alert(2)"> & \u00a0';
 
@@ -52,6 +52,19 @@ test('six one-line data constants, in order, reading back as the records, with n
     assert.equal(html.match(/<\/script/gi).length, 1);
     assert.doesNotThrow(() => new vm.Script(scriptOf(html)));
   }
+});
+
+test('the image map, written in pieces, is the same compact JSON; the pieces make the page', () => {
+  const c = course();
+  const images = {
+    10: 'data:b', 2: 'data:a<x', 0: 'data:"q"\u2028', extra: undefined,
+    x1: 'back\\slash', x2: 'ctl\u0001', x3: 'astral \ud83d\ude00 é', x4: 'lone \ud800',
+  };
+  const args = ['T', '', c.manifest, images, 'zoom', c.scorm, c.transcripts, c.xapi];
+  const html = generateViewerHtml(...args);
+  const line = scriptOf(html).split('\n')[2];
+  assert.equal(line, `const images = ${JSON.stringify(images).replace(/</g, '\\u003c')};`);
+  assert.equal(viewerHtmlPieces(...args).join(''), html);
 });
 
 test('absent options and transcripts become their empty records', () => {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  buildProjectRecord, placeRecord, hasMp4Hotspot, parseProjectList, withoutProject, newProjectId,
+  buildProjectRecord, placeRecord, hasMp4Hotspot, parseProjectList, withoutProject, newProjectId, listJson,
 } from '../../page/src/store/record.js';
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
@@ -79,4 +79,16 @@ test('a stored list is read only when it is a JSON array', () => {
   for (const text of ['', 'not json', '{"id":1}', 'null', '[1,2']) {
     assert.deepEqual(parseProjectList(text), { ok: false, list: [] }, text);
   }
+});
+
+test('the list text equals JSON.stringify, also after a record is replaced', () => {
+  const a = { ...buildProjectRecord({ ...course(), id: 'proj_1', title: 'é "quoted" </script>' }), createdAt: 'x' };
+  const b = { ...buildProjectRecord({ ...course(), id: 'proj_2' }), createdAt: 'y' };
+  const list = [a, b];
+  assert.equal(listJson(list), JSON.stringify(list));
+  assert.equal(listJson([]), '[]');
+  const next = placeRecord(list, buildProjectRecord({ ...course(), id: 'proj_2', title: 'new' }), 'z');
+  assert.equal(listJson(next), JSON.stringify(next));
+  assert.equal(JSON.parse(listJson(next))[1].title, 'new');
+  assert.equal(listJson([null, a]), JSON.stringify([null, a]));
 });

@@ -10,12 +10,18 @@
 // Options of runHost:
 //   script     JavaScript text, run as the body of an async function in the
 //              loaded page (awaited); its value is json.result
-//   args       further test-driver options: ['--close-window'],
-//              ['--url', 'file:///…'], ['--snapshot', path], ['--timeout-ms', n],
-//              ['--fail-startup', 'thread' | 'context']
+//   args       further test-driver options: ['--close-window'] (end through
+//              the window's close instead of Quit), ['--url', 'file:///…'],
+//              ['--action', 'win.select-all'] (menu action before the script,
+//              repeatable), ['--snapshot', path], ['--timeout-ms', n] (exit 3),
+//              ['--fail-startup', 'thread' | 'context'], ['--console']
+//              (the page's console messages on stderr as they come)
 //   home       a makeHome() result (or a folder path) to reuse, e.g. for a
 //              restart; a fresh one otherwise
 //   env        extra environment variables
+//   display    an X display (':N') already running to use instead of a
+//              fresh xvfb-run, for tests that put other programs beside it
+//   onOutput   called with (text, 'stdout' | 'stderr') as output arrives
 //   timeoutMs  wall-clock limit of the whole run (default 90 s)
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync, existsSync } from 'node:fs';
@@ -67,7 +73,7 @@ function homeAt(home) {
 
 let scriptCounter = 0;
 
-export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000 } = {}) {
+export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput } = {}) {
   if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
   const dirs = typeof home === 'string' ? homeAt(home) : home ?? makeHome();
   const argv = [...args];
@@ -76,7 +82,8 @@ export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000 
     writeFileSync(file, script);
     argv.unshift('--script', file);
   }
-  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv], {
+  const command = display ? [TESTHOST, argv] : ['xvfb-run', ['-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv]];
+  const child = spawn(...command, {
     cwd: ROOT,
     detached: true,  // own process group, so a timeout can end Xvfb too
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -89,13 +96,14 @@ export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000 
       XDG_CONFIG_HOME: dirs.configDir,
       XDG_RUNTIME_DIR: dirs.runtimeDir,
       TMPDIR: dirs.tmpDir,
+      ...(display ? { DISPLAY: display } : {}),
       ...env,
     },
   });
   let stdout = '';
   let stderr = '';
-  child.stdout.on('data', (d) => { stdout += d; });
-  child.stderr.on('data', (d) => { stderr += d; });
+  child.stdout.on('data', (d) => { stdout += d; onOutput?.(String(d), 'stdout'); });
+  child.stderr.on('data', (d) => { stderr += d; onOutput?.(String(d), 'stderr'); });
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {
       try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }

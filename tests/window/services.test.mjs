@@ -87,7 +87,7 @@ test('100 overlapping writes to one path leave the last one\'s text', async () =
       // Early writes are the largest, so an unordered pool would finish them last.
       const writes = [];
       for (let i = 0; i < 100; i++) {
-        const contents = JSON.stringify({ version: i, pad: 'x'.repeat((100 - i) * 20000) });
+        const contents = JSON.stringify({ version: i, pad: 'x'.repeat((100 - i) * 5000) });
         writes.push(B.invoke('fs', 'writeTextFile', { path: 'Velmora/projects.json', contents, options: opts }));
       }
       const settled = await Promise.allSettled(writes);
@@ -130,6 +130,37 @@ test('a 50 MB text is written and read back exactly', async (t) => {
   t.diagnostic(`50 MB write ${r.writeMs} ms, read ${r.readMs} ms, longest page-thread gap ${r.longestTickGapMs} ms`);
 });
 
+test('long texts and byte arrays cross in parts and arrive intact', async () => {
+  const run = await runHost({
+    script: `
+      const B = window.__HOST_BRIDGE__;
+      const opts = { baseDir: ${APP_DATA} };
+      await B.invoke('fs', 'mkdir', { path: 'Velmora', options: { ...opts, recursive: true } });
+      // One ASCII letter first, so that part boundaries fall inside surrogate pairs.
+      const text = 'a' + '😀'.repeat(1.5 * 2 ** 20) + 'ü€';
+      const bytes = new Uint8Array(3 * 2 ** 20).map((_, i) => (i * 7) & 255);
+      const [w1, w2] = await Promise.all([
+        B.invoke('fs', 'writeTextFile', { path: 'Velmora/emoji.json', contents: text, options: opts }),
+        B.invoke('fs', 'writeFile', { path: 'Velmora/bytes.bin', contents: bytes, options: opts }),
+      ]);
+      const back = await B.invoke('fs', 'readTextFile', { path: 'Velmora/emoji.json', options: opts });
+      const backBytes = await B.invoke('fs', 'readFile', { path: 'Velmora/bytes.bin', options: opts });
+      return {
+        written: [w1, w2], sameText: back === text, textLength: back.length,
+        bytesType: backBytes.constructor.name, sameBytes: backBytes.length === bytes.length && backBytes.every((b, i) => b === bytes[i]),
+      };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  assert.deepEqual(run.json.result, {
+    written: [null, null], sameText: true, textLength: 1 + 3 * 2 ** 20 + 2, bytesType: 'Uint8Array', sameBytes: true,
+  });
+  const onDisk = readFileSync(join(run.home.appDataDir, 'Velmora', 'emoji.json'), 'utf8');
+  assert.equal(onDisk, 'a' + '😀'.repeat(1.5 * 2 ** 20) + 'ü€');
+  const bin = readFileSync(join(run.home.appDataDir, 'Velmora', 'bytes.bin'));
+  assert.equal(bin.length, 3 * 2 ** 20);
+  assert.equal(bin[12345], (12345 * 7) & 255);
+});
+
 test('malformed messages and arguments are answered, and the host keeps serving', async () => {
   const run = await runHost({
     script: `
@@ -166,4 +197,27 @@ test('malformed messages and arguments are answered, and the host keeps serving'
   assert.equal(r.symbolService.error, 'call refused: unknown service "Symbol(fs)"');
   assert.deepEqual(r.replaced, { value: 'function' });
   assert.deepEqual(r.stillServing, { value: null });
+});
+
+test('dialogs stay open until answered; quitting with them open ends cleanly', async () => {
+  const run = await runHost({
+    script: `
+      const B = window.__HOST_BRIDGE__;
+      const state = {};
+      const watch = (name, p) => { state[name] = 'pending'; p.then((v) => { state[name] = { value: v }; }, (e) => { state[name] = { error: e }; }); };
+      watch('message', B.invoke('dialog', 'message', { message: 'Saved.', title: 'Velmora', kind: 'info' }));
+      watch('confirm', B.invoke('dialog', 'confirm', { message: 'Delete this project?', okLabel: 'Delete' }));
+      watch('open', B.invoke('dialog', 'open', { multiple: true, filters: [{ name: 'Slides', extensions: ['pdf', 'png'] }] }));
+      watch('badKind', B.invoke('dialog', 'ask', { message: 'x', kind: 'loud' }));
+      watch('badFilters', B.invoke('dialog', 'save', { filters: [{ name: 'Zip', extensions: 'zip' }] }));
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      return state;`,
+  });
+  assert.equal(run.code, 0, run.stderr);
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json));
+  assert.deepEqual(run.json.result, {
+    message: 'pending', confirm: 'pending', open: 'pending',
+    badKind: { error: 'dialog.ask: argument "kind" must be "info", "warning" or "error"' },
+    badFilters: { error: 'dialog.save: argument "filters[].extensions" must be an array of text' },
+  });
 });

@@ -82,9 +82,19 @@ test('no file: empty dashboard; Save & Exit creates the file; a restart lists an
       const titles = cardTitles();
       document.querySelector('#dashboard .project-card').click();
       return { titles, slides: v.state.slides.map((s) => [s.id, s.name, s.dataUrl.startsWith('data:image/png')]),
-        hotspots: v.state.hotspots, transcripts: v.state.transcripts, anim: v.state.selectedAnimation,
+        hotspots: structuredClone(v.state.hotspots), transcripts: structuredClone(v.state.transcripts),
+        anim: v.state.selectedAnimation,
         title: document.getElementById('bookTitle').value, counter: v.state.slideIdCounter,
-        step1Shown: getComputedStyle(document.getElementById('step1')).display !== 'none' };`,
+        step1Shown: getComputedStyle(document.getElementById('step1')).display !== 'none',
+        afterDiscard: await (async () => {
+          // edits that are discarded reach neither the cache nor the file
+          v.state.hotspots.s2[0].question = 'edited';
+          v.state.transcripts.s1 = 'edited';
+          discardAndExit();
+          await v.whenProjectsWritten();
+          const p = v.getSavedProjects()[0];
+          return [p.hotspots.s2[0].question, p.transcripts.s1];
+        })() };`,
   });
   assert.equal(second.json?.ok, true, JSON.stringify(second.json));
   const r = second.json.result;
@@ -97,6 +107,8 @@ test('no file: empty dashboard; Save & Exit creates the file; a restart lists an
   assert.equal(r.title, 'Desk course');
   assert.equal(r.counter, 2);
   assert.equal(r.step1Shown, true);
+  assert.deepEqual(r.afterDiscard, ['Q?', 'text of a.png']);
+  assert.equal(readFileSync(projectsFile(home), 'utf8'), text, 'the file is untouched');
 });
 
 test('a projects file that is not JSON is backed up; the dashboard is empty; the next save writes a list', async () => {

@@ -5,7 +5,7 @@ import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { courseTitle, onStepShown } from '../shell/shell.js';
 import { computePages } from '../model/model.js';
-import { generateViewerHtml } from '../player/player.js';
+import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
 import {
   courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos, exportStats,
@@ -14,6 +14,7 @@ import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
 } from './texts.js';
 import { generateScormManifest } from './scorm-manifest.js';
+import { utf8Join } from './utf8.js';
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats(state)
@@ -60,11 +61,25 @@ function readXapiSettings() {
   });
 }
 
-// The bytes that a data URL encodes.
-async function dataUrlBlob(dataUrl) {
+// The bytes that a slide's data URL encodes. Base64 content is decoded here: fetching
+// each data URL and reading the Blob back costs several times more than the decoding.
+// Anything else is fetched. Invalid content throws.
+async function dataUrlBytes(dataUrl) {
+  const comma = dataUrl.indexOf(',');
+  if (comma > 0 && /;base64$/i.test(dataUrl.slice(0, comma))) {
+    const b64 = dataUrl.slice(comma + 1);
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(b64);
+    const bin = atob(b64);
+    const bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    return bytes;
+  }
   const res = await fetch(dataUrl);
   return res.blob();
 }
+
+// Lets the page paint and handle input between slides.
+const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function offerDownload(blob, name) {
   const url = URL.createObjectURL(blob);
@@ -97,16 +112,23 @@ async function buildPackage() {
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const scorm = readScormSettings();
   const xapi = readXapiSettings();
-  const html = generateViewerHtml(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi);
+  // The player page carries every image: it goes to JSZip as UTF-8 bytes written from
+  // the generator's pieces (JSZip's own encoder is slow on text of that size, and one
+  // joined text would be another copy of every image).
+  const playerBytes = utf8Join(
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi));
 
   if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
   const zip = new window.JSZip();
-  zip.file('index.html', html);
+  zip.file('index.html', playerBytes);
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
   if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
   const slideDir = zip.folder('slides');
-  for (const slide of slides) slideDir.file(slide.name, await dataUrlBlob(slide.dataUrl));
+  for (const [i, slide] of slides.entries()) {
+    slideDir.file(slide.name, await dataUrlBytes(slide.dataUrl));
+    if (i % 8 === 7) await yieldToPage();
+  }
   const videoDir = zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(state.videoFiles)) {
@@ -119,7 +141,14 @@ async function buildPackage() {
   return { blob, name: downloadName(title), missing, addedCount: added.size };
 }
 
+// One run at a time: the button is disabled during a run, and this holds even where
+// something else re-enables the button meanwhile (the step states are refreshed on
+// every step switch).
+let exporting = false;
+
 export async function exportZip() {
+  if (exporting) return;
+  exporting = true;
   const btn = $('exportBtn');
   btn.disabled = true;
   btn.textContent = 'Generating...';
@@ -131,6 +160,7 @@ export async function exportZip() {
     showMessage('Export failed: ' + (err && err.message ? err.message : String(err)));
     result = null;
   }
+  exporting = false;
   btn.disabled = false;
   btn.textContent = t('exportZip');
   if (result) showChecklist(result.missing, result.addedCount);

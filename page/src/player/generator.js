@@ -7,21 +7,38 @@ import { escHtml } from '../export/escape.js';
 // Compact JSON for a script element: "<" is written as \u003c so no text in the data can
 // end the script element or open a comment inside it.
 export function scriptJson(value) {
-  return JSON.stringify(value).replace(/</g, '\\u003c');
+  const json = JSON.stringify(value);
+  // the image data never holds "<": skip the replacing pass where it would find nothing
+  return json !== undefined && json.includes('<') ? json.replace(/</g, '\\u003c') : json;
 }
 
+// The same text as scriptJson(map) for a map of strings, in pieces (one per member), so
+// that the image map, the largest part of the page, is never copied into one string.
+// A string that JSON writes as it is, between quotes (no quote, backslash, "<", control
+// character or surrogate): the data URL of an image is passed on without a copy.
+const PLAIN_STRING = /^[^"\\<\x00-\x1f\ud800-\udfff]*$/;
+
+function scriptJsonPieces(map) {
+  const pieces = ['{'];
+  let first = true;
+  for (const key of Object.keys(map)) {
+    const v = map[key];
+    const value = typeof v === 'string' && PLAIN_STRING.test(v) ? ['"', v, '"'] : [scriptJson(v)];
+    if (value[0] === undefined) continue;
+    pieces.push(`${first ? '' : ','}${scriptJson(key)}:`, ...value);
+    first = false;
+  }
+  pieces.push('}');
+  return pieces;
+}
+
+// `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
+// text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
-  return function generateViewerHtml(title, subtitle, manifest, images, anim, scorm, transcripts, xapi) {
-    const data = [
-      ['pages', manifest.pages],
-      ['images', images],
-      ['anim', anim === undefined || anim === null ? 'curl' : String(anim)],
-      ['scorm', scorm || { enabled: false }],
-      ['xapi', xapi || { enabled: false }],
-      ['transcriptData', transcripts || {}],
-    ].map(([name, value]) => `const ${name} = ${scriptJson(value)};`);
+  function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi) {
+    const constant = (name, pieces) => [`const ${name} = `, ...pieces, ';\n'];
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
-    return [
+    const head = [
       '<!DOCTYPE html>',
       '<html lang="en">',
       '<head>',
@@ -46,12 +63,23 @@ export function makeViewerGenerator({ script, styles }) {
         + '<div class="lb-content" id="lbContent"></div>'
         + '</div>',
       '<script>',
-      ...data,
-      script.trim(),
-      '</script>',
-      '</body>',
-      '</html>',
       '',
     ].join('\n');
-  };
+    return [
+      head,
+      ...constant('pages', [scriptJson(manifest.pages)]),
+      ...constant('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images)]),
+      ...constant('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]),
+      ...constant('scorm', [scriptJson(scorm || { enabled: false })]),
+      ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
+      ...constant('transcriptData', [scriptJson(transcripts || {})]),
+      `${script.trim()}\n</script>\n</body>\n</html>\n`,
+    ];
+  }
+
+  function generateViewerHtml(...args) {
+    return viewerHtmlPieces(...args).join('');
+  }
+
+  return { generateViewerHtml, viewerHtmlPieces };
 }

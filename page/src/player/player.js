@@ -5,4 +5,7 @@ import runtime from './runtime.player.js';
 import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
-export const generateViewerHtml = makeViewerGenerator({ script: helpers.trim() + '\n\n' + runtime.trim(), styles });
+export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
+  script: helpers.trim() + '\n\n' + runtime.trim(),
+  styles,
+});

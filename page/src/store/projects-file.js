@@ -3,7 +3,7 @@
 import {
   hostInvoke, FS, FS_READ_TEXT, FS_WRITE_TEXT, FS_MKDIR, FS_EXISTS, FS_READ_BYTES, FS_WRITE_BYTES, BASE_APP_DATA,
 } from './host.js';
-import { parseProjectList } from './record.js';
+import { parseProjectList, listJson } from './record.js';
 
 export const PROJECTS_DIR = 'Velmora';
 export const PROJECTS_FILE = 'Velmora/projects.json';
@@ -101,7 +101,7 @@ async function drain() {
 // Stores the whole list as compact JSON; resolves when the file holds it or the write
 // failed (failures are only logged).
 export function writeProjectsFile(list) {
-  waiting = JSON.stringify(list);
+  waiting = listJson(list);
   if (!writing) {
     writing = true;
     drained = drain();

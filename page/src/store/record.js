@@ -70,3 +70,22 @@ export function parseProjectList(text) {
   }
   return { ok: false, list: [] };
 }
+
+// The JSON text of a list, the same as JSON.stringify(list). Records are never changed
+// once built or read (saving replaces a record by a new one), so the text of each
+// record is kept and only new records are serialised: saving one project of many does
+// not re-encode the images of all the others.
+const recordText = new WeakMap();
+
+export function listJson(list) {
+  const parts = list.map((rec) => {
+    if (rec === null || typeof rec !== 'object') return JSON.stringify(rec) ?? 'null';
+    let text = recordText.get(rec);
+    if (text === undefined) {
+      text = JSON.stringify(rec);
+      recordText.set(rec, text);
+    }
+    return text;
+  });
+  return `[${parts.join(',')}]`;
+}

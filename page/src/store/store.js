@@ -30,6 +30,10 @@ export function initStore() {
   });
 }
 
+// The thumbnail depends only on the first slide's image: the last one made or opened
+// is reused while that image is unchanged, sparing a decode on every save.
+let knownThumbnail = { dataUrl: null, thumbnail: null };
+
 // Save & Exit: stores the open course as a Project record, then calls back. A second
 // request while one is under way, and an empty course, store nothing.
 export function saveProject(callback) {
@@ -82,8 +86,14 @@ export function saveProject(callback) {
   };
 
   const first = state.slides[0];
-  if (first && first.dataUrl) generateThumbnail(first.dataUrl, store);
-  else store(null);
+  if (!first || !first.dataUrl) store(null);
+  else if (first.dataUrl === knownThumbnail.dataUrl) store(knownThumbnail.thumbnail);
+  else {
+    generateThumbnail(first.dataUrl, (thumbnail) => {
+      knownThumbnail = { dataUrl: first.dataUrl, thumbnail };
+      store(thumbnail);
+    });
+  }
 }
 
 function findProject(id) {
@@ -110,6 +120,10 @@ export function loadProject(id) {
     return;
   }
   state.currentProjectId = record.id;
+  const firstImage = Array.isArray(record.slides) ? record.slides[0]?.dataUrl : null;
+  if (firstImage && typeof record.thumbnail === 'string') {
+    knownThumbnail = { dataUrl: firstImage, thumbnail: record.thumbnail };
+  }
   state.slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => ({
     id: s.id, name: s.name, file: null, dataUrl: s.dataUrl,
   }));

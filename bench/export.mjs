@@ -1,0 +1,196 @@
+// Export of a 100-slide course (1920x1080 PNGs) in the Builder against `zip -0` of the
+// same files, alternated in one run; peak memory growth of the browser's processes during
+// the export against the archive's size; and the exported player's time to its first
+// page against a plain page that holds the same images inline. Prints min/median/max and
+// ratios (targets: export <= 3x zip -0, memory <= 3.5x archive, first page <= 1.2x).
+// Never fails.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
+import { launch, openBuilder, tempDir } from '../tests/e2e/browser.mjs';
+import { serve } from '../tests/e2e/server.mjs';
+import { stats, fmt } from './lib/import-stats.mjs';
+
+const SLIDES = Number(process.env.BENCH_SLIDES || 100);
+const RUNS = Number(process.env.BENCH_RUNS || 3);
+const LOADS = Number(process.env.BENCH_LOADS || 5);
+const MB = 1024 * 1024;
+
+// ---- a slide-like PNG: flat background, a few blocks, a band of noise ------------------
+const CRC = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (buf) => {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+function chunk(type, data) {
+  const head = Buffer.alloc(4);
+  head.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type), data]);
+  const tail = Buffer.alloc(4);
+  tail.writeUInt32BE(crc32(body));
+  return Buffer.concat([head, body, tail]);
+}
+function slidePng(seed, w = 1920, h = 1080) {
+  const row = 1 + w * 3;
+  const raw = Buffer.alloc(row * h, 245);
+  let rnd = Math.imul(seed, 2654435761) >>> 0;
+  for (let y = 0; y < h; y++) {
+    raw[y * row] = 0;
+    for (let x = 0; x < w; x++) {
+      const o = y * row + 1 + x * 3;
+      if (y > 120 && y < 220 && x > 100 && x < 1400) { raw[o] = 30; raw[o + 1] = 60; raw[o + 2] = 120; }
+      if (y > 300 && y < 340 && x > 100 + (seed % 5) * 60) {
+        rnd = (Math.imul(rnd, 1103515245) + 12345) >>> 0;
+        raw[o] = rnd >>> 24; raw[o + 1] = (rnd >>> 16) & 255; raw[o + 2] = 200;
+      }
+    }
+  }
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0);
+  ihdr.writeUInt32BE(h, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw, { level: 6 })), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// ---- memory of every process of the browser started here --------------------------------
+function descendants() {
+  const parent = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* gone */ }
+  }
+  const mine = new Set([process.pid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const [pid, ppid] of parent) if (mine.has(ppid) && !mine.has(pid)) { mine.add(pid); grew = true; }
+  }
+  mine.delete(process.pid);
+  return [...mine];
+}
+function browserRss(pids) {
+  let sum = 0;
+  for (const pid of pids) {
+    try {
+      const m = readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+) kB/);
+      if (m) sum += Number(m[1]) * 1024;
+    } catch { /* gone */ }
+  }
+  return sum;
+}
+
+// ---- set-up ------------------------------------------------------------------------------
+console.log(`Export benchmark: ${SLIDES} slides of 1920x1080 PNG, ${RUNS} runs`);
+const work = tempDir('bench-export-');
+const t0 = Date.now();
+const pngs = Array.from({ length: SLIDES }, (_, i) => slidePng(i + 1));
+const imageBytes = pngs.reduce((n, b) => n + b.length, 0);
+console.log(`  images: ${(imageBytes / MB).toFixed(1)} MB made in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+
+const env = await launch();
+try {
+  const page = await openBuilder(env);
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'Benchmark course');
+  for (let i = 0; i < SLIDES; i++) {
+    await page.evaluate(([n, b64]) => {
+      const { state } = window.velmora;
+      const id = 's' + (++state.slideIdCounter);
+      state.slides.push({ id, name: `slide_${String(n + 1).padStart(3, '0')}.png`, file: null, dataUrl: 'data:image/png;base64,' + b64 });
+      state.hotspots[id] = [];
+      state.transcripts[id] = '';
+    }, [i, pngs[i].toString('base64')]);
+  }
+  await page.evaluate(() => { window.velmora.computePages(); window.velmora.updateStepStates(); });
+  await page.click('.step-tab[data-step="5"]');
+
+  const exportMs = [];
+  const zipMs = [];
+  const memRatio = [];
+  const memMb = [];
+  let archive = null;
+  let archiveSize = 0;
+  for (let r = 0; r < RUNS; r++) {
+    // the Builder's export, click to download
+    // the browser's processes are listed once; reading only their status keeps the
+    // sampling light
+    const pids = descendants();
+    const base = browserRss(pids);
+    let peak = base;
+    let sampling = true;
+    const sampler = (async () => {
+      while (sampling) {
+        peak = Math.max(peak, browserRss(pids));
+        await new Promise((res) => setTimeout(res, 20));
+      }
+    })();
+    const start = performance.now();
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+    const path = await download.path();
+    exportMs.push(performance.now() - start);
+    sampling = false;
+    await sampler;
+    archiveSize = statSync(path).size;
+    memMb.push((peak - base) / MB);
+    memRatio.push((peak - base) / archiveSize);
+    await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+    if (!archive) {
+      archive = join(work, 'pkg');
+      execFileSync('unzip', ['-q', path, '-d', archive]);
+    }
+    // the same files stored by zip -0
+    const out = join(work, `zip0-${r}.zip`);
+    const zstart = performance.now();
+    execFileSync('zip', ['-0', '-q', '-r', out, 'index.html', 'manifest.json', 'slides', 'videos'], { cwd: archive });
+    zipMs.push(performance.now() - zstart);
+  }
+  const e = stats(exportMs);
+  const z = stats(zipMs);
+  console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
+  console.log(`  export (click to download) ms: ${fmt(e, 0)}`);
+  console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
+  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3)`);
+  console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
+  console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
+
+  // ---- first page of the player against a plain page with the same images inline -------
+  const plain = '<!DOCTYPE html><html><head><meta charset="UTF-8"></head><body style="margin:0;background:#111">'
+    + pngs.map((b) => `<img style="max-width:90vw;max-height:80vh" src="data:image/png;base64,${b.toString('base64')}">`).join('\n')
+    + '</body></html>';
+  writeFileSync(join(archive, 'plain.html'), plain);
+  const server = await serve(archive);
+  const firstImage = (sel) => `(() => { const img = document.querySelector(${JSON.stringify(sel)}); return img && img.complete && img.naturalWidth > 0 ? performance.now() : false; })()`;
+  const timeTo = async (file, sel) => {
+    const p = await env.context.newPage();
+    await p.goto(`${server.url}/${file}`, { waitUntil: 'commit' });
+    const handle = await p.waitForFunction(firstImage(sel), null, { polling: 'raf', timeout: 120000 });
+    const ms = await handle.jsonValue();
+    await p.close();
+    return ms;
+  };
+  const playerMs = [];
+  const plainMs = [];
+  for (let i = 0; i < LOADS; i++) {
+    playerMs.push(await timeTo('index.html', '#pc img'));
+    plainMs.push(await timeTo('plain.html', 'img'));
+  }
+  await server.close();
+  const pl = stats(playerMs);
+  const pp = stats(plainMs);
+  console.log(`Player time to first page, ${LOADS} loads each`);
+  console.log(`  player index.html ms:          ${fmt(pl, 0)}`);
+  console.log(`  plain page, same images ms:    ${fmt(pp, 0)}`);
+  console.log(`  ratio of medians: ${(pl.median / pp.median).toFixed(2)}x (target <= 1.2)`);
+} finally {
+  await env.close();
+}
