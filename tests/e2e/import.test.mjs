@@ -273,13 +273,14 @@ test('files dropped on the upload zone are imported; dropped on a slide card the
 
 test('a conversion still running when the course is replaced adds nothing to the new course', async () => {
   const big = await writePdf(join(dir, 'long.pdf'), Array.from({ length: 30 }, (_, i) => [`page ${i + 1}`]));
-  for (const replace of [() => window.discardAndExit(), () => window.newProject()]) {
-    const page = await openBuilder(env);
+  const stored = JSON.stringify([{ id: 'proj_1', title: 'Stored', subtitle: '', slides: [], hotspots: {}, transcripts: {} }]);
+  const replacements = [() => window.discardAndExit(), () => window.newProject(), () => window.loadProject('proj_1')];
+  for (const replace of replacements) {
+    const page = await openBuilder(env, { storage: { velmora_projects: stored } });
     await newCourse(page);
     await chooseFiles(page, big);
     await page.waitForFunction(() => window.velmora.state.slides.length >= 2);
     await page.evaluate(replace);
-    await page.evaluate(() => window.newProject());
     await page.waitForFunction(() => document.getElementById('pdfProgress').style.display === 'none');
     await page.waitForTimeout(500);
     assert.equal(await slideCount(page), 0, String(replace));

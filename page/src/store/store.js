@@ -120,6 +120,7 @@ export function loadProject(id) {
     return;
   }
   state.currentProjectId = record.id;
+  state.courseEpoch += 1;
   const firstImage = Array.isArray(record.slides) ? record.slides[0]?.dataUrl : null;
   if (firstImage && typeof record.thumbnail === 'string') {
     knownThumbnail = { dataUrl: firstImage, thumbnail: record.thumbnail };
