@@ -43,6 +43,16 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     legalComments: 'none',
     loader: { '.player.js': 'text', '.player.css': 'text' },
   });
+  // The page's setImmediate, which must be in place before the ZIP library loads.
+  const immediate = await build({
+    stdin: { contents: "import { installImmediate } from './export/immediate.js'; installImmediate(window);", resolveDir: src },
+    bundle: true,
+    format: 'iife',
+    target: ['es2020'],
+    minify,
+    write: false,
+    legalComments: 'none',
+  });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],
     bundle: true,
@@ -56,6 +66,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
   html = html
     .replace('__LOGO_LIGHT__', () => pngDataUrl('logo-light.png'))
     .replace('__LOGO_DARK__', () => pngDataUrl('logo-dark.png'))
+    .replace('/*IMMEDIATE*/', () => immediate.outputFiles[0].text.replace(/<\/script/gi, '<\\/script'))
     .replace('/*STYLES*/', () => css.outputFiles[0].text)
     .replace('/*SCRIPT*/', () => script);
 

@@ -78,8 +78,12 @@ async function dataUrlBytes(dataUrl) {
   return res.blob();
 }
 
-// Lets the page paint and handle input between slides.
-const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Lets the page paint and handle input between slides. The page's setImmediate is a
+// task of its own without the clamping of nested timers (4 ms each).
+const yieldToPage = () => new Promise((resolve) => {
+  if (typeof window.setImmediate === 'function') window.setImmediate(resolve);
+  else setTimeout(resolve, 0);
+});
 
 function offerDownload(blob, name) {
   const url = URL.createObjectURL(blob);
