@@ -7,7 +7,7 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { deflateSync } from 'node:zlib';
+import { encodeRgbPng } from '../tests/fixtures/png.mjs';
 import { launch, openBuilder, tempDir } from '../tests/e2e/browser.mjs';
 import { serve } from '../tests/e2e/server.mjs';
 import { stats, fmt } from './lib/import-stats.mjs';
@@ -18,24 +18,6 @@ const LOADS = Number(process.env.BENCH_LOADS || 5);
 const MB = 1024 * 1024;
 
 // ---- a slide-like PNG: flat background, a few blocks, a band of noise ------------------
-const CRC = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-const crc32 = (buf) => {
-  let c = 0xffffffff;
-  for (const b of buf) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-};
-function chunk(type, data) {
-  const head = Buffer.alloc(4);
-  head.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type), data]);
-  const tail = Buffer.alloc(4);
-  tail.writeUInt32BE(crc32(body));
-  return Buffer.concat([head, body, tail]);
-}
 function slidePng(seed, w = 1920, h = 1080) {
   const row = 1 + w * 3;
   const raw = Buffer.alloc(row * h, 245);
@@ -51,12 +33,7 @@ function slidePng(seed, w = 1920, h = 1080) {
       }
     }
   }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(w, 0);
-  ihdr.writeUInt32BE(h, 4);
-  ihdr[8] = 8;
-  ihdr[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw, { level: 6 })), chunk('IEND', Buffer.alloc(0))]);
+  return encodeRgbPng(w, h, raw, 6);
 }
 
 // ---- memory of every process of the browser started here --------------------------------

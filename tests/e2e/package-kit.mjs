@@ -2,13 +2,13 @@
 // holding a Course player, an LMS harness page with scorm-again's SCORM 1.2 API, a
 // checking LRS, and a reader for saved ZIP archives.
 import { createServer } from 'node:http';
-import { deflateSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { createRequire } from 'node:module';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { ROOT, tempDir } from './browser.mjs';
+import { encodeRgbPng } from '../fixtures/png.mjs';
 import { serve } from './server.mjs';
 
 const require = createRequire(import.meta.url);
@@ -16,27 +16,6 @@ const JSZip = require('jszip');
 const validateStatement = require('xapi-validation').default;
 
 // ---- fixtures ------------------------------------------------------------------------
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(buf) {
-  let c = 0xffffffff;
-  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const len = Buffer.alloc(4);
-  len.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([len, body, crc]);
-}
-
 // An RGB PNG filled with a colour, with a diagonal band so images differ by `seed`.
 export function pngBytes(width, height, [r, g, b], seed = 0) {
   const row = 1 + width * 3;
@@ -50,15 +29,7 @@ export function pngBytes(width, height, [r, g, b], seed = 0) {
       raw[o + 2] = band ? 255 - b : b;
     }
   }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr[8] = 8; // bit depth
-  ihdr[9] = 2; // RGB
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw, { level: 1 })), chunk('IEND', Buffer.alloc(0)),
-  ]);
+  return encodeRgbPng(width, height, raw, 1);
 }
 
 export function pngDataUrl(width, height, rgb, seed) {
