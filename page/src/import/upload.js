@@ -7,16 +7,58 @@ export function openFileChooser() {
   $('fileInput').click();
 }
 
+const carriesFiles = (e) => !!e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files');
+
+// While files from another program are dragged over the page, a transparent file input
+// covers the upload zone. Web views that keep dropped files from page script (WebKitGTK
+// does, since 2.50.3) still give them to a file input under the pointer.
+function installDropCatcher() {
+  const input = $('dropInput');
+  let depth = 0;
+  const end = () => {
+    depth = 0;
+    document.body.classList.remove('file-drag');
+  };
+  document.addEventListener('dragenter', (e) => {
+    if (!carriesFiles(e)) return;
+    depth += 1;
+    document.body.classList.add('file-drag');
+  });
+  document.addEventListener('dragleave', (e) => {
+    if (!carriesFiles(e)) return;
+    depth = Math.max(0, depth - 1);
+    if (depth === 0) end();
+  });
+  document.addEventListener('drop', end);
+  document.addEventListener('dragend', end);
+  input.addEventListener('change', () => {
+    const files = Array.from(input.files || []);
+    input.value = '';
+    end();
+    $('uploadZone').classList.remove('dragover');
+    handleFiles(files);
+  });
+  // A click on it (while a drag is on) opens the upload zone's own chooser, not its own.
+  input.addEventListener('click', (e) => e.preventDefault());
+}
+
 export function installUploadZone() {
   const zone = $('uploadZone');
   zone.addEventListener('dragover', (e) => {
     e.preventDefault();
     zone.classList.add('dragover');
   });
-  zone.addEventListener('dragleave', () => zone.classList.remove('dragover'));
-  zone.addEventListener('drop', (e) => {
-    e.preventDefault();
-    zone.classList.remove('dragover');
-    handleFiles(e.dataTransfer ? e.dataTransfer.files : []);
+  zone.addEventListener('dragleave', (e) => {
+    if (!zone.contains(e.relatedTarget)) zone.classList.remove('dragover');
   });
+  zone.addEventListener('drop', (e) => {
+    zone.classList.remove('dragover');
+    const files = e.dataTransfer ? e.dataTransfer.files : null;
+    // Without files in the event the drop is left to the file input under the pointer,
+    // which then reports them through its change event.
+    if (e.target === $('dropInput') && (!files || files.length === 0)) return;
+    e.preventDefault();
+    handleFiles(files || []);
+  });
+  installDropCatcher();
 }
