@@ -7,7 +7,15 @@ export function openFileChooser() {
   $('fileInput').click();
 }
 
-const carriesFiles = (e) => !!e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files');
+// Drags that begin inside the page (slide cards, list rows) never carry files.
+let innerDrag = false;
+
+// Files from another program arrive as "Files" or, in WebKitGTK, as a list of file URIs.
+const carriesFiles = (e) => {
+  if (innerDrag || !e.dataTransfer) return false;
+  const types = Array.from(e.dataTransfer.types || []);
+  return types.includes('Files') || types.includes('text/uri-list');
+};
 
 // While files from another program are dragged over the page, a transparent file input
 // covers the upload zone. Web views that keep dropped files from page script (WebKitGTK
@@ -19,6 +27,7 @@ function installDropCatcher() {
     depth = 0;
     document.body.classList.remove('file-drag');
   };
+  document.addEventListener('dragstart', () => { innerDrag = true; });
   document.addEventListener('dragenter', (e) => {
     if (!carriesFiles(e)) return;
     depth += 1;
@@ -30,7 +39,7 @@ function installDropCatcher() {
     if (depth === 0) end();
   });
   document.addEventListener('drop', end);
-  document.addEventListener('dragend', end);
+  document.addEventListener('dragend', () => { innerDrag = false; end(); });
   input.addEventListener('change', () => {
     const files = Array.from(input.files || []);
     input.value = '';
@@ -45,8 +54,9 @@ function installDropCatcher() {
 export function installUploadZone() {
   const zone = $('uploadZone');
   zone.addEventListener('dragover', (e) => {
-    e.preventDefault();
     zone.classList.add('dragover');
+    // Over the file input the web view's own handling accepts the files.
+    if (e.target !== $('dropInput')) e.preventDefault();
   });
   zone.addEventListener('dragleave', (e) => {
     if (!zone.contains(e.relatedTarget)) zone.classList.remove('dragover');
