@@ -150,12 +150,13 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   await page.fill('#xapiAuth', ' Basic dTpw ');
 
   // the button shows its work, and comes back
-  const during = await page.evaluate(() => {
+  // (its download is awaited here, so that it cannot be taken for the next export's)
+  const [, during] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
     const p = window.exportZip();
     const btn = document.getElementById('exportBtn');
     const seen = { text: btn.textContent, disabled: btn.disabled };
     return p.then(() => seen);
-  });
+  })]);
   assert.deepEqual(during, { text: 'Generating...', disabled: true });
 
   const t0 = Date.now();
