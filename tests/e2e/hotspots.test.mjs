@@ -88,7 +88,9 @@ test('a marker click opens its dialog and places nothing; Cancel of a fresh hots
   await clickImage(page, 0.75, 0.5);
   await page.fill('#modalLabel', 'second');
   await page.click('#hotspotModal >> text=Save');
-  await page.click('.hotspot-beacon >> nth=0', { force: true });
+  // markers drop in from nothing when drawn: click once they have landed
+  await page.waitForFunction(() => !document.getAnimations().some((a) => a.animationName === 'beaconDrop'));
+  await page.click('.hotspot-beacon >> nth=0');
   assert.equal(await modalOpen(page), true);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
   assert.equal(await page.inputValue('#modalLabel'), '');
