@@ -33,25 +33,16 @@ function expandIncludes(text, depth = 0) {
 }
 
 export async function buildPage({ outDir = dist, minify = true } = {}) {
+  const scriptOptions = { bundle: true, format: 'iife', target: ['es2020'], minify, write: false, legalComments: 'none' };
   const js = await build({
+    ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
-    bundle: true,
-    format: 'iife',
-    target: ['es2020'],
-    minify,
-    write: false,
-    legalComments: 'none',
     loader: { '.player.js': 'text', '.player.css': 'text' },
   });
   // The page's setImmediate, which must be in place before the ZIP library loads.
   const immediate = await build({
+    ...scriptOptions,
     stdin: { contents: "import { installImmediate } from './export/immediate.js'; installImmediate(window);", resolveDir: src },
-    bundle: true,
-    format: 'iife',
-    target: ['es2020'],
-    minify,
-    write: false,
-    legalComments: 'none',
   });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],
