@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include "core/file_service.h"
 #include "core/url_policy.h"
@@ -27,6 +28,14 @@ std::string make_token() {
         out += hex[b & 15];
     }
     return out;
+}
+
+std::string cut_text(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    static constexpr std::string_view kMark = "\xE2\x80\xA6";  // an ellipsis
+    std::size_t end = max > kMark.size() ? max - kMark.size() : 0;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + std::string(kMark);
 }
 
 std::string quote(std::string_view text) {
@@ -236,13 +245,58 @@ Checked check_dialog_call(const permissions::Grant& grant, const Call& call, con
         }
     }
     if (r.failed()) return refuse(r.error());
-    task.title = json::sanitize_utf8(task.title);
-    task.message = json::sanitize_utf8(task.message);
-    task.ok_label = json::sanitize_utf8(task.ok_label);
-    task.cancel_label = json::sanitize_utf8(task.cancel_label);
+    // A dialog shows what fits on a screen; longer texts are cut before
+    // anything else looks at them.
+    task.title = json::sanitize_utf8(cut_text(task.title, kDialogLabelMax));
+    task.message = json::sanitize_utf8(cut_text(task.message, kDialogMessageMax));
+    task.ok_label = json::sanitize_utf8(cut_text(task.ok_label, kDialogLabelMax));
+    task.cancel_label = json::sanitize_utf8(cut_text(task.cancel_label, kDialogLabelMax));
+    task.default_path = cut_text(task.default_path, 4096);
+    if (task.filters.size() > 50) task.filters.resize(50);
+    for (auto& f : task.filters) {
+        f.name = json::sanitize_utf8(cut_text(f.name, kDialogLabelMax));
+        if (f.extensions.size() > 50) f.extensions.resize(50);
+        for (auto& e : f.extensions) e = cut_text(e, 40);
+    }
     Checked out;
     out.task = std::move(task);
     return out;
+}
+
+// The real location of a path to reveal, which must lie in the grant's folders.
+Checked check_reveal_call(const Host& host, const permissions::Grant& grant, const Call& call,
+                          const std::string& where) {
+    Reader r(call.args, where);
+    OpenTask task;
+    task.operation = std::string(grant.operation);
+    std::string path = r.text("path", true);
+    if (r.failed()) return refuse(r.error());
+    if (path.empty() || path.front() != '/') return refuse(where + ": argument \"path\" must be an absolute path");
+    if (path.find('\0') != std::string::npos) return refuse(where + ": the path holds a NUL character");
+    if (path.size() > 4096) return refuse(where + ": the path is longer than 4096 bytes");
+    // What the path names as given ("file.zip/" is no folder, and no file either).
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        return refuse(where + ": cannot reveal " + quote(path) + ": " + files::describe_errno(err));
+    }
+    paths::Resolved real = paths::resolve_real(path);
+    if (!real.error.empty()) return refuse(where + " refused for " + quote(path) + ": " + real.error);
+    std::string names;
+    for (paths::Folder f : grant.folders) {
+        const std::string& folder = host.folders.get(f);
+        if (folder.empty()) continue;
+        names += (names.empty() ? "" : ", ") + std::string(paths::folder_name(f));
+        paths::Resolved allowed = paths::resolve_real(folder);
+        if (allowed.error.empty() && paths::is_within(real.path, allowed.path)) {
+            task.target = real.path;
+            Checked out;
+            out.task = std::move(task);
+            return out;
+        }
+    }
+    return refuse(where + " refused: " + quote(path) + " is outside the folders allowed for this operation (" +
+                  (names.empty() ? "none" : names) + ")");
 }
 
 Checked check_opener_call(const permissions::Grant& grant, const Call& call, const std::string& where) {
@@ -273,8 +327,8 @@ std::string check_caller(const Host& host, const Caller& caller) {
     if (!url_policy::is_builtin_origin(caller.page_uri))
         return "call refused: the page " + quote(caller.page_uri) + " is not of the built-in origin";
     if (!caller.token) return "call refused: the call carries no bridge token";
-    if (host.token.empty() || !same_secret(*caller.token, host.token))
-        return "call refused: the bridge token is wrong";
+    if (host.token.empty()) return "call refused: the bridge token is not valid for the page shown now";
+    if (!same_secret(*caller.token, host.token)) return "call refused: the bridge token is wrong";
     return {};
 }
 
@@ -294,6 +348,7 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
         switch (grant->scope) {
             case permissions::Scope::Folders: return check_file_call(host, *grant, call, where);
             case permissions::Scope::Urls: return check_opener_call(*grant, call, where);
+            case permissions::Scope::Paths: return check_reveal_call(host, *grant, call, where);
             case permissions::Scope::None:
                 if (grant->service == "dialog") return check_dialog_call(*grant, call, where);
                 return check_opener_call(*grant, call, where);
@@ -342,7 +397,15 @@ Outcome run_file_task(FileTask& task) {
             files::IoResult r = files::read_all(path, data);
             if (!r.ok) return io_failure(r);
             if (task.operation == "readTextFile") {
-                if (!json::is_valid_utf8(data)) data = json::sanitize_utf8(data);
+                if (!json::is_valid_utf8(data)) {
+                    std::string backup;
+                    files::IoResult saved = files::back_up(path, data, backup);
+                    if (!saved.ok)
+                        return failure(where + " failed for " + task.full_path +
+                                       ": the file is not valid UTF-8 and no backup of it could be made: " +
+                                       saved.error);
+                    data = json::sanitize_utf8(data);
+                }
                 out.value = json::Value(std::move(data));
             } else {
                 out.value = json::Value(json::Bytes(data.begin(), data.end()));

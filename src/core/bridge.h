@@ -17,6 +17,8 @@ namespace velmora::bridge {
 
 // Who is calling: the window label, the web view's current address and the
 // token the message carried (absent when it carried none or no text).
+// Tokens belong to one document: the host hands one out to each committed
+// page of the built-in origin and forgets it when that page goes away.
 struct Caller {
     std::string window;
     std::string page_uri;
@@ -31,9 +33,16 @@ struct Call {
 
 // What the host knows to check calls against.
 struct Host {
-    std::string token;
+    std::string token;  // the token of the document shown now; empty while there is none
     paths::FolderTable folders;
 };
+
+// Longest texts a dialog shows (bytes of UTF-8): longer ones are cut.
+inline constexpr std::size_t kDialogMessageMax = 4000;
+inline constexpr std::size_t kDialogLabelMax = 200;
+
+// Cuts `text` to at most `max` bytes between UTF-8 characters, marking the cut.
+std::string cut_text(std::string_view text, std::size_t max);
 
 // A random token for one process (128 bits from getrandom, as hex).
 std::string make_token();
@@ -67,7 +76,7 @@ struct DialogTask {
 
 struct OpenTask {
     std::string operation;  // openUrl, revealItemInDir
-    std::string target;     // the address or path
+    std::string target;     // the address, or the real path to reveal
 };
 
 using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask>;
@@ -97,7 +106,10 @@ struct Outcome {
 
 // Runs a checked file task: resolves the real location of the path and of
 // the allowed folders, refuses a path outside them, then performs the
-// operation. Meant for a worker thread; never throws.
+// operation. A text file that is not valid UTF-8 is backed up beside
+// itself before its text (with replacement characters) is returned, so a
+// later save of that text cannot destroy the only copy; without a backup
+// the read fails. Meant for a worker thread; never throws.
 Outcome run_file_task(FileTask& task);
 
 // Shortens page-supplied text for use inside a refusal message.

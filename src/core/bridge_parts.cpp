@@ -22,13 +22,14 @@ std::vector<std::size_t> utf8_piece_ends(std::string_view text, std::size_t max)
 }
 
 std::string PartStore::append(const std::string& id, std::string_view text) {
-    if (held_ + text.size() > limit_) {
-        auto it = uploads_.find(id);
-        if (it != uploads_.end()) {
-            held_ -= it->second.size();
-            uploads_.erase(it);
-        }
-        return "the host holds too much unfinished data";
+    auto it = uploads_.find(id);
+    const std::size_t so_far = it == uploads_.end() ? 0 : it->second.size();
+    const bool too_long = so_far + text.size() > kMaxUploadBytes;
+    if (too_long || held_ + text.size() > limit_) {
+        drop(id);
+        return too_long ? "an argument is larger than the host takes in one call (" +
+                              std::to_string(kMaxUploadBytes >> 20) + " MiB) [E2BIG]"
+                        : "the host holds too much unfinished data [ENOMEM]";
     }
     uploads_[id].append(text);
     held_ += text.size();

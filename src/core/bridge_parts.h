@@ -17,6 +17,16 @@ namespace velmora::bridge {
 // Results longer than this (UTF-8 bytes) are answered in parts of this size.
 inline constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 
+// Size limits of one call. The injected script refuses a call whose text
+// and byte arguments hold more than kMaxCallUnits characters (UTF-16 units)
+// and bytes in all, before it copies any of them; the host refuses an
+// upload that grows past kMaxUploadBytes of UTF-8 (three bytes at most per
+// unit), and parses no JSON argument longer than kMaxJsonBytes (large data
+// travels as text or as a Uint8Array, never as a JSON array of numbers).
+inline constexpr std::size_t kMaxCallUnits = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxUploadBytes = 3 * kMaxCallUnits;
+inline constexpr std::size_t kMaxJsonBytes = std::size_t{1} << 20;
+
 class PartStore {
 public:
     // `limit`: bytes held at most, uploads and parcels together.
@@ -27,6 +37,8 @@ public:
     std::string append(const std::string& id, std::string_view text);
     // Removes and returns a complete upload; empty when `id` is unknown.
     std::optional<std::string> take(const std::string& id);
+    // Forgets an upload whose call will not be made.
+    void drop(const std::string& id) { take(id); }
 
     struct Parcel {
         std::string id;

@@ -16,8 +16,12 @@ namespace velmora::files {
 
 struct IoResult {
     bool ok = true;
-    std::string error;  // the system's error text when !ok
+    std::string error;  // when !ok: the system's error text and its errno name, "... [ENOSPC]"
+    int code = 0;       // the errno value when !ok
 };
+
+// "No space left on device [ENOSPC]": the text and name of an errno value.
+std::string describe_errno(int err);
 
 IoResult read_all(const std::string& path, std::string& out);
 
@@ -25,7 +29,24 @@ IoResult read_all(const std::string& path, std::string& out);
 // folder is written, flushed to disk and renamed over the target, so a
 // reader sees either the old or the new contents, never a mix. An existing
 // file keeps its permission bits. The folder must exist.
+// The temporary file has no name while it is written where the file system
+// allows that (O_TMPFILE), else it is named kTempPrefix + 6 random
+// characters; either way it stays locked (flock) until it has been renamed,
+// so a process that ends mid-write leaves at most an unlocked file that
+// remove_stale_temp_files() recognises.
 IoResult write_atomic(const std::string& path, const void* data, std::size_t size);
+
+inline constexpr char kTempPrefix[] = ".velmora-write-";
+
+// Removes what interrupted writes left below `folder` (down to `depth`
+// levels, never following links): regular files named kTempPrefix + 6
+// characters that no running write holds locked. Returns the paths removed.
+std::vector<std::string> remove_stale_temp_files(const std::string& folder, int depth);
+
+// Copies `data` (the file's contents as read) to "<path>.<milliseconds>.bak"
+// beside the file, unless a backup with the same contents is there already.
+// `made` gets the backup's path (the existing one when nothing was written).
+IoResult back_up(const std::string& path, std::string_view data, std::string& made);
 
 // Creates the folder; with `recursive`, missing parents too, and an existing
 // folder is no failure.

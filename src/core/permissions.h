@@ -22,6 +22,7 @@ enum class Scope {
     None,     // not bound to folders or addresses (dialogs, queries)
     Folders,  // the joined path must lie in one of `folders`; none listed = all refused
     Urls,     // the address must match one of `url_schemes`
+    Paths,    // an absolute path whose real location lies in one of `folders`
 };
 
 struct Grant {
@@ -63,7 +64,7 @@ inline constexpr Grant kGrants[] = {
     {"dialog", "save", Scope::None, {}, {}},
     // URL opener
     {"opener", "openUrl", Scope::Urls, {}, detail::kOpenSchemes},
-    {"opener", "revealItemInDir", Scope::None, {}, {}},
+    {"opener", "revealItemInDir", Scope::Paths, detail::kUserFiles, {}},
 };
 
 // The grant for service.operation, or nullptr when it is not granted.

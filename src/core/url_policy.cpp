@@ -17,6 +17,47 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoded and lower-cased.
+std::string decoded_lower(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
+            hex_value(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return lower(out);
+}
+
+// The first header field of a mailto address that names a file to attach
+// ("attach", "attachment", ...), or empty. Mail programs read such fields
+// as paths, so a page could mail away any file the user can read.
+std::string mailto_attachment_field(std::string_view url) {
+    std::size_t query = url.find('?');
+    if (query == std::string_view::npos) return {};
+    std::string_view rest = url.substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    while (!rest.empty()) {
+        std::size_t amp = rest.find_first_of("&;");
+        std::string_view field = rest.substr(0, amp);
+        std::string name = decoded_lower(field.substr(0, field.find('=')));
+        if (name.find("attach") != std::string::npos) return std::string(field.substr(0, 60));
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return {};
+}
+
 }  // namespace
 
 bool parse(std::string_view url, Parts& out) {
@@ -39,7 +80,10 @@ bool parse(std::string_view url, Parts& out) {
         std::size_t end = authority.find_first_of("/?#");
         if (end != std::string_view::npos) authority = authority.substr(0, end);
         std::size_t at = authority.rfind('@');
-        if (at != std::string_view::npos) authority = authority.substr(at + 1);
+        if (at != std::string_view::npos) {
+            out.has_user_info = true;
+            authority = authority.substr(at + 1);
+        }
         std::string_view host = authority;
         if (!host.empty() && host.front() == '[') {
             std::size_t close = host.find(']');
@@ -63,6 +107,12 @@ std::string check(std::string_view url, std::span<const std::string_view> scheme
     if (!allowed) return "the scheme \"" + parts.scheme + "\" may not be opened";
     if ((parts.scheme == "http" || parts.scheme == "https") && parts.host.empty())
         return "an " + parts.scheme + " address needs \"//\" and a host";
+    if ((parts.scheme == "http" || parts.scheme == "https") && parts.has_user_info)
+        return "an " + parts.scheme + " address with a user name or password may not be opened";
+    if (parts.scheme == "mailto") {
+        std::string field = mailto_attachment_field(url);
+        if (!field.empty()) return "a mailto address may not ask to attach files (\"" + field + "\")";
+    }
     return {};
 }
 
@@ -77,9 +127,17 @@ bool is_builtin_origin(std::string_view uri) {
     return authority == permissions::kOriginHost;
 }
 
-bool blocks_main_frame_navigation(std::string_view shown, std::string_view target) {
+Navigation classify_navigation(std::string_view target, bool link_clicked, bool first_load) {
+    if (is_builtin_origin(target)) return Navigation::Allow;
     Parts parts;
-    return is_builtin_origin(shown) && parse(target, parts) && parts.scheme == "file";
+    if (!parse(target, parts)) return Navigation::Refuse;
+    // blob:velmora://localhost/<id>, made by the page for a download link.
+    if (parts.scheme == "blob" && is_builtin_origin(target.substr(5))) return Navigation::Download;
+    if (first_load) return Navigation::Allow;
+    if (link_clicked && (parts.scheme == "http" || parts.scheme == "https" || parts.scheme == "mailto" ||
+                         parts.scheme == "tel"))
+        return Navigation::Open;
+    return Navigation::Refuse;
 }
 
 }  // namespace velmora::url_policy

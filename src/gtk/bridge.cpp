@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/bridge_parts.h"
+#include "core/url_policy.h"
 #include "gtk/bridge_script.h"
 #include "gtk/dialogs.h"
 #include "gtk/opener.h"
@@ -148,14 +149,23 @@ std::string text_of(JSCValue* v) {
 }
 
 // Members of one of the packed argument maps, as `convert` makes them.
+// A member longer than `max` is left out and named in `too_long`.
 template <typename Convert>
-void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert) {
+void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert,
+                std::size_t max = SIZE_MAX, std::string* too_long = nullptr) {
     JSCValue* map = jsc_value_object_get_property(packed, map_name);
     if (map && jsc_value_is_object(map)) {
         gchar** names = jsc_value_object_enumerate_properties(map);
         for (gchar** name = names; name && *name; ++name) {
             JSCValue* member = jsc_value_object_get_property(map, *name);
-            if (member && jsc_value_is_string(member)) into.insert_or_assign(*name, convert(text_of(member)));
+            if (member && jsc_value_is_string(member)) {
+                std::string text = text_of(member);
+                if (text.size() > max) {
+                    if (too_long && too_long->empty()) *too_long = *name;
+                } else {
+                    into.insert_or_assign(*name, convert(std::move(text)));
+                }
+            }
             if (member) g_object_unref(member);
         }
         g_strfreev(names);
@@ -171,18 +181,24 @@ Value parsed_or_null(const std::string& text) {
 // The arguments object as the injected script packs it: text members as
 // they are (a 50 MB `contents` is taken directly, not through JSON), bytes
 // as Latin-1 text, the other (small) members as JSON text; `whole` holds
-// the JSON of arguments that were no object.
-Value args_from_js(JSCValue* packed, bridge::PartStore& parts) {
+// the JSON of arguments that were no object. JSON longer than
+// kMaxJsonBytes is not parsed: `too_long` names it instead. Every upload
+// the arguments name is taken from `parts`, whatever becomes of the call.
+Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_long) {
     if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
     JSCValue* whole = jsc_value_object_get_property(packed, "whole");
     if (whole && jsc_value_is_string(whole)) {
-        Value v = parsed_or_null(text_of(whole));
+        std::string text = text_of(whole);
         g_object_unref(whole);
-        return v;
+        if (text.size() > bridge::kMaxJsonBytes) {
+            too_long = "arguments";
+            return Value();
+        }
+        return parsed_or_null(text);
     }
     if (whole) g_object_unref(whole);
     json::Object members;
-    unpack_map(packed, "json", members, parsed_or_null);
+    unpack_map(packed, "json", members, parsed_or_null, bridge::kMaxJsonBytes, &too_long);
     unpack_map(packed, "bytes", members, [](const std::string& text) {
         auto bytes = json::bytes_from_latin1(text);
         return bytes ? Value(std::move(*bytes)) : Value(json::Object{});
@@ -277,8 +293,30 @@ void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind,
         } else {
             pending->refuse("call refused: no part " + bridge::quote(*id) + " of that number is waiting");
         }
+    } else if (kind == "drop") {
+        endpoint.parts->drop(*id);
+        pending->finish({});
     } else {
         pending->refuse("call refused: unknown part message " + bridge::quote(kind));
+    }
+    delete pending;
+}
+
+// The injected script asking for its document's token: handed out once per
+// committed page of the built-in origin, to the first who asks (the script
+// runs before any script of the page).
+void handle_hello(Endpoint& endpoint, PendingReply* pending) {
+    BridgeCore& core = *endpoint.core;
+    if (endpoint.window_label != permissions::kWindowLabel || !core.token_offered ||
+        !url_policy::is_builtin_origin(core.committed_uri)) {
+        pending->refuse("call refused: this page gets no bridge token");
+    } else {
+        core.token_offered = false;
+        core.host.token = bridge::make_token();
+        bridge::Outcome outcome;
+        outcome.value = Value(core.host.token);
+        if (core.host.token.empty()) pending->refuse("call refused: no bridge token could be drawn");
+        else pending->finish(std::move(outcome));
     }
     delete pending;
 }
@@ -292,14 +330,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
             delete pending;
             return TRUE;
         }
+        const auto& core = endpoint->core;
+        if (JSCValue* hello = property(message, "hello")) {
+            const bool asks = jsc_value_is_boolean(hello) && jsc_value_to_boolean(hello);
+            g_object_unref(hello);
+            if (asks) {
+                handle_hello(*endpoint, pending);
+                return TRUE;
+            }
+        }
+        // Checked against the document the host knows is shown now: its
+        // address and the token handed to it.
         bridge::Caller caller;
         caller.window = endpoint->window_label;
-        const char* uri = endpoint->view ? webkit_web_view_get_uri(endpoint->view) : nullptr;
-        caller.page_uri = uri ? uri : "";
+        caller.page_uri = endpoint->view ? core->committed_uri : "";
         caller.token = string_property(message, "token");
 
         // The caller is checked before anything else of the message is read.
-        const auto& core = endpoint->core;
         if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
             pending->refuse(refusal);
             delete pending;
@@ -319,14 +366,24 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         }
         call.service = std::move(*service);
         call.operation = std::move(*operation);
+        // Read (and so taken from the part store) before anything can refuse the call.
+        std::string too_long;
+        JSCValue* args = property(message, "args");
+        call.args = args ? args_from_js(args, *endpoint->parts, too_long) : Value(json::Object{});
+        if (args) g_object_unref(args);
         if (permissions::service_known(call.service) && !core->registered(call.service)) {
             pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
             delete pending;
             return TRUE;
         }
-        JSCValue* args = property(message, "args");
-        call.args = args ? args_from_js(args, *endpoint->parts) : Value(json::Object{});
-        if (args) g_object_unref(args);
+        if (!too_long.empty()) {
+            pending->refuse(call.service + "." + call.operation + ": argument " + bridge::quote(too_long) +
+                            " is larger than the host reads as JSON (" +
+                            std::to_string(bridge::kMaxJsonBytes >> 20) +
+                            " MiB); send bytes as a Uint8Array [E2BIG]");
+            delete pending;
+            return TRUE;
+        }
 
         bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
         if (!checked.ok()) {
@@ -362,6 +419,36 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
+void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri) {
+    switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            // The page shown now is about to be replaced: what it posts from
+            // here on (pagehide, unload) is refused. Held back, not dropped,
+            // in case the new page never comes.
+            if (!core.host.token.empty()) core.held_token = std::move(core.host.token);
+            core.host.token.clear();
+            core.token_offered = false;
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            // A new document: every earlier token is void, unfinished parts
+            // are dropped, and a page of the built-in origin may ask for one
+            // token of its own.
+            core.host.token.clear();
+            core.held_token.clear();
+            core.committed_uri = uri;
+            core.token_offered = url_policy::is_builtin_origin(uri);
+            parts.clear();
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            // A load that ended without a new document leaves the old one.
+            if (!core.held_token.empty()) core.host.token = std::move(core.held_token);
+            core.held_token.clear();
+            break;
+        default:
+            break;
+    }
+}
+
 BridgeCore::BridgeCore() : file_queues([](files::SerialQueues::Job job) { run_on_worker_pool(std::move(job)); }) {}
 
 bool BridgeCore::registered(const std::string& service) const {
@@ -390,15 +477,20 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
     auto* endpoint = new Endpoint{std::move(core), window_label ? window_label : "", window, view};
     if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&endpoint->window));
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&endpoint->view));
-    // A new document drops what the previous one left unfinished.
-    if (view)
+    if (view) {
+        struct Watch {
+            std::shared_ptr<BridgeCore> core;
+            std::shared_ptr<bridge::PartStore> parts;
+        };
         g_signal_connect_data(
-            view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer parts) {
-                if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<std::shared_ptr<bridge::PartStore>*>(parts))->clear();
+            view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                auto* watch = static_cast<Watch*>(data);
+                const char* uri = webkit_web_view_get_uri(v);
+                document_changed(*watch->core, *watch->parts, event, uri ? uri : "");
             }),
-            new std::shared_ptr<bridge::PartStore>(endpoint->parts),
-            [](gpointer parts, GClosure*) { delete static_cast<std::shared_ptr<bridge::PartStore>*>(parts); },
-            GConnectFlags(0));
+            new Watch{endpoint->core, endpoint->parts},
+            [](gpointer w, GClosure*) { delete static_cast<Watch*>(w); }, GConnectFlags(0));
+    }
     std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
     g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), endpoint,
                           [](gpointer e, GClosure*) { delete static_cast<Endpoint*>(e); }, GConnectFlags(0));

@@ -11,15 +11,21 @@
 #include <webkit/webkit.h>
 
 #include "core/bridge.h"
+#include "core/bridge_parts.h"
 #include "core/file_service.h"
 
 namespace velmora {
 
 // What every bridge endpoint shares; kept alive by running operations.
 struct BridgeCore {
-    bridge::Host host;
+    bridge::Host host;  // host.token: the token of the document shown now
     files::SerialQueues file_queues;
     std::vector<std::string> services;  // registered services, in order
+
+    // The main frame's document, as load-changed reports it.
+    std::string committed_uri;  // the page shown now ("" before the first)
+    bool token_offered = false;  // its token has not been handed out yet
+    std::string held_token;      // the token while a new page is loading
 
     BridgeCore();
     bool registered(const std::string& service) const;
@@ -29,6 +35,9 @@ struct BridgeCore {
 // Returns an empty string on success, else the failure.
 std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_label, GtkWindow* window,
                           WebKitWebView* view, WebKitUserContentManager* manager);
+
+// Follows the main frame's loads: which document is shown, and its token.
+void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri);
 
 // Runs `job` on GLib's worker pool.
 void run_on_worker_pool(std::function<void()> job);

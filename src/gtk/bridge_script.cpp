@@ -1,9 +1,11 @@
 #include "gtk/bridge_script.h"
 
+#include "core/bridge_parts.h"
+
 namespace velmora {
 
-std::string bridge_script(const std::string& token) {
-    // The token is hex, safe inside a string literal. Arguments travel as
+std::string bridge_script() {
+    // Arguments travel as
     // text only, so every call can be posted and gets its one answer: text
     // members as they are (a large `contents` is never copied through
     // JSON), byte arrays as Latin-1 text, anything else as JSON text. Texts
@@ -16,8 +18,9 @@ std::string bridge_script(const std::string& token) {
   const channel = handlers && handlers[')JS") + kBridgeHandlerName + R"JS('];
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
-  const token = ')JS" + token + R"JS(';
   const PART = 0x100000;  // UTF-16 units per sent part (at most 3 MiB of UTF-8)
+  const MAX_UNITS = )JS" + std::to_string(bridge::kMaxCallUnits) + R"JS(;  // text and bytes of one call
+  const MAX_JSON = )JS" + std::to_string(bridge::kMaxJsonBytes) + R"JS(;  // JSON text of one other argument
   const PromiseCtor = Promise;
   const stringify = JSON.stringify;
   const fromCharCode = String.fromCharCode;
@@ -28,6 +31,12 @@ std::string bridge_script(const std::string& token) {
   const isArray = Array.isArray;
   const describe = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
   const noop = () => {};
+  const setTimer = setTimeout;
+  const isWellFormed = String.prototype.isWellFormed;
+  const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+  // JSON.stringify writes a lone surrogate as an escape: \ud800 after an even number of backslashes.
+  const LONE_ESCAPE = /(?:^|[^\\])(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/i;
+  const wellFormed = (s) => (isWellFormed ? isWellFormed.call(s) : !LONE_SURROGATE.test(s));
 
   const toLatin1 = (data) => {
     const bytes = data instanceof ArrayBufferCtor ? new Uint8ArrayCtor(data)
@@ -42,8 +51,22 @@ std::string bridge_script(const std::string& token) {
     return bytes;
   };
 
-  // The host's refusal texts name the call already; they pass unchanged.
+  // The host's refusal texts name the call already; they pass unchanged,
+  // as do this script's own refusals.
   class HostRefusal { constructor(text) { this.text = text; } }
+
+  // The document's token, asked for once. Should the question reach the
+  // host before it knows this document, it is asked again shortly.
+  let token = null;
+  const tokenReady = (async () => {
+    for (let attempt = 0; attempt < 40 && token === null; attempt++) {
+      try {
+        const reply = await post({ hello: true });
+        if (reply && reply.ok === true && typeof reply.value === 'string') token = reply.value;
+      } catch (e) { /* asked again below */ }
+      if (token === null) await new PromiseCtor((resolve) => setTimer(resolve, 50));
+    }
+  })();
   const expectOk = (reply) => {
     if (reply && reply.ok === true) return reply;
     throw new HostRefusal(reply && typeof reply.error === 'string' ? reply.error : '');
@@ -52,33 +75,76 @@ std::string bridge_script(const std::string& token) {
   let uploads = 0;
   const upload = async (text) => {
     const id = 'u' + (++uploads);
-    for (let i = 0; i < text.length;) {
-      let end = Math.min(i + PART, text.length);
-      const last = text.charCodeAt(end - 1);
-      if (end < text.length && last >= 0xD800 && last <= 0xDBFF) end--;  // keep surrogate pairs whole
-      expectOk(await post({ token, part: 'put', id, text: text.slice(i, end) }));
-      i = end;
+    try {
+      for (let i = 0; i < text.length;) {
+        let end = Math.min(i + PART, text.length);
+        const last = text.charCodeAt(end - 1);
+        if (end < text.length && last >= 0xD800 && last <= 0xDBFF) end--;  // keep surrogate pairs whole
+        expectOk(await post({ token, part: 'put', id, text: text.slice(i, end) }));
+        i = end;
+      }
+    } catch (e) {
+      post({ token, part: 'drop', id }).then(noop, noop);
+      throw e;
     }
     return id;
   };
 
-  const pack = async (args) => {
+  const tooLarge = (call, what) => new HostRefusal(call + ': ' + what + ' is larger than the host takes in one call ('
+    + (what === 'the text and bytes' ? (MAX_UNITS / 1048576) + ' Mi characters and bytes' : (MAX_JSON / 1048576) + ' MiB of JSON; send bytes as a Uint8Array')
+    + ') [E2BIG]');
+  const loneSurrogate = (call, member) => new HostRefusal(call + ': argument "' + member
+    + '" holds a lone surrogate, which cannot be stored as UTF-8 text [EILSEQ]');
+  const asJson = (call, member, value) => {
+    if (isArray(value) && value.length > MAX_JSON / 2) throw tooLarge(call, 'argument "' + member + '"');
+    const json = stringify(value);
+    if (json === undefined) return undefined;
+    if (json.length > MAX_JSON) throw tooLarge(call, 'argument "' + member + '"');
+    if (LONE_ESCAPE.test(json)) throw loneSurrogate(call, member);
+    return json;
+  };
+
+  // Sizes and texts are checked before anything is copied; uploads already
+  // made for a call that cannot go ahead are dropped on the host too.
+  const pack = async (args, call) => {
     if (args === undefined || args === null) return { text: {}, json: {}, bytes: {}, parts: {} };
     if (typeof args !== 'object' || isArray(args) || isView(args) || args instanceof ArrayBufferCtor) {
-      return { whole: stringify(args) ?? 'null' };
+      return { whole: asJson(call, 'arguments', args) ?? 'null' };
     }
-    const packed = { text: {}, json: {}, bytes: {}, parts: {} };
+    let units = 0;
     for (const name of keys(args)) {
       const value = args[name];
-      if (typeof value === 'string' || value instanceof ArrayBufferCtor || isView(value)) {
-        const bytes = typeof value !== 'string';
-        const text = bytes ? toLatin1(value) : value;
-        if (text.length > PART) packed.parts[name] = { id: await upload(text), bytes };
-        else (bytes ? packed.bytes : packed.text)[name] = text;
-      } else if (value !== undefined) {
-        const json = stringify(value);
-        if (json !== undefined) packed.json[name] = json;
+      if (typeof value === 'string') {
+        if (!wellFormed(value)) throw loneSurrogate(call, name);
+        units += value.length;
+      } else if (value instanceof ArrayBufferCtor || isView(value)) {
+        units += value.byteLength;
       }
+    }
+    if (units > MAX_UNITS) throw tooLarge(call, 'the text and bytes');
+    const packed = { text: {}, json: {}, bytes: {}, parts: {} };
+    const uploaded = [];
+    try {
+      for (const name of keys(args)) {
+        const value = args[name];
+        if (typeof value === 'string' || value instanceof ArrayBufferCtor || isView(value)) {
+          const bytes = typeof value !== 'string';
+          const text = bytes ? toLatin1(value) : value;
+          if (text.length > PART) {
+            const id = await upload(text);
+            uploaded.push(id);
+            packed.parts[name] = { id, bytes };
+          } else {
+            (bytes ? packed.bytes : packed.text)[name] = text;
+          }
+        } else if (value !== undefined) {
+          const json = asJson(call, name, value);
+          if (json !== undefined) packed.json[name] = json;
+        }
+      }
+    } catch (e) {
+      for (const id of uploaded) post({ token, part: 'drop', id }).then(noop, noop);
+      throw e;
     }
     return packed;
   };
@@ -94,7 +160,7 @@ std::string bridge_script(const std::string& token) {
     return bytes ? fromLatin1(text) : text;
   };
 
-  let sending = PromiseCtor.resolve();
+  let sending = tokenReady;
 
   function invoke(service, operation, args) {
     let name = 'call';
@@ -103,10 +169,12 @@ std::string bridge_script(const std::string& token) {
       operation = String(operation);
       name = service + '.' + operation;
       const sent = sending.then(async () => {
+        if (token === null) throw new HostRefusal('call refused: the host gave this page no bridge token');
         let message;
         try {
-          message = { token, service, operation, args: await pack(args) };
+          message = { token, service, operation, args: await pack(args, name) };
         } catch (e) {
+          if (e instanceof HostRefusal) throw e;
           throw name + ': the arguments cannot be sent to the host (' + describe(e) + ')';
         }
         return { reply: post(message) };  // wrapped: the next call waits for the posting, not the answer

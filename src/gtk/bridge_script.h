@@ -9,9 +9,11 @@ namespace velmora {
 // Name of the script-message handler the bridge posts to.
 inline constexpr char kBridgeHandlerName[] = "velmora";
 
-// `token` is the process's bridge token (hex); it lives only inside the
-// script's closure.
-std::string bridge_script(const std::string& token);
+// The bridge for one document. At document start, before any script of the
+// page runs, it asks the host for the document's token (the host hands out
+// one per committed page of the built-in origin); the token lives only
+// inside the script's closure, and calls wait until it has come.
+std::string bridge_script();
 
 // Sends ordinary clicks on links with target "_blank" (or with Ctrl or
 // Shift held) to http, https, mailto and tel addresses to the URL opener.

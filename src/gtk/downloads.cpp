@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "core/downloads.h"
+#include "core/json.h"
+#include "core/url_policy.h"
 
 namespace velmora {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // The file reserved for one download, removed again if the download fails.
 struct Destination {
     std::string path;
+    bool failed = false;
 };
 
 Destination* destination_of(WebKitDownload* download) {
@@ -36,16 +39,42 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
 
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
     Destination* d = destination_of(download);
-    if (!d || d->path.empty()) return;
+    if (!d || d->path.empty() || d->failed) return;
     g_warning("download to %s failed: %s", d->path.c_str(), error ? error->message : "unknown error");
     // Give the reserved name back; what was written of it is incomplete.
     ::unlink(d->path.c_str());
-    d->path.clear();
+    d->failed = true;
+}
+
+// Tells the Builder page how its download ended:
+//   window 'velmora-download' CustomEvent, detail {name, path, ok}.
+void on_finished(WebKitDownload* download, gpointer) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
+    if (!shown || !url_policy::is_builtin_origin(shown)) return;
+    Destination* d = destination_of(download);
+    const bool ok = d && !d->failed && !d->path.empty();
+    std::string path = d ? d->path : "";
+    std::string name;
+    if (!path.empty()) {
+        char* base = g_path_get_basename(path.c_str());
+        name = base;
+        g_free(base);
+    } else if (WebKitURIResponse* response = webkit_download_get_response(download)) {
+        const char* suggested = webkit_uri_response_get_suggested_filename(response);
+        name = suggested ? suggested : "";
+    }
+    json::Value detail(json::Object{{"name", json::sanitize_utf8(name)}, {"path", json::sanitize_utf8(path)}, {"ok", ok}});
+    const std::string script = "window.dispatchEvent(new CustomEvent('velmora-download', { detail: " +
+                               json::serialize(detail) + " }));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
     g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
 }
 
 }  // namespace

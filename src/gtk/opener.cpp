@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/permissions.h"
 #include "core/url_policy.h"
 
 namespace velmora {
@@ -16,55 +17,71 @@ void open_target(bridge::OpenTask task, std::function<void(bridge::Outcome)> don
         }
         done(std::move(outcome));
     };
-    std::string uri;
-    if (task.operation == "openUrl") {
-        GError* error = nullptr;
-        if (!g_uri_is_valid(task.target.c_str(), G_URI_FLAGS_NONE, &error)) {
-            std::string why = error ? error->message : "invalid address";
-            g_clear_error(&error);
-            finish(bridge::quote(task.target) + " is not a valid address: " + why);
-            return;
-        }
-        uri = task.target;
-    } else {
-        char* folder = g_path_get_dirname(task.target.c_str());
-        char* folder_uri = g_filename_to_uri(folder, nullptr, nullptr);
-        uri = folder_uri ? folder_uri : "";
-        g_free(folder_uri);
-        g_free(folder);
-        if (uri.empty()) {
-            finish("cannot name the folder of " + bridge::quote(task.target));
-            return;
-        }
+    if (task.operation == "revealItemInDir") {
+        reveal_path(task.target, std::move(finish));
+        return;
     }
-    launch_address(uri, std::move(finish));
+    GError* error = nullptr;
+    if (!g_uri_is_valid(task.target.c_str(), G_URI_FLAGS_NONE, &error)) {
+        std::string why = error ? error->message : "invalid address";
+        g_clear_error(&error);
+        finish(bridge::quote(task.target) + " is not a valid address: " + why);
+        return;
+    }
+    launch_address(task.target, std::move(finish));
 }
 
 namespace {
 
-// The page the view last committed; navigations are judged against it.
 struct GuardState {
-    std::string shown;
+    bool shown_any = false;  // a page has been committed
 };
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    const char* uri = webkit_web_view_get_uri(view);
-    static_cast<GuardState*>(data)->shown = uri ? uri : "";
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GuardState*>(data)->shown_any = true;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!uri || !url_policy::blocks_main_frame_navigation(static_cast<GuardState*>(data)->shown, uri)) return FALSE;
-    // WebKit reports sub-frame navigations here too, but a built-in page's
-    // frames cannot show file: addresses anyway; what this stops is the
-    // main frame's (a dropped file, which WebKit loads like typed input).
-    g_message("blocked a navigation of the Builder page to %s", uri);
+    const std::string target = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        g_message("refused a new window for %s", bridge::quote(target).c_str());
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // WebKit reports sub-frame navigations here too; the Builder page has
+    // no frames of other origins, so the same rule serves both.
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    const bool first = !static_cast<GuardState*>(data)->shown_any;
+    switch (url_policy::classify_navigation(target, clicked, first)) {
+        case url_policy::Navigation::Allow:
+            return FALSE;
+        case url_policy::Navigation::Download:
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        case url_policy::Navigation::Open: {
+            webkit_policy_decision_ignore(decision);
+            const auto* grant = permissions::find_grant("opener", "openUrl");
+            std::string why = grant ? url_policy::check(target, grant->url_schemes) : "not granted";
+            if (!why.empty()) {
+                g_message("refused to open a clicked link: %s", why.c_str());
+                return TRUE;
+            }
+            launch_address(target, [target](std::string error) {
+                if (!error.empty()) g_message("opening %s failed: %s", target.c_str(), error.c_str());
+            });
+            return TRUE;
+        }
+        case url_policy::Navigation::Refuse:
+            break;
+    }
+    g_message("blocked a navigation of the Builder page to %s", bridge::quote(target).c_str());
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

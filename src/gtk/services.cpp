@@ -50,6 +50,16 @@ paths::FolderTable user_folders() {
     return table;
 }
 
+// What writes cut off by a crash or a kill left in the application's own
+// folder, removed off the main thread.
+void remove_interrupted_writes(const std::string& folder) {
+    if (folder.empty()) return;
+    run_on_worker_pool([folder] {
+        for (const auto& path : files::remove_stale_temp_files(folder, 4))
+            g_message("removed %s, left by an interrupted write", path.c_str());
+    });
+}
+
 }  // namespace
 
 HostServicesPtr register_host_services() {
@@ -60,9 +70,8 @@ HostServicesPtr register_host_services() {
     core.services.push_back("opener");
     services->link_click_handler = true;
 
-    // File service: the bridge token and the user's folders.
-    core.host.token = bridge::make_token();
-    if (core.host.token.empty()) throw std::runtime_error("cannot draw a random bridge token");
+    // File service: the user's folders. Bridge tokens are drawn per page.
+    if (bridge::make_token().empty()) throw std::runtime_error("cannot draw a random bridge token");
     core.host.folders = user_folders();
     core.services.push_back("fs");
 
@@ -75,10 +84,11 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     std::string failure = attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view,
                                         hooks.content_manager);
     if (!failure.empty()) return failure;
-    hooks.scripts->add("host-bridge", bridge_script(services.core->host.token));
-    if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script());
+    hooks.scripts->add("host-bridge", bridge_script(), true);
+    if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script(), true);
     attach_downloads(hooks.session);
     attach_navigation_guard(hooks.view);
+    remove_interrupted_writes(services.core->host.folders.get(paths::Folder::AppData));
     return {};
 }
 

@@ -121,12 +121,13 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--script") {
-            driver.script_path_ = value();
-            std::ifstream in(driver.script_path_, std::ios::binary);
-            if (!in) usage("cannot read " + driver.script_path_);
+            Script script{value(), {}};
+            std::ifstream in(script.path, std::ios::binary);
+            if (!in) usage("cannot read " + script.path);
             std::ostringstream text;
             text << in.rdbuf();
-            driver.script_ = text.str();
+            script.text = text.str();
+            driver.scripts_.push_back(std::move(script));
         } else if (arg == "--snapshot") {
             driver.snapshot_path_ = value();
         } else if (arg == "--url") {
@@ -181,6 +182,12 @@ void TestDriver::on_window_created(GtkApplication* app, const MainWindow& main) 
 
 void TestDriver::load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* driver = static_cast<TestDriver*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED && driver->script_running_) driver->script_document_gone_ = true;
+    if (event == WEBKIT_LOAD_FINISHED && driver->script_running_ && driver->script_document_gone_ && !driver->done_) {
+        // The running script's document is gone; the next script runs in the new one.
+        driver->script_done(driver->script_generation_, "null");
+        return;
+    }
     if (event != WEBKIT_LOAD_FINISHED || driver->load_handled_) return;
     driver->load_handled_ = true;
     driver->load_finished_us_ = g_get_monotonic_time() - kProcessStartUs;
@@ -217,31 +224,57 @@ void TestDriver::on_load_finished() {
 }
 
 void TestDriver::run_script() {
-    if (script_.empty()) {
+    if (next_script_ >= scripts_.size()) {
         take_snapshot();
         return;
     }
+    const Script& script = scripts_[next_script_++];
+    script_running_ = true;
+    script_document_gone_ = false;
+    const unsigned generation = ++script_generation_;
+    struct Call {
+        TestDriver* driver;
+        unsigned generation;
+    };
     webkit_web_view_call_async_javascript_function(
-        main_.view, script_.c_str(), static_cast<gssize>(script_.size()), nullptr, nullptr,
-        script_path_.c_str(), nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer self) {
-            auto* driver = static_cast<TestDriver*>(self);
-            if (driver->done_) return;
+        main_.view, script.text.c_str(), static_cast<gssize>(script.text.size()), nullptr, nullptr,
+        script.path.c_str(), nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            auto call = *static_cast<Call*>(data);
+            delete static_cast<Call*>(data);
+            TestDriver* driver = call.driver;
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (driver->done_ || call.generation != driver->script_generation_ || driver->script_document_gone_) {
+                g_clear_error(&error);
+                if (value) g_object_unref(value);
+                return;  // its document was replaced: the next load goes on
+            }
+            std::string json = "null";
             if (!value) {
                 driver->fail(std::string("script failed: ") + (error ? error->message : "unknown error"));
                 g_clear_error(&error);
             } else {
                 char* text = jsc_value_to_json(value, 0);
-                driver->result_json_ = text ? text : "null";  // undefined has no JSON form
+                if (text) json = text;  // undefined has no JSON form
                 g_free(text);
                 g_object_unref(value);
             }
-            driver->take_snapshot();
+            driver->script_done(call.generation, std::move(json));
         },
-        this);
+        new Call{this, generation});
+}
+
+void TestDriver::script_done(unsigned generation, std::string result_json) {
+    if (done_ || generation != script_generation_ || !script_running_) return;
+    script_running_ = false;
+    result_json_ = std::move(result_json);
+    if (!error_.empty()) {
+        take_snapshot();
+        return;
+    }
+    run_script();
 }
 
 void TestDriver::run_actions() {

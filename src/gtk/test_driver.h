@@ -4,10 +4,14 @@
 // JSON line and quit (or close the main window with --close-window).
 // Order after the page has loaded: actions, script, snapshot, report.
 //
-//   velmora-testhost [--script FILE.js] [--snapshot OUT.png] [--url URL]
+//   velmora-testhost [--script FILE.js]... [--snapshot OUT.png] [--url URL]
 //                    [--action app.NAME|win.NAME]... [--close-window]
 //                    [--timeout-ms N]
 //                    [--console] [--fail-startup thread|context]
+//
+// Scripts run one after another. A script whose document is replaced while
+// it runs (it navigated or reloaded the view) ends there; the next one runs
+// once the new document has loaded. The last script's value is the result.
 //
 // --console has WebKit write the page's console messages to stderr as they
 // come ("FILE:LINE:COL: CONSOLE LOG text"), so a test can follow a script.
@@ -43,6 +47,7 @@ private:
     void on_window_created(GtkApplication* app, const MainWindow& main);
     void on_load_finished();
     void run_script();
+    void script_done(unsigned generation, std::string result_json);
     void run_actions();
     void take_snapshot();
     void read_main_resource();
@@ -54,8 +59,15 @@ private:
     static gboolean timed_out(gpointer self);
 
     // Options
-    std::string script_path_;
-    std::string script_;
+    struct Script {
+        std::string path;
+        std::string text;
+    };
+    std::vector<Script> scripts_;
+    std::size_t next_script_ = 0;
+    unsigned script_generation_ = 0;
+    bool script_running_ = false;
+    bool script_document_gone_ = false;
     std::string snapshot_path_;
     std::string url_;
     std::vector<std::string> actions_;

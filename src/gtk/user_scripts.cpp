@@ -4,15 +4,17 @@
 
 namespace velmora {
 
-void UserScripts::add(std::string name, std::string source) {
-    scripts_.push_back({std::move(name), std::move(source)});
+void UserScripts::add(std::string name, std::string source, bool builtin_only) {
+    scripts_.push_back({std::move(name), std::move(source), builtin_only});
 }
 
 void UserScripts::install(WebKitUserContentManager* manager) const {
+    const std::string pattern = std::string(config::kOrigin) + "/*";
+    const char* const builtin[] = {pattern.c_str(), nullptr};
     for (const auto& script : scripts_) {
         WebKitUserScript* user_script = webkit_user_script_new(
             script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script.builtin_only ? builtin : nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, user_script);
         webkit_user_script_unref(user_script);
     }

@@ -14,13 +14,15 @@ public:
     struct Script {
         std::string name;  // for diagnostics
         std::string source;
+        bool builtin_only = false;  // only in pages of the built-in origin
     };
 
-    void add(std::string name, std::string source);
+    void add(std::string name, std::string source, bool builtin_only = false);
     const std::vector<Script>& scripts() const { return scripts_; }
 
     // Adds every script, in order, to the content manager: top frame only,
-    // injected at document start.
+    // injected at document start; the built-in-only ones with an allow list
+    // that names the built-in origin alone.
     void install(WebKitUserContentManager* manager) const;
 
 private:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/bridge.h"
 #include "core/json.h"
@@ -19,10 +20,14 @@ using paths::Folder;
 constexpr int kAppData = 14;
 constexpr int kDocuments = 6;
 
+// The fixture's temporary home, for cases that name absolute paths.
+std::string g_home;
+
 class BridgeCheck : public ::testing::Test {
 protected:
     void SetUp() override {
         home = tree.mkdir("home");
+        g_home = home;
         host.token = make_token();
         host.folders.set(Folder::Home, home);
         host.folders.set(Folder::Data, tree.mkdir("home/.local/share"));
@@ -41,6 +46,8 @@ protected:
                                         tree.path("home/Documents/secret-link.txt"));
         std::filesystem::create_symlink(tree.path("outside/new.txt"),
                                         tree.path("home/Documents/dangling.txt"));
+        tree.write("home/Downloads/course.zip", "zip");
+        tree.write("home/.bashrc", "rc");
     }
 
     Caller main_caller() const { return {"main", "velmora://localhost/builder.html", host.token}; }
@@ -158,6 +165,33 @@ const HostileCase kHostile[] = {
     {"relative url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "//evil.example/"}}); }, "not an absolute address"},
     {"url with spaces", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "https://a b/"}}); }, "not an absolute address"},
     {"url a number", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", 3}}); }, "\"url\" must be text"},
+    {"url with a password", ok_caller, "opener", "openUrl", [] {
+        return Value(json::Object{{"url", "https://user:secret@evil.example/"}}); }, "with a user name or password"},
+    {"url with a user name", ok_caller, "opener", "openUrl", [] {
+        return Value(json::Object{{"url", "http://admin@192.168.0.1/"}}); }, "with a user name or password"},
+    {"mailto attaching a key", ok_caller, "opener", "openUrl", [] {
+        return Value(json::Object{{"url", "mailto:x@evil.example?subject=hi&attach=/home/u/.ssh/id_rsa"}}); },
+     "may not ask to attach files"},
+    {"mailto attachment, encoded", ok_caller, "opener", "openUrl", [] {
+        return Value(json::Object{{"url", "mailto:x@evil.example?%41ttachment=file:///etc/passwd"}}); },
+     "may not ask to attach files"},
+    // revealing files
+    {"reveal outside the folders", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", "/etc/passwd"}}); }, "outside the folders allowed for this operation (documents, downloads, desktop, application data)"},
+    {"reveal in home", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", g_home + "/.bashrc"}}); }, "outside the folders allowed"},
+    {"reveal through a link out", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", g_home + "/Documents/secret-link.txt"}}); }, "outside the folders allowed"},
+    {"reveal climbing out", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", g_home + "/Downloads/../.bashrc"}}); }, "outside the folders allowed"},
+    {"reveal with a trailing slash", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", g_home + "/Downloads/course.zip/"}}); }, "Not a directory [ENOTDIR]"},
+    {"reveal a relative path", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", "Downloads/course.zip"}}); }, "must be an absolute path"},
+    {"reveal nothing", ok_caller, "opener", "revealItemInDir", [] {
+        return Value(json::Object{{"path", g_home + "/Downloads/missing.zip"}}); }, "No such file or directory [ENOENT]"},
+    {"reveal a number", ok_caller, "opener", "revealItemInDir", [] { return Value(json::Object{{"path", 7}}); },
+     "\"path\" must be text"},
 };
 
 TEST_F(BridgeCheck, HostileCallsAreRefusedNamingTheCause) {
@@ -187,7 +221,7 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
 
     Outcome missing = run("readTextFile", file_args("New/projects.json"));
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "fs.readTextFile failed for " + app + "/New/projects.json: No such file or directory");
+    EXPECT_EQ(missing.error, "fs.readTextFile failed for " + app + "/New/projects.json: No such file or directory [ENOENT]");
 
     Value mk = json::Object{{"path", "New/deeper"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", true}}}};
     EXPECT_TRUE(run("mkdir", mk).ok);
@@ -206,7 +240,7 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
     Value no_folder = file_args("Nowhere/projects.json");
     no_folder.as_object()["contents"] = "[]";
     Outcome failed = run("writeTextFile", no_folder);
-    EXPECT_EQ(failed.error, "fs.writeTextFile failed for " + app + "/Nowhere/projects.json: No such file or directory");
+    EXPECT_EQ(failed.error, "fs.writeTextFile failed for " + app + "/Nowhere/projects.json: No such file or directory [ENOENT]");
 
     // Documents allow whole-file reads and writes, of bytes too.
     Value bytes = file_args("course.bin", kDocuments);
@@ -228,6 +262,66 @@ TEST_F(BridgeCheck, MakeDirectoryCreatesTheApplicationFolderOnFirstRun) {
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_TRUE(run_file_task(std::get<FileTask>(c.task)).ok);
     EXPECT_TRUE(std::filesystem::is_directory(host.folders.get(Folder::AppData) + "/Velmora"));
+}
+
+TEST_F(BridgeCheck, ATokenServesOnlyTheDocumentItWasHandedTo) {
+    Value read = file_args("Velmora/projects.json");
+    const std::string old_token = host.token;
+    EXPECT_EQ(outcome_error(main_caller(), "fs", "readTextFile", read).find("call refused"), std::string::npos);
+    // The page is being replaced: until the new one has its own, no token serves.
+    host.token.clear();
+    EXPECT_EQ(outcome_error({"main", "velmora://localhost/builder.html", old_token}, "fs", "readTextFile", read),
+              "call refused: the bridge token is not valid for the page shown now");
+    EXPECT_EQ(outcome_error({"main", "velmora://localhost/builder.html", ""}, "fs", "readTextFile", read),
+              "call refused: the bridge token is not valid for the page shown now");
+    // The new document's token: the old one is refused for good.
+    host.token = make_token();
+    EXPECT_EQ(outcome_error({"main", "velmora://localhost/builder.html", old_token}, "fs", "writeTextFile", read),
+              "call refused: the bridge token is wrong");
+    EXPECT_EQ(outcome_error(main_caller(), "fs", "readTextFile", read).find("call refused"), std::string::npos);
+}
+
+TEST_F(BridgeCheck, RevealGivesTheRealPathInsideTheAllowedFolders) {
+    Checked c = check_call(host, main_caller(),
+                           {"opener", "revealItemInDir", json::Object{{"path", home + "/Documents/../Downloads/./course.zip"}}});
+    ASSERT_TRUE(c.ok()) << c.error;
+    EXPECT_EQ(std::get<OpenTask>(c.task).target, std::filesystem::canonical(home + "/Downloads/course.zip").string());
+}
+
+TEST_F(BridgeCheck, DialogTextsAreCutToAScreenful) {
+    std::string message(5 << 20, 'm');
+    message.replace(kDialogMessageMax - 2, 3, "\xE2\x82\xAC");  // a euro sign across the cut
+    Checked c = check_call(host, main_caller(),
+                           {"dialog", "message", json::Object{{"message", message}, {"title", std::string(100000, 't')}}});
+    ASSERT_TRUE(c.ok()) << c.error;
+    const auto& task = std::get<DialogTask>(c.task);
+    EXPECT_LE(task.message.size(), kDialogMessageMax);
+    EXPECT_EQ(task.message.substr(task.message.size() - 3), "\xE2\x80\xA6");
+    EXPECT_TRUE(json::is_valid_utf8(task.message)) << "no character is cut in half";
+    EXPECT_LE(task.title.size(), kDialogLabelMax);
+}
+
+TEST_F(BridgeCheck, TextThatIsNotUtf8IsBackedUpBeforeItIsRead) {
+    const std::string folder = host.folders.get(Folder::AppData) + "/Velmora";
+    const std::string original = "[{\"title\":\"Kurs \xFC\xFF\"}]";  // Latin-1, not UTF-8
+    tree.write("home/.local/share/app.velmora.desktop/Velmora/projects.json", original);
+    auto read = [&] {
+        Checked c = check_call(host, main_caller(), {"fs", "readTextFile", file_args("Velmora/projects.json")});
+        return run_file_task(std::get<FileTask>(c.task));
+    };
+    auto backups = [&] {
+        std::vector<std::string> found;
+        for (auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".bak") found.push_back(e.path());
+        return found;
+    };
+    Outcome first = read();
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_TRUE(json::is_valid_utf8(first.value.as_string()));
+    ASSERT_EQ(backups().size(), 1u);
+    EXPECT_EQ(tree.read(backups()[0].substr(tree.root().size() + 1)), original) << "the bytes as they were";
+    EXPECT_TRUE(read().ok);
+    EXPECT_EQ(backups().size(), 1u) << "reading again makes no second copy";
 }
 
 TEST(Token, IsRandomHexOf128Bits) {

@@ -5,9 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <fcntl.h>
 #include <random>
+#include <regex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -38,10 +42,77 @@ TEST(WriteAtomic, FailuresReportTheSystemErrorAndKeepTheOldFile) {
     testing::TempTree tree;
     tree.write("keep.json", "old");
     tree.mkdir("folder");
-    EXPECT_EQ(write_atomic(tree.path("missing/x.json"), "a", 1).error, "No such file or directory");
-    EXPECT_EQ(write_atomic(tree.path("folder"), "a", 1).error, "Is a directory");
+    EXPECT_EQ(write_atomic(tree.path("missing/x.json"), "a", 1).error, "No such file or directory [ENOENT]");
+    EXPECT_EQ(write_atomic(tree.path("folder"), "a", 1).error, "Is a directory [EISDIR]");
+    EXPECT_EQ(write_atomic(tree.path("keep.json/x"), "a", 1).code, ENOTDIR);
     EXPECT_TRUE(std::filesystem::is_directory(tree.path("folder")));
     EXPECT_EQ(tree.read("keep.json"), "old");
+}
+
+TEST(WriteAtomic, AWriteUnderWayShowsNoFileAndCleanUpLeavesItAlone) {
+    testing::TempTree tree;
+    // While a large write runs in another thread, the folder is scanned and
+    // cleaned over and over: the write must still land whole.
+    std::string big(64 << 20, 'y');
+    std::atomic<bool> done{false};
+    IoResult result;
+    std::thread writer([&] {
+        result = write_atomic(tree.path("projects.json"), big.data(), big.size());
+        done = true;
+    });
+    std::size_t removed = 0;
+    while (!done) removed += remove_stale_temp_files(tree.root(), 0).size();
+    writer.join();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(removed, 0u);
+    EXPECT_EQ(std::filesystem::file_size(tree.path("projects.json")), big.size());
+}
+
+TEST(StaleTempFiles, OnlyUnlockedFilesOfOurOwnNameAreRemoved) {
+    testing::TempTree tree, outside;
+    tree.mkdir("Velmora/deeper");
+    tree.mkdir("too/deep/for/the/scan");
+    outside.write(".velmora-write-abcdef", "not ours to judge");
+    const char* ours[] = {".velmora-write-a1B2c3", "Velmora/.velmora-write-zzzzzz", "Velmora/deeper/.velmora-write-000000"};
+    for (const char* f : ours) tree.write(f, "cut off");
+    const char* kept[] = {".velmora-write-short", ".velmora-write-toolong7", "velmora-write-abcdef", ".velmora-write-abcdef.bak",
+                          "projects.json", "too/deep/for/the/scan/.velmora-write-abcdef"};
+    for (const char* f : kept) tree.write(f, "keep");
+    // Links and folders with our name, and a folder reached through a link.
+    std::filesystem::create_symlink(tree.path("projects.json"), tree.path("Velmora/.velmora-write-link00"));
+    std::filesystem::create_directory(tree.path(".velmora-write-folder"));
+    std::filesystem::create_directory_symlink(outside.root(), tree.path("Velmora/linked"));
+    // One held by a write in progress (the lock of another process looks the same).
+    tree.write("Velmora/.velmora-write-inwork", "writing");
+    int busy = ::open(tree.path("Velmora/.velmora-write-inwork").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+    std::vector<std::string> removed = remove_stale_temp_files(tree.root(), 3);
+    ::close(busy);
+    EXPECT_EQ(removed.size(), 3u);
+    for (const char* f : ours) EXPECT_FALSE(std::filesystem::exists(tree.path(f))) << f;
+    for (const char* f : kept) EXPECT_TRUE(std::filesystem::exists(tree.path(f))) << f;
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.path("Velmora/.velmora-write-link00")));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path(".velmora-write-folder")));
+    EXPECT_TRUE(std::filesystem::exists(tree.path("Velmora/.velmora-write-inwork")));
+    EXPECT_TRUE(std::filesystem::exists(outside.path(".velmora-write-abcdef"))) << "links are not followed";
+    // Once the write has ended without renaming it, the next start removes it.
+    EXPECT_EQ(remove_stale_temp_files(tree.root(), 3).size(), 1u);
+}
+
+TEST(BackUp, KeepsOneCopyPerContentsBesideTheFile) {
+    testing::TempTree tree;
+    tree.write("projects.json", "\xff broken");
+    std::string first, second, third;
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", first).ok);
+    EXPECT_EQ(tree.read(first.substr(tree.root().size() + 1)), "\xff broken");
+    EXPECT_TRUE(std::regex_match(first, std::regex(".*/projects\\.json\\.[0-9]+\\.bak")));
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", second).ok);
+    EXPECT_EQ(second, first) << "the same contents are not backed up twice";
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xfe other", third).ok);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(back_up(tree.path("missing/projects.json"), "x", third).code, ENOENT);
 }
 
 TEST(MakeDirectory, RecursiveAcceptsExistingAndRefusesFiles) {
@@ -49,9 +120,9 @@ TEST(MakeDirectory, RecursiveAcceptsExistingAndRefusesFiles) {
     tree.write("file", "x");
     EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok);
     EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok);
-    EXPECT_EQ(make_directory(tree.path("a/b/c"), false).error, "File exists");
-    EXPECT_EQ(make_directory(tree.path("file/sub"), true).error, "Not a directory");
-    EXPECT_EQ(make_directory(tree.path("x/y"), false).error, "No such file or directory");
+    EXPECT_EQ(make_directory(tree.path("a/b/c"), false).error, "File exists [EEXIST]");
+    EXPECT_EQ(make_directory(tree.path("file/sub"), true).error, "Not a directory [ENOTDIR]");
+    EXPECT_EQ(make_directory(tree.path("x/y"), false).error, "No such file or directory [ENOENT]");
 }
 
 // A pool of real threads that starts jobs in a shuffled order after random

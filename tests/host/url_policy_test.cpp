@@ -18,8 +18,17 @@ TEST(OpenAddress, OnlyHttpHttpsMailtoAndTel) {
         {"https://example.com/course?id=1#top", true},
         {"HTTP://EXAMPLE.COM/", true},
         {"http://[::1]:8080/", true},
-        {"https://user@example.com/", true},
+        {"https://user@example.com/", false},   // user information
+        {"https://user:secret@example.com/", false},
+        {"http://a:b@[::1]/", false},
+        {"https://example.com/a@b", true},      // an @ in the path is no user information
         {"mailto:author@example.com?subject=Hi", true},
+        {"mailto:a@example.com?subject=attachment%20list&body=see%20attach", true},  // only field names count
+        {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa", false},
+        {"mailto:a@example.com?subject=x&Attachment=file:///etc/passwd", false},
+        {"mailto:a@example.com?%61ttach=~/.gnupg", false},  // percent-encoded name
+        {"mailto:a@example.com?body=x;attach=/etc/shadow", false},
+        {"mailto:?ATTACH=/etc/passwd", false},
         {"tel:+49-30-123456", true},
         {"http:/example.com", false},           // no authority
         {"https://", false},                    // empty host
@@ -57,16 +66,31 @@ TEST(BuiltinOrigin, ExactlyVelmoraLocalhost) {
     EXPECT_FALSE(is_builtin_origin(""));
 }
 
-TEST(NavigationGuard, StopsOnlyFileAddressesOverTheBuilderPage) {
-    const char* builder = "velmora://localhost/builder.html";
-    EXPECT_TRUE(blocks_main_frame_navigation(builder, "file:///home/u/Slides/deck.pdf"));
-    EXPECT_TRUE(blocks_main_frame_navigation(builder, "FILE:///tmp/a.png"));
-    EXPECT_FALSE(blocks_main_frame_navigation(builder, "velmora://localhost/builder.html#step2"));
-    EXPECT_FALSE(blocks_main_frame_navigation(builder, "https://example.com/"));
-    EXPECT_FALSE(blocks_main_frame_navigation(builder, "blob:velmora://localhost/1234"));
-    // Before the Builder page is shown (first load) or on another page.
-    EXPECT_FALSE(blocks_main_frame_navigation("", "file:///tmp/page.html"));
-    EXPECT_FALSE(blocks_main_frame_navigation("https://example.com/", "file:///tmp/page.html"));
+TEST(NavigationGuard, OnlyTheBuiltinOriginMayBeShown) {
+    using N = Navigation;
+    struct Case { const char* target; bool clicked; bool first; Navigation want; };
+    const Case cases[] = {
+        {"velmora://localhost/builder.html#step2", false, false, N::Allow},
+        {"velmora://localhost/builder.html", true, false, N::Allow},
+        {"blob:velmora://localhost/1234", true, false, N::Download},
+        {"blob:velmora://localhost/1234", false, false, N::Download},  // never shown, only saved
+        {"blob:https://evil.example/1234", true, false, N::Refuse},
+        {"https://example.com/", true, false, N::Open},      // a clicked link: the system browser
+        {"mailto:a@example.com", true, false, N::Open},
+        {"https://example.com/", false, false, N::Refuse},   // a dropped link, a script's location
+        {"file:///home/u/Slides/deck.pdf", false, false, N::Refuse},
+        {"FILE:///tmp/a.png", true, false, N::Refuse},
+        {"data:text/html,<script>1</script>", true, false, N::Refuse},
+        {"about:blank", false, false, N::Refuse},
+        {"javascript:alert(1)", true, false, N::Refuse},
+        {"velmora://localhost.evil/builder.html", false, false, N::Refuse},
+        {"velmora://x@localhost/builder.html", false, false, N::Refuse},
+        {"", false, false, N::Refuse},
+        // The host's own first load (the test executable starts elsewhere).
+        {"file:///tmp/page.html", false, true, N::Allow},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classify_navigation(c.target, c.clicked, c.first), c.want) << c.target;
 }
 
 }  // namespace
