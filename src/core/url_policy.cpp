@@ -129,6 +129,8 @@ bool is_builtin_origin(std::string_view uri) {
 
 Navigation classify_navigation(std::string_view target, bool link_clicked, bool first_load) {
     if (is_builtin_origin(target)) return Navigation::Allow;
+    // A frame's inline document (srcdoc): it shares its parent's origin.
+    if (target == "about:srcdoc") return Navigation::Allow;
     Parts parts;
     if (!parse(target, parts)) return Navigation::Refuse;
     // blob:velmora://localhost/<id>, made by the page for a download link.

@@ -82,6 +82,7 @@ TEST(NavigationGuard, OnlyTheBuiltinOriginMayBeShown) {
         {"FILE:///tmp/a.png", true, false, N::Refuse},
         {"data:text/html,<script>1</script>", true, false, N::Refuse},
         {"about:blank", false, false, N::Refuse},
+        {"about:srcdoc", false, false, N::Allow},
         {"javascript:alert(1)", true, false, N::Refuse},
         {"velmora://localhost.evil/builder.html", false, false, N::Refuse},
         {"velmora://x@localhost/builder.html", false, false, N::Refuse},

@@ -4,9 +4,8 @@
 // from frames or pages that are not the Builder page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { makeHome, runHost } from './host.mjs';
 
 const opened = (stderr) =>
@@ -34,18 +33,51 @@ test('exporting the same blob twice saves "name.zip", then "name (1).zip"', asyn
         }
         return false;
       };
+      const events = [];
+      addEventListener('velmora-download', (e) => events.push(e.detail));
+      const told = async (n) => { while (events.length < n) await new Promise((r) => setTimeout(r, 50)); };
       exportZip('first export');
       const first = await saved('name.zip', 'first export');
       exportZip('second export');
       const second = await saved('name (1).zip', 'second export');
-      return { first, second, href: location.href };`,
+      await told(2);
+      return { first, second, href: location.href, events };`,
   });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
-  assert.deepEqual(run.json.result, { first: true, second: true, href: 'velmora://localhost/builder.html' });
+  const { events, ...rest } = run.json.result;
+  assert.deepEqual(rest, { first: true, second: true, href: 'velmora://localhost/builder.html' });
+  assert.deepEqual(events, [
+    { name: 'name.zip', path: join(run.home.downloadsDir, 'name.zip'), ok: true },
+    { name: 'name (1).zip', path: join(run.home.downloadsDir, 'name (1).zip'), ok: true },
+  ], 'the page is told where each download went');
   const folder = run.home.downloadsDir;
   assert.deepEqual(readdirSync(folder).sort(), ['name (1).zip', 'name.zip']);
   assert.equal(readFileSync(join(folder, 'name.zip'), 'utf8'), 'first export');
   assert.equal(readFileSync(join(folder, 'name (1).zip'), 'utf8'), 'second export');
+});
+
+test('a download that cannot be saved is reported to the page as failed', async () => {
+  const home = makeHome('download-fail-');
+  // The downloads folder is a file: no name can be reserved in it.
+  rmSync(home.downloadsDir, { recursive: true });
+  writeFileSync(home.downloadsDir, 'not a folder');
+  const run = await runHost({
+    home,
+    script: `
+      const events = [];
+      addEventListener('velmora-download', (e) => events.push(e.detail));
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(new Blob(['zip'], { type: 'application/zip' }));
+      a.download = 'course.zip';
+      a.click();
+      for (let i = 0; i < 100 && !events.length; i++) await new Promise((r) => setTimeout(r, 50));
+      return { events, href: location.href };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  assert.equal(run.json.result.href, 'velmora://localhost/builder.html');
+  assert.equal(run.json.result.events.length, 1, JSON.stringify(run.json.result));
+  assert.equal(run.json.result.events[0].ok, false);
+  assert.equal(readFileSync(home.downloadsDir, 'utf8'), 'not a folder');
 });
 
 test('link clicks: new-window and Ctrl/Shift clicks go to the opener, others navigate the view', async () => {
@@ -144,6 +176,7 @@ test('frames of another origin cannot get a call through', async () => {
         const frame = document.createElement('iframe');
         const onMessage = (e) => { if (e.source === frame.contentWindow) { removeEventListener('message', onMessage); resolve(e.data); } };
         addEventListener('message', onMessage);
+        setTimeout(() => resolve('never loaded'), 3000);
         setup(frame, '<script>' + frameScript + '<\\/script>');
         document.body.append(frame);
       });
@@ -154,7 +187,9 @@ test('frames of another origin cannot get a call through', async () => {
   });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
   const { sandboxed, data, exists } = run.json.result;
-  for (const frame of [sandboxed, data]) {
+  assert.equal(data, 'never loaded', 'a frame of another origin is not loaded at all');
+  assert.match(run.stderr, /blocked a navigation of the Builder page to "data:text\/html,/);
+  for (const frame of [sandboxed]) {
     assert.equal(frame.bridge, 'undefined', 'the bridge is placed in the top frame only');
     assert.equal(frame.parentBridge, 'SecurityError');
     assert.equal(frame.handler, 'object', 'the message handler itself is reachable from every frame');
@@ -164,24 +199,4 @@ test('frames of another origin cannot get a call through', async () => {
     ]);
   }
   assert.equal(exists, false, 'nothing ran');
-});
-
-test('a page of another origin gets the bridge but every call is refused', async (t) => {
-  const home = makeHome();
-  const page = join(home.tmpDir, 'other.html');
-  writeFileSync(page, '<!doctype html><title>other</title><p>not the Builder page</p>');
-  const run = await runHost({
-    home,
-    args: ['--url', pathToFileURL(page).href],
-    script: `
-      const B = window.__HOST_BRIDGE__;
-      try {
-        await B.invoke('fs', 'mkdir', { path: 'Velmora', options: { baseDir: 14, recursive: true } });
-        return { href: location.href, value: 'resolved' };
-      } catch (e) { return { href: location.href, error: e }; }`,
-  });
-  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
-  assert.equal(run.json.result.href, pathToFileURL(page).href);
-  assert.equal(run.json.result.error, `call refused: the page "${pathToFileURL(page).href}" is not of the built-in origin`);
-  t.diagnostic('the bridge object exists in every top-level page; only the origin check stops the call');
 });

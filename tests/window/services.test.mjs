@@ -54,7 +54,7 @@ test('the project store\'s calls: missing file rejects, folder twice, exact text
   const r = store.json.result;
   const projects = join(store.home.appDataDir, 'Velmora', 'projects.json');
   assert.equal(r.readMissing.type, 'string');
-  assert.equal(r.readMissing.error, `fs.readTextFile failed for ${projects}: No such file or directory`);
+  assert.equal(r.readMissing.error, `fs.readTextFile failed for ${projects}: No such file or directory [ENOENT]`);
   assert.deepEqual(r.mkdir1, { value: null });
   assert.deepEqual(r.mkdir2, { value: null });
   assert.deepEqual(r.write, { value: null });
@@ -180,6 +180,20 @@ test('malformed messages and arguments are answered, and the host keeps serving'
       await attempt('noArgs', () => B.invoke('fs', 'readTextFile'));
       await attempt('functionPath', () => B.invoke('fs', 'readTextFile', { path: () => 'x', options: { baseDir: 14 } }));
       await attempt('symbolService', () => B.invoke(Symbol('fs'), 'readTextFile', {}));
+      // Text the host could not store exactly, and arguments too large to parse.
+      const opts = { baseDir: 14 };
+      await B.invoke('fs', 'mkdir', { path: 'Velmora', options: { ...opts, recursive: true } });
+      await attempt('loneText', () => B.invoke('fs', 'writeTextFile', { path: 'Velmora/lone.txt', contents: 'a\\uD800b', options: opts }));
+      await attempt('loneLow', () => B.invoke('fs', 'writeTextFile', { path: 'Velmora/lone.txt', contents: 'x'.repeat(3e6) + '\\uDC00', options: opts }));
+      await attempt('lonePath', () => B.invoke('fs', 'writeTextFile', { path: 'Velmora/\\uD83D.txt', contents: 'a', options: opts }));
+      await attempt('loneNested', () => B.invoke('dialog', 'open', { filters: [{ name: 'x\\uDFFF', extensions: ['pdf'] }] }));
+      await attempt('pairs', () => B.invoke('fs', 'writeTextFile', { path: 'Velmora/pair.txt', contents: '\\uD83D\\uDE00 \\\\ud800', options: opts }));
+      const t0 = performance.now();
+      await attempt('numberArray', () => B.invoke('fs', 'writeFile', { path: 'Velmora/n.bin', contents: new Array(5e6).fill(7), options: opts }));
+      out.numberArrayMs = performance.now() - t0;
+      await attempt('bigJson', () => B.invoke('fs', 'readTextFile', { path: 'x', options: { baseDir: 14, pad: 'p'.repeat(2 ** 21) }, list: [1] }));
+      await attempt('rawBigJson', () => handler.postMessage({ token: 'x', service: 'fs', operation: 'writeFile', args: { json: { contents: '[' + '1,'.repeat(2 ** 20) + '1]' } } }));
+      await attempt('readPair', () => B.invoke('fs', 'readTextFile', { path: 'Velmora/pair.txt', options: opts }));
       await attempt('replaced', () => { try { window.__HOST_BRIDGE__ = null; } catch {} ; return typeof window.__HOST_BRIDGE__.invoke; });
       await attempt('stillServing', () => B.invoke('fs', 'mkdir', { path: 'Velmora', options: { baseDir: 14, recursive: true } }));
       return out;`,
@@ -195,6 +209,17 @@ test('malformed messages and arguments are answered, and the host keeps serving'
   assert.equal(r.noArgs.error, 'fs.readTextFile: argument "path" is missing');
   assert.equal(r.functionPath.error, 'fs.readTextFile: argument "path" is missing');
   assert.equal(r.symbolService.error, 'call refused: unknown service "Symbol(fs)"');
+  for (const name of ['loneText', 'loneLow', 'lonePath']) {
+    assert.equal(r[name].error, `fs.writeTextFile: argument "${name === 'lonePath' ? 'path' : 'contents'}" holds a lone surrogate, which cannot be stored as UTF-8 text [EILSEQ]`, name);
+  }
+  assert.equal(r.loneNested.error, 'dialog.open: argument "filters" holds a lone surrogate, which cannot be stored as UTF-8 text [EILSEQ]');
+  assert.deepEqual(readdirSync(join(run.home.appDataDir, 'Velmora')), ['pair.txt'], 'nothing truncated was written');
+  assert.deepEqual(r.pairs, { value: null }, 'surrogate pairs and an escaped backslash are fine');
+  assert.deepEqual(r.readPair, { value: '\uD83D\uDE00 \\ud800' });
+  assert.match(r.numberArray.error, /^fs\.writeFile: argument "contents" is larger than the host takes in one call \(1 MiB of JSON; send bytes as a Uint8Array\) \[E2BIG\]$/);
+  assert.ok(r.numberArrayMs < 5000, `refused in ${r.numberArrayMs} ms`);
+  assert.match(r.bigJson.error, /argument "options" is larger than the host takes in one call .*\[E2BIG\]$/);
+  assert.match(r.rawBigJson.value.error ?? '', /call refused/, 'a raw message is checked for its token first');
   assert.deepEqual(r.replaced, { value: 'function' });
   assert.deepEqual(r.stillServing, { value: null });
 });
