@@ -302,22 +302,13 @@ void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind,
     delete pending;
 }
 
-// The injected script asking for its document's token: handed out once per
-// committed page of the built-in origin, to the first who asks (the script
-// runs before any script of the page).
+// The injected script asking for its token. Whoever asks, the token goes
+// only into the page shown now, through its bridge's receiver: a page on
+// its way out that asks gets nothing.
 void handle_hello(Endpoint& endpoint, PendingReply* pending) {
-    BridgeCore& core = *endpoint.core;
-    if (endpoint.window_label != permissions::kWindowLabel || !core.token_offered ||
-        !url_policy::is_builtin_origin(core.committed_uri)) {
-        pending->refuse("call refused: this page gets no bridge token");
-    } else {
-        core.token_offered = false;
-        core.host.token = bridge::make_token();
-        bridge::Outcome outcome;
-        outcome.value = Value(core.host.token);
-        if (core.host.token.empty()) pending->refuse("call refused: no bridge token could be drawn");
-        else pending->finish(std::move(outcome));
-    }
+    if (endpoint.window_label == permissions::kWindowLabel && endpoint.view)
+        deliver_token(endpoint.core, endpoint.view);
+    pending->finish({});
     delete pending;
 }
 
@@ -348,6 +339,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
         // The caller is checked before anything else of the message is read.
         if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
+            g_message("%s (from %s)", refusal.c_str(), bridge::quote(caller.page_uri).c_str());
             pending->refuse(refusal);
             delete pending;
             return TRUE;
@@ -419,6 +411,28 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
+void deliver_token(const std::shared_ptr<BridgeCore>& core, WebKitWebView* view) {
+    if (core->token_delivered || core->host.token.empty() || !url_policy::is_builtin_origin(core->committed_uri))
+        return;
+    struct Delivery {
+        std::shared_ptr<BridgeCore> core;
+        std::string token;
+    };
+    const std::string script = token_delivery_script(core->receiver, core->host.token);
+    // Runs in the main frame's document as it is when WebKit gets to it:
+    // the one just committed, or a later one whose commit voids this token.
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            const bool held = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (held && delivery->token == delivery->core->host.token) delivery->core->token_delivered = true;
+        },
+        new Delivery{core, core->host.token});
+}
+
 void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri) {
     switch (event) {
         case WEBKIT_LOAD_STARTED:
@@ -427,16 +441,15 @@ void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEven
             // in case the new page never comes.
             if (!core.host.token.empty()) core.held_token = std::move(core.host.token);
             core.host.token.clear();
-            core.token_offered = false;
             break;
         case WEBKIT_LOAD_COMMITTED:
             // A new document: every earlier token is void, unfinished parts
-            // are dropped, and a page of the built-in origin may ask for one
-            // token of its own.
-            core.host.token.clear();
+            // are dropped, and a page of the built-in origin gets a token of
+            // its own.
             core.held_token.clear();
             core.committed_uri = uri;
-            core.token_offered = url_policy::is_builtin_origin(uri);
+            core.token_delivered = false;
+            core.host.token = url_policy::is_builtin_origin(uri) ? bridge::make_token() : std::string();
             parts.clear();
             break;
         case WEBKIT_LOAD_FINISHED:
@@ -487,6 +500,7 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
                 auto* watch = static_cast<Watch*>(data);
                 const char* uri = webkit_web_view_get_uri(v);
                 document_changed(*watch->core, *watch->parts, event, uri ? uri : "");
+                if (event == WEBKIT_LOAD_COMMITTED) deliver_token(watch->core, v);
             }),
             new Watch{endpoint->core, endpoint->parts},
             [](gpointer w, GClosure*) { delete static_cast<Watch*>(w); }, GConnectFlags(0));

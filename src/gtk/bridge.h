@@ -24,8 +24,9 @@ struct BridgeCore {
 
     // The main frame's document, as load-changed reports it.
     std::string committed_uri;  // the page shown now ("" before the first)
-    bool token_offered = false;  // its token has not been handed out yet
-    std::string held_token;      // the token while a new page is loading
+    bool token_delivered = false;  // its bridge holds host.token
+    std::string held_token;        // the token while a new page is loading
+    std::string receiver;          // the window member the bridge takes its token through
 
     BridgeCore();
     bool registered(const std::string& service) const;
@@ -38,6 +39,10 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
 
 // Follows the main frame's loads: which document is shown, and its token.
 void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri);
+
+// Hands the shown page its token (when it is of the built-in origin and
+// its bridge does not hold it yet).
+void deliver_token(const std::shared_ptr<BridgeCore>& core, WebKitWebView* view);
 
 // Runs `job` on GLib's worker pool.
 void run_on_worker_pool(std::function<void()> job);

@@ -4,7 +4,13 @@
 
 namespace velmora {
 
-std::string bridge_script() {
+std::string token_delivery_script(const std::string& receiver, const std::string& token) {
+    // Both are hex, safe inside string literals.
+    return "(() => { const f = window['" + receiver + "']; return typeof f === 'function' && f('" + token +
+           "') === true; })()";
+}
+
+std::string bridge_script(const std::string& receiver) {
     // Arguments travel as
     // text only, so every call can be posted and gets its one answer: text
     // members as they are (a large `contents` is never copied through
@@ -55,16 +61,25 @@ std::string bridge_script() {
   // as do this script's own refusals.
   class HostRefusal { constructor(text) { this.text = text; } }
 
-  // The document's token, asked for once. Should the question reach the
-  // host before it knows this document, it is asked again shortly.
+  // The document's token. The host hands it in through the receiver once
+  // it knows this document; until then the script asks again and again.
   let token = null;
+  let tokenCame = noop;
+  const tokenArrived = new PromiseCtor((resolve) => { tokenCame = resolve; });
+  Object.defineProperty(window, ')JS" + receiver + R"JS(', {
+    value: (t) => {
+      if (token === null && typeof t === 'string' && t.length === 32) {
+        token = t;
+        tokenCame();
+      }
+      return token !== null && token === t;
+    },
+    writable: false, enumerable: false, configurable: false,
+  });
   const tokenReady = (async () => {
-    for (let attempt = 0; attempt < 40 && token === null; attempt++) {
-      try {
-        const reply = await post({ hello: true });
-        if (reply && reply.ok === true && typeof reply.value === 'string') token = reply.value;
-      } catch (e) { /* asked again below */ }
-      if (token === null) await new PromiseCtor((resolve) => setTimer(resolve, 50));
+    for (let attempt = 0; attempt < 200 && token === null; attempt++) {
+      post({ hello: true }).then(noop, noop);
+      await PromiseCtor.race([tokenArrived, new PromiseCtor((resolve) => setTimer(resolve, 25 + attempt * 5))]);
     }
   })();
   const expectOk = (reply) => {

@@ -84,7 +84,8 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     std::string failure = attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view,
                                         hooks.content_manager);
     if (!failure.empty()) return failure;
-    hooks.scripts->add("host-bridge", bridge_script(), true);
+    services.core->receiver = "__velmoraBridgeToken_" + bridge::make_token();
+    hooks.scripts->add("host-bridge", bridge_script(services.core->receiver), true);
     if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script(), true);
     attach_downloads(hooks.session);
     attach_navigation_guard(hooks.view);

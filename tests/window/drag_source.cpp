@@ -1,9 +1,12 @@
 // Test-only drag source for the window tests: a small undecorated window
 // titled "velmora-drag-source" that offers the files named on its command
 // line through GtkDragSource, the way a file manager offers them (a
-// GdkFileList, which GTK hands over as text/uri-list).
+// GdkFileList, which GTK hands over as text/uri-list), or with --link the
+// addresses named, the way a browser offers a dragged link (text/uri-list
+// and text/plain).
 //
 //   velmora-drag-source FILE...
+//   velmora-drag-source --link URL...
 //
 // It prints "drag-source: begin", then "drag-source: end" or
 // "drag-source: cancel REASON" on stdout, so a test can tell what happened
@@ -11,10 +14,12 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 GSList* files = nullptr;
+std::string links;  // text/uri-list lines when dragging links
 
 void say(const char* text) {
     std::printf("drag-source: %s\n", text);
@@ -22,6 +27,16 @@ void say(const char* text) {
 }
 
 GdkContentProvider* on_prepare(GtkDragSource*, double, double, gpointer) {
+    if (!links.empty()) {
+        GBytes* uris = g_bytes_new(links.data(), links.size());
+        std::string first = links.substr(0, links.find('\r'));
+        GBytes* text = g_bytes_new(first.data(), first.size());
+        GdkContentProvider* both[] = {gdk_content_provider_new_for_bytes("text/uri-list", uris),
+                                      gdk_content_provider_new_for_bytes("text/plain;charset=utf-8", text)};
+        g_bytes_unref(uris);
+        g_bytes_unref(text);
+        return gdk_content_provider_new_union(both, 2);
+    }
     GdkFileList* list = gdk_file_list_new_from_list(files);
     GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
     g_boxed_free(GDK_TYPE_FILE_LIST, list);
@@ -65,7 +80,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velmora-drag-source FILE...\n");
         return 2;
     }
-    for (int i = 1; i < argc; ++i) files = g_slist_append(files, g_file_new_for_commandline_arg(argv[i]));
+    if (std::string(argv[1]) == "--link") {
+        for (int i = 2; i < argc; ++i) links += std::string(argv[i]) + "\r\n";
+    } else {
+        for (int i = 1; i < argc; ++i) files = g_slist_append(files, g_file_new_for_commandline_arg(argv[i]));
+    }
     GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), nullptr);
     // The file names are ours, not GApplication's: it sees no arguments.

@@ -206,7 +206,7 @@ test('a file dragged in from another program reaches the page as ordinary drag e
 test('a file dropped outside the upload zone leaves the page and the open course in place', () => {
   const result = run.json.result;
   // The drop asked WebKit to load the file in place of the page; the host refused.
-  assert.ok(run.stderr.includes(`blocked a navigation of the Builder page to ${pathToFileURL(file).href}`), context());
+  assert.ok(run.stderr.includes(`blocked a navigation of the Builder page to "${pathToFileURL(file).href}"`), context());
   assert.equal(run.json.report.uri, `${ORIGIN}/builder.html`);
   assert.equal(result.href, `${ORIGIN}/builder.html`);
   assert.equal(result.sameDocument, true);

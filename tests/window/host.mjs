@@ -10,6 +10,9 @@
 // Options of runHost:
 //   script     JavaScript text, run as the body of an async function in the
 //              loaded page (awaited); its value is json.result
+//   scripts    several such texts, run one after another; one that replaces
+//              its document (reload, navigation) ends there and the next runs
+//              in the new document; the last one's value is json.result
 //   args       further test-driver options: ['--close-window'] (end through
 //              the window's close instead of Quit), ['--url', 'file:///…'],
 //              ['--action', 'win.select-all'] (menu action before the script,
@@ -73,13 +76,13 @@ function homeAt(home) {
 
 let scriptCounter = 0;
 
-export function runHost({ script, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput } = {}) {
+export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput } = {}) {
   if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
   const dirs = typeof home === 'string' ? homeAt(home) : home ?? makeHome();
   const argv = [...args];
-  if (script !== undefined) {
+  for (const text of [...(scripts ?? []), ...(script !== undefined ? [script] : [])].reverse()) {
     const file = join(dirs.tmpDir, `script-${process.pid}-${++scriptCounter}.js`);
-    writeFileSync(file, script);
+    writeFileSync(file, text);
     argv.unshift('--script', file);
   }
   const command = display ? [TESTHOST, argv] : ['xvfb-run', ['-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv]];
