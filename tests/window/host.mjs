@@ -25,9 +25,11 @@
 //   display    an X display (':N') already running to use instead of a
 //              fresh xvfb-run, for tests that put other programs beside it
 //   onOutput   called with (text, 'stdout' | 'stderr') as output arrives
+//   onStart    called with the spawned child process (xvfb-run, or the test
+//              executable itself with `display`)
 //   timeoutMs  wall-clock limit of the whole run (default 90 s)
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -76,7 +78,7 @@ function homeAt(home) {
 
 let scriptCounter = 0;
 
-export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput } = {}) {
+export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput, onStart } = {}) {
   if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
   const dirs = typeof home === 'string' ? homeAt(home) : home ?? makeHome();
   const argv = [...args];
@@ -103,6 +105,7 @@ export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs 
       ...env,
     },
   });
+  onStart?.(child);
   let stdout = '';
   let stderr = '';
   child.stdout.on('data', (d) => { stdout += d; onOutput?.(String(d), 'stdout'); });
@@ -126,4 +129,32 @@ function parseResult(stdout) {
     try { return JSON.parse(lines[i]); } catch { /* not the driver's line */ }
   }
   return null;
+}
+
+// The test executable among the descendants of `pid` (xvfb-run starts it),
+// or null; read from /proc.
+export function testhostPid(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const name = stat.slice(stat.indexOf('(') + 1, close);
+      const ppid = Number(stat.slice(close + 2).split(' ')[1]);
+      parents.set(Number(entry), { ppid, name });
+    } catch { /* gone meanwhile */ }
+  }
+  const isBelow = (p) => {
+    for (let q = p; q && parents.has(q); q = parents.get(q).ppid) if (q === pid) return true;
+    return false;
+  };
+  for (const [p, { name }] of parents) if (name.startsWith('velmora-testhos') && isBelow(p)) return p;
+  return null;
+}
+
+// Resident memory of a process in MiB.
+export function residentMiB(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/^VmRSS:\s+(\d+) kB/m.exec(status)[1]) / 1024;
 }
