@@ -235,6 +235,8 @@ test('dialogs stay open until answered; quitting with them open ends cleanly', a
       watch('open', B.invoke('dialog', 'open', { multiple: true, filters: [{ name: 'Slides', extensions: ['pdf', 'png'] }] }));
       watch('badKind', B.invoke('dialog', 'ask', { message: 'x', kind: 'loud' }));
       watch('badFilters', B.invoke('dialog', 'save', { filters: [{ name: 'Zip', extensions: 'zip' }] }));
+      // The refusals come once the page's bridge has its token; the dialogs stay.
+      while (state.badKind === 'pending' || state.badFilters === 'pending') await new Promise((r) => setTimeout(r, 50));
       await new Promise((resolve) => setTimeout(resolve, 1000));
       return state;`,
   });
