@@ -197,3 +197,32 @@ test('24 failed 48 MB calls leave nothing in the host: memory returns and a 30 M
   // 24 x 48 MB held would be over 1 GB; what remains must be a small part of one call.
   assert.ok(samples.failed - samples.start < 200, `host memory grew from ${samples.start} to ${samples.failed} MiB`);
 });
+
+test('a projects file that is not valid UTF-8 is backed up before the page sees it, so a save cannot destroy it', async () => {
+  const home = makeHome('write-utf8-');
+  const dir = join(home.appDataDir, 'Velmora');
+  mkdirSync(dir, { recursive: true });
+  // Latin-1 bytes inside a JSON string: the page gets replacement characters.
+  const original = Buffer.concat([Buffer.from('[{"id":"proj_1","title":"Kurs f'), Buffer.from([0xfc]),
+    Buffer.from('r Anf'), Buffer.from([0xe4]), Buffer.from('nger","slides":[],"hotspots":{},"transcripts":{}}]')]);
+  writeFileSync(join(dir, 'projects.json'), original);
+  const run = await runHost({
+    home,
+    script: `
+      const v = window.velmora;
+      await v.storeReady();
+      const titles = v.getSavedProjects().map((p) => p.title);
+      newProject();
+      document.getElementById('bookTitle').value = 'Saved after';
+      saveAndExit();
+      while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 10));
+      await v.whenProjectsWritten();
+      return { titles };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json?.error) + run.stderr);
+  assert.deepEqual(run.json.result.titles, ['Kurs f\uFFFDr Anf\uFFFDnger']);
+  const backups = readdirSync(dir).filter((f) => /^projects\.json\.\d+\.bak$/.test(f));
+  assert.equal(backups.length, 1, readdirSync(dir).join(', '));
+  assert.deepEqual(readFileSync(join(dir, backups[0])), original, 'the bytes as they were');
+  assert.match(readFileSync(join(dir, 'projects.json'), 'utf8'), /Saved after/);
+});
