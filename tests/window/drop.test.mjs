@@ -17,7 +17,7 @@ import { copyFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { runHost, makeHome, BUILD, ORIGIN, ROOT } from './host.mjs';
-import { startDisplay, startProgram, findWindow, drag, xdotool } from './xdisplay.mjs';
+import { startDisplay, startProgram, findWindow, drag, xdotool, consoleMessages } from './xdisplay.mjs';
 
 const DRAG_SOURCE = join(BUILD, 'velmora-drag-source');
 const MARK = 'velmora-drop-test ';
@@ -106,44 +106,17 @@ before(async () => {
   const grip = { x: 20, y: 20 };  // the Velmora window, centred, starts at (40, 50)
 
   // The page's console lines that start with MARK, and the host's own messages.
-  const messages = [];
-  let stderr = '';
-  let seen = 0;
-  const wakers = new Set();
+  const watch = consoleMessages(MARK);
+  const { messages, message } = watch;
   const hostRun = runHost({
     script: SCRIPT,
     home,
     display: display.name,
     args: ['--console', '--timeout-ms', '110000'],
     timeoutMs: 140_000,
-    onOutput(text, stream) {
-      if (stream !== 'stderr') return;
-      stderr += text;
-      const lines = stderr.split('\n');
-      for (const line of lines.slice(seen, -1)) {
-        const at = line.indexOf(`CONSOLE LOG ${MARK}`);
-        if (at >= 0) messages.push(JSON.parse(line.slice(at + 'CONSOLE LOG '.length + MARK.length)));
-        if (line.includes('blocked a navigation of the Builder page')) messages.push({ blocked: line });
-      }
-      seen = lines.length - 1;
-      for (const wake of wakers) wake();
-    },
+    onOutput: watch.onOutput,
   });
-  let ended = false;
-  const end = () => { ended = true; for (const wake of wakers) wake(); };
-  hostRun.then(end, end);
-  // Resolves with the first message that passes `test`, or null once the
-  // host has ended or the time is up.
-  const message = (test, ms) => new Promise((resolve) => {
-    const timer = setTimeout(() => done(null), ms);
-    const done = (m) => { clearTimeout(timer); wakers.delete(check); resolve(m); };
-    const check = () => {
-      const m = messages.find(test);
-      if (m || ended) done(m ?? null);
-    };
-    wakers.add(check);
-    check();
-  });
+  watch.follow(hostRun);
 
   targets = await message((m) => 'zone' in m, 100_000);
   if (targets && targets.outside) {

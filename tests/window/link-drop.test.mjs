@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runHost, makeHome, BUILD, ORIGIN } from './host.mjs';
-import { startDisplay, startProgram, findWindow, drag, xdotool } from './xdisplay.mjs';
+import { startDisplay, startProgram, findWindow, drag, xdotool, consoleMessages } from './xdisplay.mjs';
 
 const DRAG_SOURCE = join(BUILD, 'velmora-drag-source');
 const MARK = 'velmora-link-drop ';
@@ -62,39 +62,17 @@ before(async () => {
   await xdotool(display, ['windowmove', sourceWindow.id, '0', '0']);
   const grip = { x: 20, y: 20 };
 
-  const messages = [];
-  let stderr = '';
-  const wakers = new Set();
+  const watch = consoleMessages(MARK);
+  const { messages, message } = watch;
   const hostRun = runHost({
     script: SCRIPT,
     home,
     display: display.name,
     args: ['--console', '--timeout-ms', '110000'],
     timeoutMs: 140_000,
-    onOutput(text, stream) {
-      if (stream !== 'stderr') return;
-      stderr += text;
-      for (const line of stderr.split('\n').slice(0, -1)) {
-        const at = line.indexOf(`CONSOLE LOG ${MARK}`);
-        if (at >= 0) messages.push(JSON.parse(line.slice(at + 'CONSOLE LOG '.length + MARK.length)));
-        if (line.includes(`blocked a navigation of the Builder page to "${LINK}"`)) messages.push({ blocked: true });
-      }
-      stderr = stderr.slice(stderr.lastIndexOf('\n') + 1);
-      for (const wake of wakers) wake();
-    },
+    onOutput: watch.onOutput,
   });
-  let ended = false;
-  hostRun.then(() => { ended = true; for (const wake of wakers) wake(); });
-  const message = (test, ms) => new Promise((resolve) => {
-    const timer = setTimeout(() => done(null), ms);
-    const done = (m) => { clearTimeout(timer); wakers.delete(check); resolve(m); };
-    const check = () => {
-      const m = messages.find(test);
-      if (m || ended) done(m ?? null);
-    };
-    wakers.add(check);
-    check();
-  });
+  watch.follow(hostRun);
 
   const target = await message((m) => 'point' in m, 100_000);
   try {
@@ -111,7 +89,7 @@ before(async () => {
       await drag(display, grip, screen, async () => {
         if (!await message(near, 10_000)) throw new Error('the page saw no drag at the drop point');
       });
-    } while (!await message((m) => m.blocked, 3_000) && drops < 4);
+    } while (!await message((m) => m.blocked?.includes(`"${LINK}"`), 3_000) && drops < 4);
   } catch (e) {
     dragError = e;
   }

@@ -97,3 +97,49 @@ export async function drag(display, from, to, whileOver = () => sleep(500)) {
     await xdotool(display, ['mousemove', ...at(to, 3, 1), 'sleep', '0.5', 'mouseup', '1']);
   }
 }
+
+// Follows a host run's standard error: the page's console lines that start
+// with `mark` (JSON after it) and the host's "blocked a navigation" lines
+// become messages.
+//   const watch = consoleMessages(MARK);
+//   const run = runHost({ ..., args: ['--console'], onOutput: watch.onOutput });
+//   watch.follow(run);
+//   const m = await watch.message((m) => 'zone' in m, 10_000);  // null on timeout or end
+export function consoleMessages(mark) {
+  const messages = [];
+  const wakers = new Set();
+  let stderr = '';
+  let ended = false;
+  const wake = () => { for (const w of wakers) w(); };
+  return {
+    messages,
+    onOutput(text, stream) {
+      if (stream !== 'stderr') return;
+      stderr += text;
+      const lines = stderr.split('\n');
+      for (const line of lines.slice(0, -1)) {
+        const at = line.indexOf(`CONSOLE LOG ${mark}`);
+        if (at >= 0) messages.push(JSON.parse(line.slice(at + 'CONSOLE LOG '.length + mark.length)));
+        if (line.includes('blocked a navigation of the Builder page')) messages.push({ blocked: line });
+      }
+      stderr = lines[lines.length - 1];
+      wake();
+    },
+    follow(run) {
+      const end = () => { ended = true; wake(); };
+      run.then(end, end);
+    },
+    message(test, ms) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => done(null), ms);
+        const done = (m) => { clearTimeout(timer); wakers.delete(check); resolve(m); };
+        const check = () => {
+          const m = messages.find(test);
+          if (m || ended) done(m ?? null);
+        };
+        wakers.add(check);
+        check();
+      });
+    },
+  };
+}
