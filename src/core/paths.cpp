@@ -1,5 +1,7 @@
 #include "core/paths.h"
 
+#include "core/file_service.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -93,7 +95,8 @@ Resolved resolve_real(const std::string& path) {
     struct stat st;
     while (lstat(existing.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
-            out.error = "cannot inspect " + existing + ": " + std::strerror(errno);
+            const int err = errno;
+            out.error = "cannot inspect " + existing + ": " + files::describe_errno(err);
             return out;
         }
         std::size_t slash = existing.rfind('/');
@@ -102,7 +105,8 @@ Resolved resolve_real(const std::string& path) {
     }
     char* real = realpath(existing.c_str(), nullptr);
     if (!real) {
-        out.error = "cannot resolve " + existing + ": " + std::strerror(errno);
+        const int err = errno;
+        out.error = "cannot resolve " + existing + ": " + files::describe_errno(err);
         return out;
     }
     std::string result = real;

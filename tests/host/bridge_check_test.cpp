@@ -47,6 +47,7 @@ protected:
         std::filesystem::create_symlink(tree.path("outside/new.txt"),
                                         tree.path("home/Documents/dangling.txt"));
         tree.write("home/Downloads/course.zip", "zip");
+        std::filesystem::create_symlink("loop", tree.path("home/.local/share/app.velmora.desktop/loop"));
         tree.write("home/.bashrc", "rc");
     }
 
@@ -158,6 +159,9 @@ const HostileCase kHostile[] = {
     {"symlinked file out of documents", ok_caller, "fs", "readTextFile", [] { return file_args("secret-link.txt", kDocuments); }, "really"},
     {"dangling symlink out of documents", ok_caller, "fs", "writeTextFile", [] {
         Value a = file_args("dangling.txt", kDocuments); a.as_object()["contents"] = "x"; return a; }, "cannot resolve"},
+    {"symlink loop", ok_caller, "fs", "writeTextFile", [] {
+        Value a = file_args("loop/projects.json"); a.as_object()["contents"] = "[]"; return a; },
+     "Too many levels of symbolic links [ELOOP]"},
     // addresses
     {"javascript url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "javascript:alert(1)"}}); }, "scheme \"javascript\" may not be opened"},
     {"file url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "file:///etc/passwd"}}); }, "scheme \"file\""},
