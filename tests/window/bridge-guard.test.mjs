@@ -135,6 +135,7 @@ test('the Builder page cannot navigate the view away; clicked links go to the op
         clicked: () => link('https://example.com/plain').click(),
         clickedPassword: () => link('https://user:secret@example.com/').click(),
         clickedAttach: () => link('mailto:x@example.com?attach=/etc/passwd').click(),
+        newWindow: () => { const a = link('${ORIGIN}/builder.html?second'); a.target = '_blank'; a.click(); },
       };
       const out = {};
       for (const [name, go] of Object.entries(tries)) {
@@ -152,7 +153,7 @@ test('the Builder page cannot navigate the view away; clicked links go to the op
   });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json?.error) + run.stderr);
   const r = run.json.result;
-  for (const name of ['https', 'file', 'data', 'blank', 'form', 'popup', 'popupBlank', 'clicked', 'clickedPassword', 'clickedAttach']) {
+  for (const name of ['https', 'file', 'data', 'blank', 'form', 'popup', 'popupBlank', 'clicked', 'clickedPassword', 'clickedAttach', 'newWindow']) {
     assert.equal(r[name + 'Href'], `${ORIGIN}/builder.html`, name);
   }
   assert.equal(r.sameDocument, true);
@@ -162,6 +163,7 @@ test('the Builder page cannot navigate the view away; clicked links go to the op
   for (const target of ['https://evil.example/', 'data:text/html,<p>replaced', 'about:blank', 'https://evil.example/post']) {
     assert.ok(run.stderr.includes(`blocked a navigation of the Builder page to "${target}"`), target);
   }
+  assert.equal(run.json.report.windows, 1);
   const opened = run.stderr.split('\n').filter((l) => l.startsWith('velmora-testhost: open-address ')).map((l) => l.slice(31));
   assert.deepEqual(opened, ['https://example.com/plain'], 'only the plain clicked link went to the system');
   // Revealing shows the file in its folder; it never opens it.

@@ -108,6 +108,7 @@ test('a dropped web link is refused: the Builder page, its bridge and the files 
   assert.equal(dragError, null, context);
   assert.equal(run.json?.ok, true, context);
   assert.ok(run.stderr.includes(`blocked a navigation of the Builder page to "${LINK}"`), context);
+  assert.doesNotMatch(run.stderr, /open-address/, 'a dropped link is not handed to the system either');
   assert.equal(source.stdout, 'drag-source: begin\ndrag-source: end\n'.repeat(drops), context);
   const r = run.json.result;
   assert.ok(r.seen.includes('dragover'), context);
