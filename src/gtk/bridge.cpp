@@ -369,7 +369,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
             return TRUE;
         }
         if (!too_long.empty()) {
-            pending->refuse(call.service + "." + call.operation + ": argument " + bridge::quote(too_long) +
+            pending->refuse(bridge::cut_text(json::sanitize_utf8(call.service + "." + call.operation), 120) +
+                            ": argument " + bridge::quote(too_long) +
                             " is larger than the host reads as JSON (" +
                             std::to_string(bridge::kMaxJsonBytes >> 20) +
                             " MiB); send bytes as a Uint8Array [E2BIG]");
