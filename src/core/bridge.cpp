@@ -1,5 +1,6 @@
 #include "core/bridge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/random.h>
@@ -157,7 +158,11 @@ Checked check_file_call(const Host& host, const permissions::Grant& grant, Call&
         if (it == call.args.as_object().end() || it->second.is_null())
             return refuse(where + ": argument \"contents\" is missing");
         json::Value& c = it->second;
-        if (c.is_array()) {
+        const bool latin1 = std::find(call.latin1.begin(), call.latin1.end(), "contents") != call.latin1.end();
+        if (latin1 && c.is_string()) {
+            task.contents = std::move(c);
+            task.contents_latin1 = true;
+        } else if (c.is_array()) {
             json::Bytes bytes;
             bytes.reserve(c.as_array().size());
             for (const auto& item : c.as_array()) {
@@ -344,6 +349,15 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
             return refuse("call refused: the operation " + quote(where) + " is not granted");
         if (!call.args.is_object())
             return refuse(where + ": the arguments must be an object, not " + json::type_name(call.args));
+        // Bytes sent for anything but a file's contents are decoded here (they are small).
+        for (const auto& name : call.latin1) {
+            if (grant->operation == "writeFile" && name == "contents") continue;
+            auto it = call.args.as_object().find(name);
+            if (it == call.args.as_object().end() || !it->second.is_string()) continue;
+            auto bytes = json::bytes_from_latin1(it->second.as_string());
+            it->second = bytes ? json::Value(std::move(*bytes)) : json::Value(json::Object{});
+        }
+        std::erase_if(call.latin1, [&](const std::string& n) { return !(grant->operation == "writeFile" && n == "contents"); });
 
         switch (grant->scope) {
             case permissions::Scope::Folders: return check_file_call(host, *grant, call, where);
@@ -408,9 +422,16 @@ Outcome run_file_task(FileTask& task) {
                 }
                 out.value = json::Value(std::move(data));
             } else {
-                out.value = json::Value(json::Bytes(data.begin(), data.end()));
+                out.value = json::Value(json::latin1_from_bytes(data));
+                out.latin1 = true;
             }
             return out;
+        }
+        if (task.contents_latin1) {
+            auto bytes = json::bytes_from_latin1(task.contents.as_string());
+            if (!bytes) return failure(where + ": argument \"contents\" does not hold bytes");
+            task.contents = json::Value(std::move(*bytes));
+            task.contents_latin1 = false;
         }
         if (task.operation == "writeTextFile" || task.operation == "writeFile") {
             files::IoResult r = task.contents.is_bytes()

@@ -29,6 +29,9 @@ struct Call {
     std::string service;
     std::string operation;
     json::Value args;  // the page's arguments object
+    // Members of `args` that are bytes still written as Latin-1 text (as
+    // the page sends a Uint8Array); a file task decodes them on its worker.
+    std::vector<std::string> latin1;
 };
 
 // What the host knows to check calls against.
@@ -54,6 +57,7 @@ struct FileTask {
     std::vector<std::string> allowed_names;
     bool recursive = false;
     json::Value contents;                 // text or bytes for writes
+    bool contents_latin1 = false;         // contents: bytes as Latin-1 text, decoded when run
 };
 
 struct FileFilter {
@@ -102,6 +106,7 @@ struct Outcome {
     bool ok = true;
     std::string error;
     json::Value value;  // the result (texts in valid UTF-8); null for operations without one
+    bool latin1 = false;  // value: bytes written as Latin-1 text (encoded off the main thread)
 };
 
 // Runs a checked file task: resolves the real location of the path and of

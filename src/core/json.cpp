@@ -109,32 +109,43 @@ std::string sanitize_utf8(std::string_view s) {
 }
 
 std::optional<Bytes> bytes_from_latin1(std::string_view s) {
-    Bytes out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
+    // Sized once and filled through a pointer: this runs over whole files.
+    Bytes out(s.size());
+    std::uint8_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
         if (c < 0x80) {
-            out.push_back(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size() &&
-                   (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-            out.push_back(static_cast<std::uint8_t>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
-            ++i;
+            *o++ = c;
+            ++p;
+        } else if ((c == 0xC2 || c == 0xC3) && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+            *o++ = static_cast<std::uint8_t>(((c & 0x03) << 6) | (p[1] & 0x3F));
+            p += 2;
         } else {
             return std::nullopt;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 std::string latin1_from_bytes(const Bytes& bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (std::uint8_t b : bytes) {
+    return latin1_from_bytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string latin1_from_bytes(std::string_view bytes) {
+    std::size_t size = bytes.size();
+    for (char c : bytes) size += static_cast<unsigned char>(c) >> 7;
+    std::string out(size, '\0');
+    char* o = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
-            out += static_cast<char>(b);
+            *o++ = static_cast<char>(b);
         } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
+            *o++ = static_cast<char>(0xC0 | (b >> 6));
+            *o++ = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
     return out;

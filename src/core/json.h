@@ -101,5 +101,6 @@ bool is_valid_utf8(std::string_view s);
 // is not UTF-8.
 std::optional<Bytes> bytes_from_latin1(std::string_view utf8);
 std::string latin1_from_bytes(const Bytes& bytes);
+std::string latin1_from_bytes(std::string_view bytes);
 
 }  // namespace velmora::json

@@ -32,7 +32,7 @@ public:
     PendingReply& operator=(const PendingReply&) = delete;
 
     void finish(bridge::Outcome outcome) {
-        if (outcome.ok) settle(true, {}, &outcome.value);
+        if (outcome.ok) settle(true, {}, &outcome.value, outcome.latin1);
         else settle(false, outcome.error, nullptr);
     }
     void refuse(const std::string& error) { settle(false, error, nullptr); }
@@ -41,7 +41,8 @@ private:
     // Answers with {ok, value} or {ok, error}; the injected script turns the
     // latter into a rejection with the text.
     // `value` is consumed: large texts are handed to JSC without a copy.
-    void settle(bool ok, const std::string& error, Value* value) {
+    // `latin1`: `value` holds bytes as Latin-1 text already.
+    void settle(bool ok, const std::string& error, Value* value, bool latin1 = false) {
         if (answered_) return;
         answered_ = true;
         if (!context_) {
@@ -54,9 +55,9 @@ private:
         g_object_unref(flag);
         // Bytes go as Latin-1 text; the script makes a Uint8Array of them.
         // A long text goes as a parcel that the script fetches in parts.
-        const bool bytes = ok && value && value->is_bytes();
+        const bool bytes = ok && value && (value->is_bytes() || (latin1 && value->is_string()));
         std::string long_text;
-        if (bytes) long_text = json::latin1_from_bytes(value->as_bytes());
+        if (bytes && value->is_bytes()) long_text = json::latin1_from_bytes(value->as_bytes());
         else if (ok && value && value->is_string()) long_text = std::move(value->as_string());
         const bool parcel = long_text.size() > bridge::kPartBytes && parts_;
         const char* name = !ok ? "error" : parcel ? "parcel" : bytes ? "bytes" : "value";
@@ -184,7 +185,8 @@ Value parsed_or_null(const std::string& text) {
 // the JSON of arguments that were no object. JSON longer than
 // kMaxJsonBytes is not parsed: `too_long` names it instead. Every upload
 // the arguments name is taken from `parts`, whatever becomes of the call.
-Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_long) {
+Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_long,
+                   std::vector<std::string>& latin1) {
     if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
     JSCValue* whole = jsc_value_object_get_property(packed, "whole");
     if (whole && jsc_value_is_string(whole)) {
@@ -199,11 +201,14 @@ Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_
     if (whole) g_object_unref(whole);
     json::Object members;
     unpack_map(packed, "json", members, parsed_or_null, bridge::kMaxJsonBytes, &too_long);
-    unpack_map(packed, "bytes", members, [](const std::string& text) {
-        auto bytes = json::bytes_from_latin1(text);
-        return bytes ? Value(std::move(*bytes)) : Value(json::Object{});
-    });
     unpack_map(packed, "text", members, [](std::string text) { return Value(std::move(text)); });
+    // Bytes stay Latin-1 text here; the operation decodes them on its worker.
+    json::Object bytes;
+    unpack_map(packed, "bytes", bytes, [](std::string text) { return Value(std::move(text)); });
+    for (auto& [name, value] : bytes) {
+        latin1.push_back(name);
+        members.insert_or_assign(name, std::move(value));
+    }
     // Long members sent ahead in parts: {name: {id, bytes}}.
     JSCValue* sent = jsc_value_object_get_property(packed, "parts");
     if (sent && jsc_value_is_object(sent)) {
@@ -216,8 +221,8 @@ Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_
             if (id && jsc_value_is_string(id)) text = parts.take(text_of(id));
             Value member;
             if (text && is_bytes && jsc_value_to_boolean(is_bytes)) {
-                auto bytes = json::bytes_from_latin1(*text);
-                member = bytes ? Value(std::move(*bytes)) : Value(json::Object{});
+                member = Value(std::move(*text));
+                latin1.push_back(*name);
             } else if (text) {
                 member = Value(std::move(*text));
             }
@@ -361,7 +366,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         // Read (and so taken from the part store) before anything can refuse the call.
         std::string too_long;
         JSCValue* args = property(message, "args");
-        call.args = args ? args_from_js(args, *endpoint->parts, too_long) : Value(json::Object{});
+        call.args = args ? args_from_js(args, *endpoint->parts, too_long, call.latin1) : Value(json::Object{});
         if (args) g_object_unref(args);
         if (permissions::service_known(call.service) && !core->registered(call.service)) {
             pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");

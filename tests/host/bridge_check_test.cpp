@@ -252,7 +252,23 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
     EXPECT_TRUE(run("writeFile", bytes).ok);
     Outcome back = run("readFile", file_args("course.bin", kDocuments));
     ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.value.as_bytes(), (json::Bytes{0, 255, 10}));
+    ASSERT_TRUE(back.latin1) << "bytes come back as Latin-1 text, made on the worker";
+    EXPECT_EQ(json::bytes_from_latin1(back.value.as_string()), (json::Bytes{0, 255, 10}));
+
+    // Bytes the page sends (a Uint8Array) arrive as Latin-1 text and are decoded when the task runs.
+    Value sent = file_args("sent.bin", kDocuments);
+    sent.as_object()["contents"] = json::latin1_from_bytes(json::Bytes{1, 128, 255});
+    Call call{"fs", "writeFile", sent, {"contents"}};
+    Checked checked = check_call(host, caller, call);
+    ASSERT_TRUE(checked.ok()) << checked.error;
+    EXPECT_TRUE(run_file_task(std::get<FileTask>(checked.task)).ok);
+    EXPECT_EQ(tree.read("home/Documents/sent.bin"), std::string("\x01\x80\xff", 3));
+    // The same text without the mark is text, which writeFile does not take.
+    EXPECT_NE(check_call(host, caller, {"fs", "writeFile", sent}).error.find("must be a Uint8Array"), std::string::npos);
+    // A Uint8Array where text belongs is refused as before.
+    Value bytes_path = file_args(json::latin1_from_bytes(json::Bytes{0x61}), kDocuments);
+    EXPECT_NE(check_call(host, caller, {"fs", "readFile", bytes_path, {"path"}}).error.find("\"path\" must be text"),
+              std::string::npos);
 
     Outcome open = run("open", file_args("course.bin", kDocuments));
     EXPECT_EQ(open.error, "fs.open is not supported by this host");
