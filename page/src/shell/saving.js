@@ -13,6 +13,8 @@ export const NOTICE_ID = 'saveNotice';
 export const SAVED_NOTICE_MS = 2000;
 
 let noticeTimer = null;
+// Run after every save that stored the course.
+const savedListeners = new Set();
 
 // A short notice at the bottom of the page; without `ms` it stays until replaced or hidden.
 export function showNotice(text, ms) {
@@ -40,6 +42,7 @@ async function saveShowingProgress() {
   showNotice(t('saving'));
   const { ok } = await saveProject();
   hideNotice();
+  if (ok) savedListeners.forEach((fn) => fn());
   return ok;
 }
 
@@ -62,15 +65,24 @@ export async function saveAndStay() {
   return ok;
 }
 
-// The quit question: resolves with 'save', 'discard' or 'cancel'.
+// The quit question: resolves with 'save', 'discard' or 'cancel', or with 'saved' when a
+// save started just before the question (Save & Exit, then Ctrl+Q at once: the click may
+// reach the page after the host's request) has stored every change meanwhile.
 function askQuit() {
   return new Promise((resolve) => {
     const buttons = { quitSaveBtn: 'save', quitDiscardBtn: 'discard', quitCancelBtn: 'cancel' };
+    const onSaved = () => {
+      if (hasUnsavedChanges()) return;
+      closeModal('quitModal');
+      answer('saved');
+    };
     const answer = (choice) => {
       for (const id of Object.keys(buttons)) $(id).onclick = null;
       document.removeEventListener('keydown', onKey, true);
+      savedListeners.delete(onSaved);
       resolve(choice);
     };
+    savedListeners.add(onSaved);
     const onKey = (e) => {
       if (e.key === 'Escape') {
         e.preventDefault();
