@@ -25,12 +25,15 @@ export function hasUnsavedChanges() {
 
 // Edits made in the editor's fields (title, subtitle, transition, export settings) count
 // as changes of the course. Files chosen for import count once they have become slides.
+// A text field fires "change" again when it loses the focus, after its "input" events
+// were counted (perhaps before a save): only menus and boxes count on "change".
+const countsOnChange = (el) => el.tagName === 'SELECT' || el.type === 'checkbox' || el.type === 'radio';
+
 export function watchEditorFields(panel) {
-  const note = (e) => {
-    const el = e.target;
-    if (el && el.type === 'file') return;
-    noteChange();
-  };
-  panel.addEventListener('input', note);
-  panel.addEventListener('change', note);
+  panel.addEventListener('input', (e) => {
+    if (e.target && e.target.type !== 'file') noteChange();
+  });
+  panel.addEventListener('change', (e) => {
+    if (e.target && countsOnChange(e.target)) noteChange();
+  });
 }

@@ -8,10 +8,10 @@ export const SAVE_FAILURE_ID = 'saveFailure';
 // The host ends each rejection caused by a system error with the error's name in
 // brackets; the system's own texts are matched too. Path-check refusals say "refused".
 const CAUSES = [
+  ['saveFailedText', /\[EILSEQ\]/],
   ['saveFailedDiskFull', /\[(ENOSPC|EDQUOT)\]|No space left on device|Disk quota exceeded/],
   ['saveFailedNoPermission', /\[(EACCES|EPERM|EROFS)\]|Permission denied|Operation not permitted|Read-only file system/],
   ['saveFailedNotAFile', /\[(EISDIR|ENOTDIR|ELOOP)\]|Is a directory|Not a directory|Too many levels of symbolic links|\brefused\b/],
-  ['saveFailedText', /\[EILSEQ\]/],
 ];
 
 function failureText(error) {
