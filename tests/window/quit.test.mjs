@@ -36,9 +36,7 @@ const openAndFocus = (open) => `${PAGE_HELPERS}
   return { innerHeight, saveExit: centre(document.querySelector('.steps-actions .btn-primary')) };`;
 
 async function typeTitle(s, text) {
-  await s.key('End');
-  const win = await s.window();
-  await xdotool(s.display, ['type', '--window', win.id, '--delay', '60', text]);
+  await s.type(text);
 }
 
 const quitDialog = (state, from) => (m) => m.quitDialog === state;

@@ -131,6 +131,15 @@ export async function openSession({ script, home, args = [], timeoutMs = 150_000
       await xdotool(display, ['windowfocus', '--sync', win.id]).catch(() => {});
       await xdotool(display, ['key', '--delay', '80', ...keys]);
     },
+    // text typed at the end of the focused field of the Velmora window. Keys sent
+    // right after a click into the field were seen to get lost: a pause and a first
+    // key (End) come before the text.
+    async type(text) {
+      await sleep(1000);
+      await session.key('End');
+      await sleep(300);
+      await xdotool(display, ['type', '--delay', '60', text]);
+    },
     // whether the run is still going after `ms`
     async stillRunning(ms) {
       await Promise.race([endedRun, sleep(ms)]);
