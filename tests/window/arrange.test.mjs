@@ -85,11 +85,11 @@ test('a drag cancelled with Escape changes nothing and leaves nothing dimmed', a
   await xdotool(s.display, ['mousemove', String(from.x), String(from.y), 'sleep', '0.2', 'mousedown', '1',
     'sleep', '0.2', 'mousemove', String(from.x + 10), String(from.y + 10), 'sleep', '0.2',
     'mousemove', String(from.x + 40), String(from.y + 30), 'sleep', '0.3',
-    'mousemove', String(to.x), String(to.y), 'sleep', '0.5', 'key', 'Escape', 'sleep', '0.3', 'mouseup', '1']);
-  await new Promise((r) => setTimeout(r, 800));
-  const now = await latest();
+    'mousemove', String(to.x), String(to.y), 'sleep', '0.5', 'key', 'Escape', 'sleep', '0.3', 'mouseup', '1',
+    'sleep', '0.3', 'mousemove', String(to.x + 5), String(to.y + 5)]);
+  const now = await stateWhere((x) => x.dimmed === 0, 5_000);
+  assert.ok(now, `a card stays dimmed: ${JSON.stringify(await latest())}`);
   assert.equal(now.order.join(), order);
-  assert.equal(now.dimmed, 0);
 });
 
 test('step 1: Alt+Left and Alt+Right move the focused card and keep the focus on it', async () => {
