@@ -82,9 +82,8 @@ export function installDragCleanup(...reorders) {
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') clearAll();
   }, true);
-  // No mouse events reach the page while a drag is under way: a move with no button
-  // held means that any drag is over, even one whose end was never delivered.
-  document.addEventListener('mousemove', (e) => {
-    if (e.buttons === 0 && document.querySelector('.dragging')) clearAll();
+  // A new press means that any drag is over, even one whose end was never delivered.
+  document.addEventListener('mousedown', () => {
+    if (document.querySelector('.dragging')) clearAll();
   }, true);
 }
