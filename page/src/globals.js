@@ -1,9 +1,11 @@
 // The one place that hands page operations to the handlers written in the markup.
 import { state } from './state.js';
 import {
-  switchStep, onTitleChange, confirmBackToDashboard, closeBackModal, discardAndExit, saveAndExit,
+  switchStep, onTitleChange, confirmBackToDashboard, closeBackModal, discardAndExit,
   showDashboard, showEditor, updateStepStates, resetAllState,
 } from './shell/shell.js';
+import { saveAndExit, saveAndStay, requestQuit } from './shell/saving.js';
+import { hasUnsavedChanges } from './model/changes.js';
 import { toggleTheme } from './shell/theme.js';
 import { showStorageWarning } from './shell/banner.js';
 import { setLanguage, toggleLangMenu, applyTranslations } from './i18n/selector.js';
@@ -36,6 +38,7 @@ Object.assign(window, {
   removeSlide: arrange.removeSlide, onDragStart: arrange.onDragStart, onDragOver: arrange.onDragOver,
   onDrop: arrange.onDrop, onDragEnd: arrange.onDragEnd, onOrderDragStart: arrange.onOrderDragStart,
   onOrderDragOver: arrange.onOrderDragOver, onOrderDrop: arrange.onOrderDrop, onOrderDragEnd: arrange.onOrderDragEnd,
+  onCardKey: arrange.onCardKey, onOrderKey: arrange.onOrderKey,
   selectHotspotSlide: hotspotEditor.selectHotspotSlide, placeHotspot: hotspotEditor.placeHotspot,
   deleteHotspot: hotspotEditor.deleteHotspot, openHotspotModal: hotspotEditor.openHotspotModal,
   setHotspotType: hotspotEditor.setHotspotType, updateQuizOptions: hotspotEditor.updateQuizOptions,
@@ -49,7 +52,7 @@ Object.assign(window, {
 window.velmora = {
   state, t, showDashboard, showEditor, updateStepStates, resetAllState, applyTranslations,
   showStorageWarning, getSavedProjects, renderInlinePreview, storeReady, whenProjectsWritten,
-  computePages, renderSlideGrid: arrange.renderSlideGrid, renderSlideOrder: arrange.renderSlideOrder,
+  computePages, hasUnsavedChanges, saveAndStay, requestQuit, renderSlideGrid: arrange.renderSlideGrid, renderSlideOrder: arrange.renderSlideOrder,
   renderHotspotSlideSelect: hotspotEditor.renderHotspotSlideSelect,
   renderExportStats,
 };

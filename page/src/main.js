@@ -4,7 +4,8 @@ import { initTheme } from './shell/theme.js';
 import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initStore } from './store/store.js';
-import { showDashboard } from './shell/shell.js';
+import { showDashboard, watchCourseFields } from './shell/shell.js';
+import { installSaveShortcut, installPageApi } from './shell/saving.js';
 import { installUploadZone } from './import/upload.js';
 import { registerSlideOrderStep } from './arrange/order.js';
 import { registerHotspotStep, installHotspotDialogHandlers } from './hotspots/index.js';
@@ -25,6 +26,9 @@ installHotspotDialogHandlers();
 registerSlideOrderStep();
 registerHotspotStep();
 registerExportStep();
+watchCourseFields();
+installSaveShortcut();
+installPageApi();
 // 7. language on the button, translations when not English
 initLanguage();
 // 8. the dashboard

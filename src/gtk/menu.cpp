@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "gtk/quit.h"
 #include "gtk/window.h"
 
 namespace velmora {
@@ -43,7 +44,11 @@ void show_about(GSimpleAction*, GVariant*, gpointer app) {
     gtk_window_present(GTK_WINDOW(about));
 }
 
-void quit(GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); }
+// Quit asks the page first: unsaved changes are offered for saving.
+void quit(GSimpleAction*, GVariant*, gpointer app) { request_quit(GTK_APPLICATION(app)); }
+
+// The page itself answers Ctrl+S (in a browser too); the menu item shows it.
+void save(GSimpleAction*, GVariant*, gpointer window) { request_save(GTK_WINDOW(window)); }
 
 void close_window(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 
@@ -83,6 +88,7 @@ GMenuModel* build_menu_model() {
     append_submenu(bar, config::kProductName, app_menu);
 
     GMenu* file = g_menu_new();
+    append(file, "Save", "win.save", "<Control>s");
     append(file, "Close Window", "win.close");
     append_submenu(bar, "File", file);
 
@@ -131,6 +137,7 @@ void install_app_actions(GtkApplication* app) {
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     const GActionEntry entries[] = {
+        {"save", save, nullptr, nullptr, nullptr, {}},
         {"close", close_window, nullptr, nullptr, nullptr, {}},
         {"minimize", minimize, nullptr, nullptr, nullptr, {}},
         {"maximize", toggle_maximize, nullptr, nullptr, nullptr, {}},

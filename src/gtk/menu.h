@@ -1,4 +1,4 @@
-// The application menu: Velmora (About, Quit), File (Close Window), Edit
+// The application menu: Velmora (About, Quit), File (Save, Close Window), Edit
 // (Undo, Redo, Cut, Copy, Paste, Select All), View (Full Screen), Window
 // (Minimize, Maximize, Close Window) and Help.
 #pragma once
@@ -14,7 +14,7 @@ GMenuModel* build_menu_model();
 // Application actions (app.about, app.quit) and their accelerators.
 void install_app_actions(GtkApplication* app);
 
-// Window actions (win.close, win.minimize, win.maximize, win.fullscreen and
+// Window actions (win.save, win.close, win.minimize, win.maximize, win.fullscreen and
 // the editing commands, which go to the window's web view).
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view);
 

@@ -93,4 +93,6 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     return {};
 }
 
+bool host_writes_pending(HostServices& services) { return services.core->file_queues.busy_keys() > 0; }
+
 }  // namespace velmora

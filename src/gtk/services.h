@@ -50,4 +50,7 @@ struct WebViewHooks {
 // (start-up then stops with "error while running Velmora: <description>").
 std::string attach_host_services(HostServices& services, const WebViewHooks& hooks);
 
+// True while a file-service operation is queued or running.
+bool host_writes_pending(HostServices& services);
+
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include <libsoup/soup.h>
 
 #include "core/json.h"
+#include "gtk/quit.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +28,8 @@ constexpr int kTimeoutStatus = 3;
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "velmora-testhost: " << problem << "\n"
               << "usage: velmora-testhost [--script FILE.js] [--snapshot OUT.png] [--url URL]\n"
-              << "                        [--action app.NAME|win.NAME]... [--close-window] [--timeout-ms N]\n"
+              << "                        [--action app.NAME|win.NAME]... [--close-window | --stay]\n"
+              << "                        [--timeout-ms N]\n"
               << "                        [--console] [--fail-startup thread|context]\n";
     std::exit(kUsageStatus);
 }
@@ -140,6 +142,8 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
             driver.actions_.push_back(name);
         } else if (arg == "--close-window") {
             driver.close_window_ = true;
+        } else if (arg == "--stay") {
+            driver.stay_ = true;
         } else if (arg == "--console") {
             driver.console_ = true;
         } else if (arg == "--timeout-ms") {
@@ -202,7 +206,11 @@ gboolean TestDriver::load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GEr
 
 gboolean TestDriver::timed_out(gpointer self) {
     auto* driver = static_cast<TestDriver*>(self);
-    if (!driver->done_) {
+    if (driver->done_ && driver->stay_) {
+        // The test did not end the run through the window in time.
+        driver->timed_out_ = true;
+        g_application_quit(G_APPLICATION(driver->app_));
+    } else if (!driver->done_) {
         driver->timed_out_ = true;
         driver->error_ = "timeout after " + std::to_string(driver->timeout_ms_) + " ms";
         driver->finish();
@@ -435,8 +443,10 @@ void TestDriver::finish() {
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 
+    // With --stay the test ends the run itself, through real input.
+    if (stay_ && !timed_out_) return;
     if (close_window_ && !timed_out_) gtk_window_close(window);
-    else g_action_group_activate_action(G_ACTION_GROUP(app_), "quit", nullptr);
+    else quit_after_writes(app_);
 }
 
 }  // namespace velmora

@@ -1,11 +1,13 @@
 // Test driver of the test executable (velmora-testhost): same start-up as
 // the product, plus options that activate menu actions and run a script in
 // the loaded page, save a snapshot, report window and page facts as one
-// JSON line and quit (or close the main window with --close-window).
+// JSON line and quit without asking the page (or close the main window with
+// --close-window, which asks it; or stay with --stay, for a test that ends
+// the run through the window: Ctrl+Q, the page's quit question).
 // Order after the page has loaded: actions, script, snapshot, report.
 //
 //   velmora-testhost [--script FILE.js]... [--snapshot OUT.png] [--url URL]
-//                    [--action app.NAME|win.NAME]... [--close-window]
+//                    [--action app.NAME|win.NAME]... [--close-window | --stay]
 //                    [--timeout-ms N]
 //                    [--console] [--fail-startup thread|context]
 //
@@ -72,6 +74,7 @@ private:
     std::string url_;
     std::vector<std::string> actions_;
     bool close_window_ = false;
+    bool stay_ = false;
     bool console_ = false;
     unsigned timeout_ms_ = 60000;
     StartupFault fault_ = StartupFault::None;

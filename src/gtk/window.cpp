@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "gtk/menu.h"
+#include "gtk/quit.h"
 #include "gtk/scheme.h"
 #include "gtk/user_scripts.h"
 
@@ -130,6 +131,7 @@ MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
         gtk_window_destroy(GTK_WINDOW(window));
         throw std::runtime_error(failure);
     }
+    install_quit_guard(app, GTK_WINDOW(window), view, services);
     scripts.add("window-metadata", window_metadata_script());
     scripts.install(content);
     g_object_unref(content);  // the web view holds its own reference

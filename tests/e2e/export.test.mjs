@@ -259,8 +259,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
 
 test('a reopened project names its MP4 as missing in README.txt and the checklist', async () => {
   // Save & Exit, then open the project again: its video file is no longer chosen
-  await page.click('#backToDashBtn');
-  await page.click('#backModal .btn-primary');
+  await page.click('.steps-actions >> text=Save & Exit');
   await page.waitForSelector('.project-card');
   await page.click('.project-card');
   await page.waitForFunction(() => window.velmora.state.slides.length === 4);

@@ -73,12 +73,18 @@ test('export is enabled exactly with a title and slides', async () => {
   await page.close();
 });
 
-test('dialogs close only through their own buttons', async () => {
+test('the back button asks only after a change; its dialog closes only through its own buttons', async () => {
   const page = await openBuilder(env);
-  await page.evaluate(() => velmora.showEditor());
-  await page.click('#backToDashBtn');
   const open = () => page.$eval('#backModal', (m) => m.classList.contains('open'));
-  assert.equal(await open(), true, 'back button opens the dialog even with no change');
+  await page.click('.new-project-btn');
+  await page.click('#backToDashBtn');
+  assert.equal(await open(), false, 'nothing changed: no question');
+  assert.equal(await shown(page, '#dashboard'), true, 'straight back to the dashboard');
+
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'kept until discard');
+  await page.click('#backToDashBtn');
+  assert.equal(await open(), true, 'a changed title asks');
   await page.mouse.click(5, 5);
   await page.keyboard.press('Escape');
   assert.equal(await open(), true);
@@ -86,7 +92,6 @@ test('dialogs close only through their own buttons', async () => {
   assert.equal(await open(), false);
   assert.equal(await shown(page, '#mainPanel'), true, 'Cancel keeps the editor');
   await page.click('#backToDashBtn');
-  await page.fill('#bookTitle', 'kept until discard');
   await page.click('#backModal [data-i18n="discard"]');
   assert.equal(await open(), false);
   assert.equal(await shown(page, '#dashboard'), true);

@@ -308,24 +308,32 @@ async function fillStorage(page) {
   });
 }
 
-test('with full local storage Save & Exit shows the banner once and the last stored state', async () => {
+test('with full local storage Save & Exit shows the banner once and keeps the course open', async () => {
   const a = project({ id: 'proj_1', title: 'Stored title' });
   const page = await openBuilder(env, { storage: storageWith(a) });
   await fillStorage(page);
   await openCard(page, 0);
-  await page.fill('#bookTitle', 'A much longer title that no longer fits into the storage at all');
+  const long = 'A much longer title that no longer fits into the storage at all';
+  await page.fill('#bookTitle', long);
   await saveExit(page);
-  await waitDashboard(page);
+  await page.waitForSelector('#saveFailure');
+  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
   assert.equal(await page.locator('#storageWarning').count(), 1);
-  assert.equal(await page.locator('#dashboard .project-title').textContent(), 'Stored title');
+  assert.equal(await dashboardShown(page), false, 'the editor stays open');
+  assert.equal(await page.inputValue('#bookTitle'), long);
   assert.deepEqual(await stored(page), [a]);
 
   // a second refusal while the banner is up adds no second banner
-  await openCard(page, 0);
-  await page.fill('#bookTitle', 'Another title that does not fit either, also quite long');
   await saveExit(page);
-  await waitDashboard(page);
+  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
   assert.equal(await page.locator('#storageWarning').count(), 1);
+
+  // leaving without saving shows the project as last stored
+  await page.click('.storage-warning-close');
+  await page.click('#backToDashBtn');
+  await page.click('#backModal >> text=Discard');
+  await waitDashboard(page);
+  assert.equal(await page.locator('#dashboard .project-title').textContent(), 'Stored title');
 
   // a new project that does not fit is not listed
   await page.click('.new-project-btn');
@@ -336,9 +344,12 @@ test('with full local storage Save & Exit shows the banner once and the last sto
     s.transcripts.s1 = '';
   }, pngDataUrl(64, 64));
   await saveExit(page);
+  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
+  assert.equal(await dashboardShown(page), false);
+  await page.evaluate(() => window.discardAndExit());
   await waitDashboard(page);
   assert.equal(await cards(page).count(), 1);
-  assert.equal(await page.locator('#storageWarning').count(), 1);
+  assert.equal(await page.locator('#storageWarning').count(), 1, 'the banner shows again');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

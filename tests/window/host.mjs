@@ -15,6 +15,8 @@
 //              in the new document; the last one's value is json.result
 //   args       further test-driver options: ['--close-window'] (end through
 //              the window's close instead of Quit), ['--url', 'file:///…'],
+//              ['--stay'] (no quit after the report: the test ends the run
+//              through the window, e.g. Ctrl+Q and the page's question),
 //              ['--action', 'win.select-all'] (menu action before the script,
 //              repeatable), ['--snapshot', path], ['--timeout-ms', n] (exit 3),
 //              ['--fail-startup', 'thread' | 'context'], ['--console']

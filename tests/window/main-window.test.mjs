@@ -75,7 +75,7 @@ test('application menu: Velmora, File, Edit, View, Window, Help with working act
   const shape = menu.map((m) => [m.label, m.items.map((i) => i.label)]);
   assert.deepEqual(shape, [
     ['Velmora', ['About Velmora', 'Quit Velmora']],
-    ['File', ['Close Window']],
+    ['File', ['Save', 'Close Window']],
     ['Edit', ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select All']],
     ['View', ['Full Screen']],
     ['Window', ['Minimize', 'Maximize', 'Close Window']],

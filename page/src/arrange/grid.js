@@ -1,5 +1,5 @@
 // The slide grid of step 1: one card per slide with its number, a remove button and a
-// drag label; cards are reordered by drag and drop.
+// drag label; cards are reordered by drag and drop, or with Alt + arrow keys.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { escHtml } from '../export/escape.js';
@@ -8,7 +8,8 @@ import { updateStepStates } from '../shell/shell.js';
 import { makeReorder } from './drag.js';
 
 function cardHtml(slide, i) {
-  return `<div class="slide-card" draggable="true" data-idx="${i}" style="animation-delay:${i * 60}ms"`
+  return `<div class="slide-card" draggable="true" tabindex="0" data-idx="${i}" style="animation-delay:${i * 60}ms"`
+    + ` aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight" onkeydown="onCardKey(event, ${i})"`
     + ` ondragstart="onDragStart(event, ${i})" ondragover="onDragOver(event)"`
     + ` ondrop="onDrop(event, ${i})" ondragend="onDragEnd(event)">`
     + `<img src="${escHtml(slide.dataUrl)}" alt="Slide ${i + 1}" draggable="false">`
@@ -40,3 +41,5 @@ export const onDragStart = reorder.start;
 export const onDragOver = reorder.over;
 export const onDrop = reorder.drop;
 export const onDragEnd = reorder.end;
+export const onCardKey = reorder.key;
+export const gridReorder = reorder;

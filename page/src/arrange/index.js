@@ -1,5 +1,5 @@
 // What the rest of the page uses of the slide arrangement.
-export { renderSlideGrid, removeSlide, onDragStart, onDragOver, onDrop, onDragEnd } from './grid.js';
+export { renderSlideGrid, removeSlide, onDragStart, onDragOver, onDrop, onDragEnd, onCardKey } from './grid.js';
 export {
-  renderSlideOrder, onOrderDragStart, onOrderDragOver, onOrderDrop, onOrderDragEnd, registerSlideOrderStep,
+  renderSlideOrder, onOrderDragStart, onOrderDragOver, onOrderDrop, onOrderDragEnd, onOrderKey, registerSlideOrderStep,
 } from './order.js';

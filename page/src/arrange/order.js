@@ -1,12 +1,12 @@
 // The slide-order list of step 2: one row per slide with its thumbnail, name and role
-// (cover, back cover, slide n); rows are reordered by drag and drop.
+// (cover, back cover, slide n); rows are reordered by drag and drop, or with Alt + arrow keys.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { escHtml } from '../export/escape.js';
 import { computePages } from '../model/model.js';
-import { makeReorder } from './drag.js';
-import { renderSlideGrid } from './grid.js';
+import { makeReorder, installDragCleanup } from './drag.js';
+import { renderSlideGrid, gridReorder } from './grid.js';
 import { onStepShown } from '../shell/shell.js';
 
 export function roleLabel(i, count) {
@@ -16,7 +16,8 @@ export function roleLabel(i, count) {
 }
 
 function rowHtml(slide, i, slides) {
-  return `<div class="slide-order-item" draggable="true" data-idx="${i}"`
+  return `<div class="slide-order-item" draggable="true" tabindex="0" data-idx="${i}"`
+    + ` aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown" onkeydown="onOrderKey(event, ${i})"`
     + ` ondragstart="onOrderDragStart(event, ${i})" ondragover="onOrderDragOver(event)"`
     + ` ondrop="onOrderDrop(event, ${i})" ondragend="onOrderDragEnd(event)">`
     + `<span class="order-drag">&#9776;</span>`
@@ -44,8 +45,11 @@ export const onOrderDragStart = reorder.start;
 export const onOrderDragOver = reorder.over;
 export const onOrderDrop = reorder.drop;
 export const onOrderDragEnd = reorder.end;
+export const onOrderKey = reorder.key;
+export const orderReorder = reorder;
 
 // Step 2 draws the list each time it is shown.
 export function registerSlideOrderStep() {
   onStepShown(2, renderSlideOrder);
+  installDragCleanup(gridReorder, reorder);
 }

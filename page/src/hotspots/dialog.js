@@ -1,6 +1,7 @@
 // The "Edit Hotspot" dialog: opened on one hotspot of the selected slide, it switches
 // between the video, text and quiz blocks and writes the fields back on Save. Its fields
 // are static markup; only the quiz option rows are drawn anew.
+import { noteChange } from '../model/changes.js';
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { openModal, closeModal, updateStepStates } from '../shell/shell.js';
@@ -70,6 +71,7 @@ export function closeHotspotModal() {
 }
 
 function afterEdit() {
+  noteChange();
   closeHotspotModal();
   renderHotspotCanvas();
   updateStepStates();

@@ -7,6 +7,7 @@ import { escHtml } from '../export/escape.js';
 import { newHotspot, pointToPct, hotspotType, hotspotDetail, hotspotTitle } from '../model/hotspot.js';
 import { updateStepStates, onStepShown } from '../shell/shell.js';
 import { openHotspotModal } from './dialog.js';
+import { noteChange } from '../model/changes.js';
 
 export function selectedSlide() {
   const id = state.activeHotspotSlide;
@@ -102,6 +103,7 @@ export function placeHotspot(e) {
   if (!list) return;
   const { x, y } = pointToPct(e.clientX, e.clientY, $('hotspotImg').getBoundingClientRect());
   list.push(newHotspot(x, y));
+  noteChange();
   renderHotspotCanvas();
   openHotspotModal(list.length - 1);
   updateStepStates();
@@ -111,6 +113,7 @@ export function deleteHotspot(idx) {
   const list = selectedHotspots();
   if (!list || !(idx >= 0 && idx < list.length)) return;
   list.splice(idx, 1);
+  noteChange();
   renderHotspotCanvas();
   updateStepStates();
 }

@@ -2,6 +2,7 @@
 // works on a course holder shaped like the editor state ({ slides, pages, hotspots,
 // transcripts, slideIdCounter }), which is the editor state itself by default.
 import { state } from '../state.js';
+import { noteChange } from './changes.js';
 
 // The number inside a slide id: its first "s" removed, the rest read as a decimal
 // integer; null when the rest is not one.
@@ -48,6 +49,7 @@ export function appendSlide({ name, file = null, dataUrl }, transcript = '', cou
   course.slides.push(slide);
   course.hotspots[slide.id] = [];
   course.transcripts[slide.id] = transcript;
+  if (course === state) noteChange();
   return slide;
 }
 
@@ -59,6 +61,7 @@ export function removeSlideAt(idx, course = state) {
   delete course.hotspots[slide.id];
   delete course.transcripts[slide.id];
   computePages(course);
+  if (course === state) noteChange();
   return slide;
 }
 
@@ -71,6 +74,7 @@ export function moveSlide(from, to, course = state) {
   const [slide] = course.slides.splice(from, 1);
   course.slides.splice(to, 0, slide);
   computePages(course);
+  if (course === state) noteChange();
   return true;
 }
 

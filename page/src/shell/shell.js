@@ -3,7 +3,7 @@
 import { $, setShown } from '../dom.js';
 import { state } from '../state.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
-import { saveProject } from '../store/store.js';
+import { hasUnsavedChanges, markSaved, watchEditorFields } from '../model/changes.js';
 
 // Drawers that a step runs each time it is shown, registered by the step's owner.
 const stepDrawers = new Map();
@@ -118,6 +118,7 @@ export function resetAllState() {
   document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
   for (const fn of resetHooks) fn();
   updateStepStates();
+  markSaved();
 }
 
 export function openModal(id) {
@@ -128,7 +129,13 @@ export function closeModal(id) {
   $(id).classList.remove('open');
 }
 
+// The back button asks only when the open course differs from its last opened or
+// saved state; otherwise it leaves at once, as Discard would.
 export function confirmBackToDashboard() {
+  if (!hasUnsavedChanges() && !state.savingInProgress) {
+    discardAndExit();
+    return;
+  }
   openModal('backModal');
 }
 
@@ -143,8 +150,11 @@ export function discardAndExit() {
   showDashboard();
 }
 
-export function saveAndExit() {
-  closeBackModal();
-  saveProject(() => showDashboard());
+// Edits in the editor's fields, here and in the full-screen preview's transition menu,
+// count as changes of the open course.
+export function watchCourseFields() {
+  watchEditorFields($('mainPanel'));
+  const fsAnim = $('fsAnimSelect');
+  if (fsAnim) watchEditorFields(fsAnim);
 }
 

@@ -71,42 +71,57 @@ export async function readProjectsFile() {
 }
 
 // Writes run one after another so that a newer list can never be overtaken by an older
-// one; while a write is under way only the newest waiting list is written next.
-let waiting = null;
+// one; while a write is under way only the newest waiting list is written next. Each
+// caller learns how the write that carried its list (or a newer one) ended.
+let waiting = null; // { contents, settle: [fn] }
 let writing = false;
 let drained = Promise.resolve();
+
+async function writeOnce(contents) {
+  await secureOriginal();
+  try {
+    await hostInvoke(FS, FS_MKDIR, { path: PROJECTS_DIR, options: { ...options(), recursive: true } });
+  } catch {
+    // the write below tells whether the folder is usable
+  }
+  await hostInvoke(FS, FS_WRITE_TEXT, { path: PROJECTS_FILE, contents, options: options() });
+}
 
 async function drain() {
   try {
     while (waiting !== null) {
-      const contents = waiting;
+      const batch = waiting;
       waiting = null;
+      let failure = null;
       try {
-        await secureOriginal();
-        try {
-          await hostInvoke(FS, FS_MKDIR, { path: PROJECTS_DIR, options: { ...options(), recursive: true } });
-        } catch {
-          // the write below tells whether the folder is usable
-        }
-        await hostInvoke(FS, FS_WRITE_TEXT, { path: PROJECTS_FILE, contents, options: options() });
+        await writeOnce(batch.contents);
       } catch (e) {
         console.error(WRITE_FAILED, e);
+        failure = e ?? new Error('write failed');
       }
+      for (const settle of batch.settle) settle(failure);
     }
   } finally {
     writing = false;
   }
 }
 
-// Stores the whole list as compact JSON; resolves when the file holds it or the write
-// failed (failures are only logged).
+// Stores the whole list as compact JSON. Resolves, never rejects, once the file holds
+// this list or a newer one (with null) or the write failed (with the failure).
 export function writeProjectsFile(list) {
-  waiting = listJson(list);
-  if (!writing) {
-    writing = true;
-    drained = drain();
-  }
-  return drained;
+  const contents = listJson(list);
+  return new Promise((resolve) => {
+    if (waiting) {
+      waiting.contents = contents;
+      waiting.settle.push(resolve);
+    } else {
+      waiting = { contents, settle: [resolve] };
+    }
+    if (!writing) {
+      writing = true;
+      drained = drain();
+    }
+  });
 }
 
 // Settles when every write started so far has completed or failed.

@@ -66,15 +66,19 @@ function isQuotaError(e) {
   return Boolean(e) && (e.name === 'QuotaExceededError' || e.code === 22);
 }
 
+// Stores the list. Resolves, never rejects, with null once it is stored, or with the
+// failure: the host's rejection, or the browser's quota error (the storage-full banner
+// is shown then).
 export function setSavedProjects(list) {
   if (inDesktopHost) {
     projectsCache = list;
-    writeProjectsFile(list);
-    return;
+    return writeProjectsFile(list);
   }
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify(list));
+    return Promise.resolve(null);
   } catch (e) {
     if (isQuotaError(e)) showStorageWarning();
+    return Promise.resolve(e ?? new Error('storage failed'));
   }
 }

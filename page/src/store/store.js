@@ -9,7 +9,12 @@ import {
 import { renderDashboard } from '../dashboard/dashboard.js';
 import { computePages, raiseCounter } from '../model/model.js';
 import { renderSlideGrid } from '../arrange/index.js';
-import { startStore, whenStoreReady, getSavedProjects, setSavedProjects } from './saved-projects.js';
+import {
+  startStore, whenStoreReady, storeReady, getSavedProjects, setSavedProjects,
+} from './saved-projects.js';
+import { checkProjectRecord } from './record-check.js';
+import { showSaveFailure, hideSaveFailure } from './save-failure.js';
+import { changeMark, markSaved } from '../model/changes.js';
 import {
   buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId, deepCopy,
 } from './record.js';
@@ -34,66 +39,73 @@ export function initStore() {
 // is reused while that image is unchanged, sparing a decode on every save.
 let knownThumbnail = { dataUrl: null, thumbnail: null };
 
-// Save & Exit: stores the open course as a Project record, then calls back. A second
-// request while one is under way, and an empty course, store nothing.
+// Saves the open course as a Project record. Resolves, never rejects, with
+// { ok, error }: ok once the record is stored (in the projects file inside the desktop
+// host, only when the host confirmed the write); otherwise `error` is the failure, which
+// is shown to the author while the course stays open. An empty course stores nothing and
+// counts as saved. A request while a save is under way waits for that save and shares
+// its outcome. The callback, if any, gets the same result.
+let currentSave = null;
+
 export function saveProject(callback) {
-  const done = () => {
-    if (typeof callback === 'function') callback();
-  };
-  if (state.savingInProgress) {
-    done();
-    return;
-  }
+  const result = currentSave ?? (currentSave = runSave().finally(() => {
+    currentSave = null;
+  }));
+  if (typeof callback === 'function') result.then(callback);
+  return result;
+}
+
+async function runSave() {
   state.savingInProgress = true;
-  const title = courseTitle();
-  if (state.slides.length === 0 && title === '') {
-    state.savingInProgress = false;
-    done();
-    return;
-  }
-  if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-  const id = state.currentProjectId;
-  const hasMp4Warning = hasMp4Hotspot(state.hotspots);
-  const subtitle = $('bookSubtitle').value.trim();
-
-  const store = (thumbnail) => {
-    try {
-      const record = buildProjectRecord({
-        id,
-        title,
-        subtitle,
-        slides: state.slides,
-        hotspots: state.hotspots,
-        transcripts: state.transcripts,
-        selectedAnimation: state.selectedAnimation,
-        updatedAt: new Date().toISOString(),
-        thumbnail,
-        hasMp4Warning,
-      });
-      whenStoreReady(() => {
-        try {
-          setSavedProjects(placeRecord(getSavedProjects(), record, new Date().toISOString()));
-        } finally {
-          state.savingInProgress = false;
-          done();
-        }
-      });
-    } catch (e) {
-      state.savingInProgress = false;
-      console.error('Saving the project failed:', e);
-      done();
+  try {
+    const mark = changeMark();
+    const title = courseTitle();
+    if (state.slides.length === 0 && title === '') {
+      markSaved(mark);
+      return { ok: true, error: null };
     }
-  };
+    if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
+    const record = buildProjectRecord({
+      id: state.currentProjectId,
+      title,
+      subtitle: $('bookSubtitle').value.trim(),
+      slides: state.slides,
+      hotspots: state.hotspots,
+      transcripts: state.transcripts,
+      selectedAnimation: state.selectedAnimation,
+      updatedAt: null,
+      thumbnail: await thumbnailOfFirstSlide(),
+      hasMp4Warning: hasMp4Hotspot(state.hotspots),
+    });
+    record.updatedAt = new Date().toISOString();
+    await storeReady();
+    const error = await setSavedProjects(placeRecord(getSavedProjects(), record, new Date().toISOString()));
+    if (error) {
+      showSaveFailure(error);
+      return { ok: false, error };
+    }
+    markSaved(mark);
+    hideSaveFailure();
+    return { ok: true, error: null };
+  } catch (e) {
+    console.error('Saving the project failed:', e);
+    showSaveFailure(e);
+    return { ok: false, error: e };
+  } finally {
+    state.savingInProgress = false;
+  }
+}
 
+function thumbnailOfFirstSlide() {
   const first = state.slides[0];
-  if (!first || !first.dataUrl) store(null);
-  else if (first.dataUrl === knownThumbnail.dataUrl) store(knownThumbnail.thumbnail);
-  else {
+  if (!first || !first.dataUrl) return Promise.resolve(null);
+  if (first.dataUrl === knownThumbnail.dataUrl) return Promise.resolve(knownThumbnail.thumbnail);
+  return new Promise((resolve) => {
     generateThumbnail(first.dataUrl, (thumbnail) => {
       knownThumbnail = { dataUrl: first.dataUrl, thumbnail };
-      store(thumbnail);
+      resolve(thumbnail);
     });
-  }
+  });
 }
 
 function findProject(id) {
@@ -114,11 +126,18 @@ function showFirstStep() {
 // Opens a stored project from its dashboard card. The editor works on copies, so edits
 // reach the stored list only through a later save.
 export function loadProject(id) {
-  const record = findProject(id);
-  if (!record) {
+  const stored = findProject(id);
+  if (!stored) {
     showMessage(PROJECT_NOT_FOUND);
     return;
   }
+  const checked = checkProjectRecord(stored);
+  if (!checked.ok) {
+    console.error('Refused a damaged project:', checked.problem);
+    showMessage(`${t('projectDamaged')} (${checked.problem})`);
+    return;
+  }
+  const { record } = checked;
   state.currentProjectId = record.id;
   state.courseEpoch += 1;
   const firstImage = Array.isArray(record.slides) ? record.slides[0]?.dataUrl : null;
@@ -149,6 +168,7 @@ export function loadProject(id) {
   if (record.hasMp4Warning === true) {
     setTimeout(() => showMessage(MP4_REMINDER), MP4_REMINDER_DELAY_MS);
   }
+  markSaved();
   showEditor();
 }
 
@@ -156,6 +176,7 @@ export function loadProject(id) {
 export function newProject() {
   resetAllState();
   state.currentProjectId = null;
+  markSaved();
   showEditor();
 }
 

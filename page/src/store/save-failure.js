@@ -1,0 +1,64 @@
+// Telling the author that a save failed: one banner at the top of the page that names
+// the cause in the interface language and says that the course is still open. It stays
+// until the next successful save or its close button.
+import { t } from '../i18n/i18n.js';
+
+export const SAVE_FAILURE_ID = 'saveFailure';
+
+// The host ends each rejection caused by a system error with the error's name in
+// brackets; the system's own texts are matched too. Path-check refusals say "refused".
+const CAUSES = [
+  ['saveFailedText', /\[EILSEQ\]/],
+  ['saveFailedDiskFull', /\[(ENOSPC|EDQUOT)\]|No space left on device|Disk quota exceeded/],
+  ['saveFailedNoPermission', /\[(EACCES|EPERM|EROFS)\]|Permission denied|Operation not permitted|Read-only file system/],
+  ['saveFailedNotAFile', /\[(EISDIR|ENOTDIR|ELOOP)\]|Is a directory|Not a directory|Too many levels of symbolic links|\brefused\b/],
+];
+
+function failureText(error) {
+  if (error && typeof error === 'object' && 'message' in error) return String(error.message);
+  return String(error ?? '');
+}
+
+function isQuotaError(error) {
+  return Boolean(error) && (error.name === 'QuotaExceededError' || error.code === 22);
+}
+
+// The translation key of the cause, or null when only the raw text can tell it.
+export function saveFailureKey(error) {
+  if (isQuotaError(error)) return 'saveFailedDiskFull';
+  const text = failureText(error);
+  const hit = CAUSES.find(([, pattern]) => pattern.test(text));
+  return hit ? hit[0] : null;
+}
+
+// The banner's sentence: the cause, then that the course is still open.
+export function saveFailureMessage(error) {
+  const key = saveFailureKey(error);
+  const cause = key ? t(key) : `${t('saveFailedOther')} ${failureText(error)}`;
+  return `${cause} ${t('saveFailedKept')}`;
+}
+
+export function showSaveFailure(error) {
+  let bar = document.getElementById(SAVE_FAILURE_ID);
+  if (!bar) {
+    bar = document.createElement('div');
+    bar.id = SAVE_FAILURE_ID;
+    bar.className = 'save-failure';
+    bar.setAttribute('role', 'alert');
+    const text = document.createElement('span');
+    text.className = 'save-failure-text';
+    const close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'save-failure-close';
+    close.textContent = '×';
+    close.setAttribute('aria-label', t('close'));
+    close.addEventListener('click', () => bar.remove());
+    bar.append(text, close);
+    document.body.prepend(bar);
+  }
+  bar.querySelector('.save-failure-text').textContent = saveFailureMessage(error);
+}
+
+export function hideSaveFailure() {
+  document.getElementById(SAVE_FAILURE_ID)?.remove();
+}
