@@ -30,7 +30,7 @@ export const scormOn = (completion, extra = {}) => ({
 });
 
 const TIMESPAN = /^(\d{2,4}):(\d\d):(\d\d)(?:\.(\d{1,2}))?$/;
-const centiseconds = (t) => {
+export const centiseconds = (t) => {
   const m = TIMESPAN.exec(t || '00:00:00');
   assert.ok(m, `timespan ${t}`);
   return ((Number(m[1]) * 60 + Number(m[2])) * 60 + Number(m[3])) * 100 + Number((m[4] || '0').padEnd(2, '0'));
@@ -102,7 +102,8 @@ export async function openLaunch(env, pkg, { start = null, query = '' } = {}) {
     }),
     // the calls that change the record
     writes: async () => (await lms.calls()).filter((c) => !c.startsWith('get ')),
-    cmi: () => page.evaluate(() => window.API.getFlattenedCMI()),
+    // the flattened record leaves out the total time: taken from the API itself
+    cmi: () => page.evaluate(() => ({ ...window.API.getFlattenedCMI(), 'cmi.core.total_time': window.API.cmi.core.total_time })),
     async next(pageNo) {
       await frame.click('#nextBtn');
       await frame.waitForFunction((n) => document.getElementById('pageInfo').textContent.startsWith(n + ' /'), pageNo);

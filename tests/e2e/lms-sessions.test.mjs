@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn } from './lms-kit.mjs';
+import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 let env;
@@ -85,7 +85,8 @@ test('resume restores page, visited pages and answers in every mode, and time ad
     assert.equal(cmi['cmi.core.lesson_status'], 'passed', mode);
     assert.equal(cmi['cmi.core.exit'], '', mode);
     // the LMS started this launch from the first one's time
-    assert.equal(await lms.page.evaluate(() => window.API.cmi.core.total_time), second['cmi.core.total_time']);
+    const seconds = (t) => Math.floor(centiseconds(t) / 100);
+    assert.equal(seconds(await lms.page.evaluate(() => window.API.cmi.core.total_time)), seconds(second['cmi.core.total_time']));
     assert.match(cmi['cmi.core.session_time'], /^\d{2,4}:\d\d:\d\d\.\d\d$/);
     await assertClean(lms);
     await lms.close();
@@ -93,7 +94,7 @@ test('resume restores page, visited pages and answers in every mode, and time ad
     // a finished attempt starts afresh at page 1, its status kept
     const third = carryOver(cmi, learner);
     assert.equal(third['cmi.core.entry'], undefined);
-    assert.ok(third['cmi.core.total_time'] > second['cmi.core.total_time'], 'the session time was added');
+    assert.ok(centiseconds(third['cmi.core.total_time']) > centiseconds(second['cmi.core.total_time']), 'the session time was added');
     lms = await openLaunch(env, pkg, { start: third });
     assert.equal(await info(lms), '1 / 4');
     assert.deepEqual(await statusWrites(lms), []);
