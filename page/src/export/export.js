@@ -3,7 +3,7 @@
 import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { courseTitle, onStepShown } from '../shell/shell.js';
+import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
 import { computePages } from '../model/model.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
@@ -13,8 +13,11 @@ import {
 import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
 } from './texts.js';
-import { generateScormManifest } from './scorm-manifest.js';
+import { generateScormManifest, manifestIdentifier } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
+import { readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId } from './settings.js';
+import { newProjectId } from '../store/record.js';
+import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats(state)
@@ -22,9 +25,12 @@ export function renderExportStats() {
     .join('');
 }
 
-// Step 5 draws its counters each time it is shown.
+// Step 5 draws its counters each time it is shown; a new course starts from the
+// default settings.
 export function registerExportStep() {
   onStepShown(5, renderExportStats);
+  onEditorReset(() => applyExportSettings(defaultExportSettings(), null));
+  registerExportResult();
 }
 
 function showWhileChecked(checkboxId, panelId) {
@@ -43,22 +49,22 @@ export function onXapiToggle() {
   showWhileChecked('xapiToggle', 'xapiOptions');
 }
 
-function readScormSettings() {
-  const checked = document.querySelector('input[name="scormCompletion"]:checked');
-  return scormOptions({
-    enabled: $('scormToggle').checked,
-    completion: checked ? checked.value : 'lastpage',
-    assessment: $('scormAssessment').checked,
-    passText: $('scormPassPercent').value,
-  });
-}
-
-function readXapiSettings() {
-  return xapiOptions({
-    enabled: $('xapiToggle').checked,
-    endpoint: $('xapiEndpoint').value,
-    auth: $('xapiAuth').value,
-  });
+// The option records for the player, from step 5. The course gets its project id now
+// if it has none yet, so the package identifier and the activity id stay the same
+// through later saves and exports.
+function readOptions() {
+  if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
+  const settings = readExportSettings();
+  const { scorm: sc, xapi: xa } = settings;
+  return {
+    scorm: scormOptions({
+      enabled: sc.enabled, completion: sc.completion, assessment: sc.assessment, passText: $('scormPassPercent').value, resume: sc.resume,
+    }),
+    xapi: xapiOptions({
+      enabled: xa.enabled, endpoint: xa.endpoint, auth: $('xapiAuth').value,
+      activityId: xa.activityId || derivedActivityId(state.currentProjectId),
+    }),
+  };
 }
 
 // The bytes that a slide's data URL encodes. Base64 content is decoded here: fetching
@@ -94,9 +100,9 @@ function offerDownload(blob, name) {
   URL.revokeObjectURL(url);
 }
 
-function showChecklist(missing, addedCount) {
+function showChecklist(missing, addedCount, scormEnabled) {
   const box = $('exportChecklist');
-  box.innerHTML = checklistHtml(missing, addedCount, t);
+  box.innerHTML = checklistHtml(missing, addedCount, t, scormEnabled);
   box.style.display = 'block';
   box.classList.remove('shown');
   void box.offsetWidth;
@@ -114,8 +120,7 @@ async function buildPackage() {
   const images = imageMap(slides);
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
-  const scorm = readScormSettings();
-  const xapi = readXapiSettings();
+  const { scorm, xapi } = readOptions();
   // The player page carries every image: it goes to JSZip as UTF-8 bytes written from
   // the generator's pieces (JSZip's own encoder is slow on text of that size, and one
   // joined text would be another copy of every image).
@@ -127,7 +132,8 @@ async function buildPackage() {
   zip.file('index.html', playerBytes);
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
-  if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
+  // its place in the archive now, its text once every file is known
+  if (scorm.enabled) zip.file('imsmanifest.xml', '');
   const slideDir = zip.folder('slides');
   for (const [i, slide] of slides.entries()) {
     slideDir.file(slide.name, await dataUrlBytes(slide.dataUrl));
@@ -141,8 +147,16 @@ async function buildPackage() {
   }
   const missing = missingVideos(hotspots, added);
   videoDir.file('README.txt', readmeText(missing, added.size));
+  if (scorm.enabled) {
+    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== 'imsmanifest.xml');
+    zip.file('imsmanifest.xml', generateScormManifest(title, {
+      identifier: manifestIdentifier(state.currentProjectId),
+      masteryScore: scorm.assessment ? scorm.passPercent : null,
+      files,
+    }));
+  }
   const blob = await zip.generateAsync({ type: 'blob' });
-  return { blob, name: downloadName(title), missing, addedCount: added.size };
+  return { blob, name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
@@ -159,6 +173,7 @@ export async function exportZip() {
   let result;
   try {
     result = await buildPackage();
+    expectDownload();
     offerDownload(result.blob, result.name);
   } catch (err) {
     showMessage('Export failed: ' + (err && err.message ? err.message : String(err)));
@@ -167,5 +182,8 @@ export async function exportZip() {
   exporting = false;
   btn.disabled = false;
   btn.textContent = t('exportZip');
-  if (result) showChecklist(result.missing, result.addedCount);
+  if (result) {
+    showChecklist(result.missing, result.addedCount, result.scormEnabled);
+    showExportResult(result.name);
+  }
 }

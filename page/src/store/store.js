@@ -19,6 +19,7 @@ import {
   buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId, deepCopy,
 } from './record.js';
 import { generateThumbnail } from './thumbnail.js';
+import { readExportSettings, applyExportSettings } from '../export/settings.js';
 
 export { getSavedProjects, setSavedProjects };
 
@@ -65,6 +66,7 @@ async function runSave() {
       return { ok: true, error: null };
     }
     if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
+    const exportSettings = readExportSettings();
     const record = buildProjectRecord({
       id: state.currentProjectId,
       title,
@@ -76,6 +78,7 @@ async function runSave() {
       updatedAt: null,
       thumbnail: await thumbnailOfFirstSlide(),
       hasMp4Warning: hasMp4Hotspot(state.hotspots),
+      exportSettings,
     });
     record.updatedAt = new Date().toISOString();
     await storeReady();
@@ -157,6 +160,7 @@ export function loadProject(id) {
   $('bookSubtitle').value = record.subtitle ?? '';
   const anim = $('animSelect');
   if (anim) anim.value = state.selectedAnimation;
+  applyExportSettings(record.exportSettings, record.id);
 
   state.activeHotspotSlide = null;
   state.editingHotspotIndex = null;
