@@ -9,15 +9,16 @@ const dir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'page', 's
 const read = (name) => readFileSync(join(dir, name), 'utf8');
 
 export const helpersText = read('helpers.player.js');
+export const uiText = read('ui.player.js');
 export const runtimeText = read('runtime.player.js');
 export const stylesText = read('styles.player.css');
-export const playerScript = helpersText.trim() + '\n\n' + runtimeText.trim();
+export const playerScript = [helpersText, uiText, runtimeText].map((s) => s.trim()).join('\n\n');
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 
 // The helper functions evaluated on their own: they touch no page.
 export function playerHelpers() {
   const ctx = vm.createContext({});
-  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, quizKey, getEmbedUrl, encodeName, percentOf };`, ctx);
+  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, quizKey, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
   return ctx.h;
 }

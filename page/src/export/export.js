@@ -15,6 +15,7 @@ import {
 } from './texts.js';
 import { generateScormManifest } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
+import { uniqueSlideNames, imageSize } from './slide-files.js';
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats(state)
@@ -103,24 +104,41 @@ function showChecklist(missing, addedCount) {
   box.classList.add('shown');
 }
 
+// The slides' bytes, read one after another with the page kept responsive, and each
+// one's pixel size from its header.
+async function readSlides(slides) {
+  const files = [];
+  for (const [i, slide] of slides.entries()) {
+    const bytes = await dataUrlBytes(slide.dataUrl);
+    files.push({ bytes, size: bytes instanceof Uint8Array ? imageSize(bytes) : null });
+    if (i % 8 === 7) await yieldToPage();
+  }
+  return files;
+}
+
 // Builds the whole archive in memory; the records are taken at the start, the images
 // and videos read as the run goes on.
 async function buildPackage() {
   const title = courseTitle();
   const subtitle = $('bookSubtitle').value.trim();
+  const singleFile = $('singleFileToggle').checked;
   computePages(state);
   const { slides, hotspots, transcripts, selectedAnimation: animation } = state;
-  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts });
-  const images = imageMap(slides);
+  const fileNames = uniqueSlideNames(slides.map((s) => s.name));
+  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts, fileNames });
+  const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const scorm = readScormSettings();
   const xapi = readXapiSettings();
-  // The player page carries every image: it goes to JSZip as UTF-8 bytes written from
-  // the generator's pieces (JSZip's own encoder is slow on text of that size, and one
-  // joined text would be another copy of every image).
+  const slideFiles = await readSlides(slides);
+  const sizes = {};
+  slideFiles.forEach((f, i) => { if (f.size) sizes[String(i)] = f.size; });
+  // A single-file player carries every image: it goes to JSZip as UTF-8 bytes written
+  // from the generator's pieces (JSZip's own encoder is slow on text of that size, and
+  // one joined text would be another copy of every image).
   const playerBytes = utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi));
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes }));
 
   if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
   const zip = new window.JSZip();
@@ -129,10 +147,7 @@ async function buildPackage() {
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
   if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
   const slideDir = zip.folder('slides');
-  for (const [i, slide] of slides.entries()) {
-    slideDir.file(slide.name, await dataUrlBytes(slide.dataUrl));
-    if (i % 8 === 7) await yieldToPage();
-  }
+  slideFiles.forEach((f, i) => slideDir.file(fileNames[i], f.bytes));
   const videoDir = zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(state.videoFiles)) {
