@@ -150,14 +150,34 @@ export function quizHotspot(x, y, { correct = [true, false], answerType = 'singl
 
 // A course of `hotspots.length` pages (hotspots[i] lists page i's hotspots) as the
 // generator writes it for the given transition and options.
-export function coursePlayer(generateViewerHtml, { hotspots, anim = 'none', scorm, xapi, title = 'Course' }) {
-  const colours = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
+export function coursePlayer(generateViewerHtml, options) {
+  return coursePackage(generateViewerHtml, { ...options, inline: true })['index.html'];
+}
+
+const COLOURS = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
+
+// The files of such a course as an export lays them out: index.html, and unless `inline`
+// the slide images under slides/ (`size` gives each one's pixel size, by page index).
+export function coursePackage(generateViewerHtml, {
+  hotspots, anim = 'none', scorm, xapi, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90],
+}) {
+  const files = {};
   const images = {};
+  const sizes = {};
   const pages = hotspots.map((list, i) => {
-    images[String(i)] = pngDataUrl(160, 90, colours[i % colours.length], i);
+    const [w, h] = size(i);
+    const name = `p${i}.png`;
+    const png = pngBytes(w, h, COLOURS[i % COLOURS.length], i);
+    if (inline) images[String(i)] = 'data:image/png;base64,' + png.toString('base64');
+    else {
+      files[`slides/${name}`] = png;
+      images[String(i)] = `slides/${name}`;
+    }
+    sizes[String(i)] = [w, h];
     const type = i === 0 ? 'cover' : i === hotspots.length - 1 ? 'back' : 'single';
-    return { type, slides: [{ index: i, filename: `p${i}.png`, hotspots: list, transcript: '' }] };
+    return { type, slides: [{ index: i, filename: name, hotspots: list, transcript: transcripts[i] || '' }] };
   });
   const manifest = { title, subtitle: '', animation: anim, pages };
-  return generateViewerHtml(title, '', manifest, images, anim, scorm, {}, xapi);
+  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, scorm, transcripts, xapi, inline ? undefined : { sizes });
+  return files;
 }
