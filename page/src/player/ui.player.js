@@ -34,12 +34,18 @@ function roomForDots() {
   return navBar.clientWidth - used - 24;
 }
 
+// Dots beside the buttons where they fit, else on a row of their own, else a scrubber.
 function buildNav() {
-  const mode = pages.length * DOT_PITCH <= roomForDots() ? 'dots' : 'scrub';
+  const need = pages.length * DOT_PITCH;
+  const inline = need <= roomForDots();
+  const style = getComputedStyle(navBar);
+  const mode = inline || need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)
+    ? 'dots' : 'scrub';
+  navBar.classList.toggle('dots-row', mode === 'dots' && !inline);
+  navBar.classList.toggle('compact', mode === 'scrub');
   if (mode === navMode && dotsEl.childElementCount) return;
   const hadFocus = dotsEl.contains(document.activeElement);
   navMode = mode;
-  navBar.classList.toggle('compact', mode === 'scrub');
   if (mode === 'dots') {
     let html = '';
     for (let i = 0; i < pages.length; i++) {
