@@ -5,7 +5,7 @@
 // loading) live in ui.player.js, which the generator writes before this file.
 /* global pages, images, anim, scorm, xapi, transcriptData, slideSizes, esc, escAttr, quizKey, getEmbedUrl,
    encodeName, percentOf, altText, readingOrder, markerName,
-   drawNav, pageShown, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
+   drawNav, pageDrawn, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
 
 // ---- state ----------------------------------------------------------------------------
 let cur = 0;
@@ -67,7 +67,7 @@ function render(animClass) {
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
-  pageShown();
+  pageDrawn();
   updateNav();
 }
 

@@ -2,7 +2,7 @@
 // number of pages (dots, or a scrubber when the dots do not fit), swipes, the book frame
 // that keeps one size for the whole course, slide images fetched page by page, the
 // transcript of the page shown, announcements for screen readers and a modal lightbox
-// that keeps keyboard focus. The runtime calls drawNav, pageShown, dialogOpened,
+// that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
 // dialogClosed, motionAllowed and startPlayerUi.
 /* global pages, images, transcriptData, slideSizes, cur, go, goTo, closeLb, lightbox, lbTitle, lbContent,
    bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours */
@@ -175,7 +175,7 @@ function currentTranscript() {
   return String(text).trim() ? String(text) : '';
 }
 
-function pageShown() {
+function pageDrawn() {
   // a page drawn anew drops the focus that was on one of its markers: keep it in the book
   if (!document.activeElement || document.activeElement === document.body) bookWrap.focus({ preventScroll: true });
   const img = bookWrap.querySelector('#pc img');
