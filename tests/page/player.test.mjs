@@ -104,11 +104,8 @@ test('the player script carries nothing that could end or alter its script eleme
   assert.doesNotMatch(playerScript, /<\/script|<!--/i);
 });
 
-test('quiz keys, embed addresses, escaping and percentages', () => {
+test('embed addresses, escaping and percentages', () => {
   const h = playerHelpers();
-  assert.equal(h.quizKey({ x: 12.5, y: 40 }), '12.5_40');
-  assert.equal(h.quizKey({ x: 0, y: 100 }), '0_100');
-  assert.equal(h.quizKey({ x: 33.33, y: 0.5 }), '33.33_0.5');
 
   const embeds = [
     ['youtube', 'https://youtu.be/dQw4w9WgXcQ?t=3', 'https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1'],

@@ -1,4 +1,4 @@
-// Course player helpers without any page access: escaping, quiz keys, video addresses
+// Course player helpers without any page access: escaping, video addresses
 // and the quiz percentage. The generator writes them in front of the runtime.
 
 // Text as a browser writes it inside an element.
@@ -13,10 +13,6 @@ function esc(s) {
 // Text for a double-quoted attribute value.
 function escAttr(s) {
   return esc(s).replace(/"/g, '&quot;');
-}
-
-function quizKey(h) {
-  return String(h.x) + '_' + String(h.y);
 }
 
 function getEmbedUrl(h) {

@@ -3,8 +3,8 @@
 // slideSizes. It binds every handler itself (no inline handlers), delegating for markers
 // and dots. The learner-facing controls (navigation bar, focus, swipe, book frame, image
 // loading) live in ui.player.js, which the generator writes before this file.
-/* global pages, images, anim, scorm, xapi, transcriptData, slideSizes, esc, escAttr, quizKey, getEmbedUrl,
-   encodeName, percentOf, altText, readingOrder, markerName,
+/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, getEmbedUrl, encodeName,
+   trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
    drawNav, pageDrawn, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
 
 // ---- state ----------------------------------------------------------------------------
@@ -14,9 +14,6 @@ const visitedPages = {};
 
 const quizResults = {};
 let totalQuizCount = 0;
-
-let scormAPI = null;
-let xapiCompleted = false;
 
 const CURL_MS = 650;
 const FLIP_MS = 260;
@@ -36,7 +33,7 @@ const lbContent = $('lbContent');
 function beaconMarkup(h) {
   const kind = h.type === 'quiz' ? ' quiz-beacon' : h.type === 'text' ? ' text-beacon' : '';
   const fallback = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
-  return '<button type="button" class="beacon' + kind + '" style="left:' + h.x + '%;top:' + h.y + '%"'
+  return '<button type="button" class="beacon' + kind + '" style="left:' + Number(h.x) + '%;top:' + Number(h.y) + '%"'
     + ' aria-label="' + escAttr(markerName(h)) + '"'
     + ' data-hotspot="' + escAttr(JSON.stringify(h)) + '">'
     + '<span class="b-label" aria-hidden="true">' + esc(h.label || fallback) + '</span></button>';
@@ -77,8 +74,7 @@ function updateNav() {
   nextBtn.disabled = cur === pages.length - 1;
   pageInfo.textContent = (cur + 1) + ' / ' + pages.length;
   visitedPages[cur] = true;
-  if (xapi.enabled) xapiSend('progressed');
-  checkCompletion();
+  pageShown();
 }
 
 function go(d) {
@@ -153,7 +149,7 @@ const TEXT_BOX_STYLE = 'padding:24px 8px;font-size:16px;line-height:1.7;color:#e
   + 'margin:0 auto;white-space:pre-wrap;overflow-wrap:break-word;word-break:break-word';
 
 function quizMarkup(h) {
-  const key = escAttr(quizKey(h));
+  const key = escAttr(h.key);
   const multiple = h.answerType === 'multiple';
   let html = '<div class="quiz-question">' + esc(h.question || h.label || 'Question') + '</div>';
   html += '<div class="quiz-options" data-quiz-type="' + (multiple ? 'multiple' : 'single') + '">';
@@ -184,6 +180,7 @@ function openLb(json, opener) {
   if (h.type === 'quiz') {
     lbTitle.textContent = '';
     lbContent.innerHTML = quizMarkup(h);
+    quizOpened();
     lbContent.setAttribute('data-feedback-correct', h.feedbackCorrect || 'Correct!');
     lbContent.setAttribute('data-feedback-incorrect', h.feedbackIncorrect || 'Incorrect.');
   } else if (h.type === 'text') {
@@ -221,34 +218,32 @@ function showFeedback(correct) {
 
 function answerSingle(opt) {
   const correct = opt.getAttribute('data-quiz-correct') === '1';
-  quizResults[opt.getAttribute('data-quiz-id')] = correct;
   lbContent.querySelectorAll('.quiz-opt-btn').forEach((b) => {
     b.disabled = true;
     if (b.getAttribute('data-quiz-correct') === '1') b.classList.add('reveal-correct');
   });
   opt.classList.add(correct ? 'correct' : 'incorrect');
   showFeedback(correct);
-  updateScormScore();
-  checkCompletion();
+  quizAnswered(opt.getAttribute('data-quiz-id'), correct, [Number(opt.getAttribute('data-quiz-opt'))]);
 }
 
 function answerMultiple(btn) {
   let correct = true;
+  const response = [];
   lbContent.querySelectorAll('.quiz-check-label').forEach((label) => {
     const marked = label.getAttribute('data-quiz-correct') === '1';
     const box = label.querySelector('input[type="checkbox"]');
     const ticked = !!(box && box.checked);
     if (marked !== ticked) correct = false;
+    if (ticked) response.push(Number(label.getAttribute('data-quiz-opt')));
     if (marked) label.classList.add('reveal-correct');
     if (ticked) label.classList.add(marked ? 'correct' : 'incorrect');
     if (box) box.disabled = true;
   });
   btn.disabled = true;
   btn.style.opacity = '0.5';
-  quizResults[btn.getAttribute('data-quiz-id')] = correct;
   showFeedback(correct);
-  updateScormScore();
-  checkCompletion();
+  quizAnswered(btn.getAttribute('data-quiz-id'), correct, response);
 }
 
 function onLightboxClick(e) {
@@ -267,146 +262,8 @@ function onLightboxClick(e) {
   if (target.closest('.quiz-continue')) closeLb();
 }
 
-// ---- tracking ---------------------------------------------------------------------------
-const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
-const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
-const XAPI_ACTOR = { mbox: 'mailto:learner@example.com', name: 'Learner' };
-
-// Walks up from `start` through at most 10 windows. A window of another origin cannot be
-// read; the walk ends there.
-function apiInChain(start) {
-  let w = start;
-  for (let n = 0; w && n < 10; n++) {
-    let api;
-    try {
-      api = w.API;
-    } catch (e) {
-      return null;
-    }
-    if (api) return api;
-    const parent = w.parent;
-    if (!parent || parent === w) return null;
-    w = parent;
-  }
-  return null;
-}
-
-function findSCORMAPI(win) {
-  let api = apiInChain(win);
-  if (!api && window.opener) api = apiInChain(window.opener);
-  return api || null;
-}
-
-function scormSet(element, value) {
-  scormAPI.LMSSetValue(element, String(value));
-}
-
-function scormInit() {
-  if (!scorm.enabled) return;
-  scormAPI = findSCORMAPI(window);
-  if (!scormAPI) return;
-  scormAPI.LMSInitialize('');
-  scormSet('cmi.core.lesson_status', 'incomplete');
-  scormAPI.LMSCommit('');
-}
-
-function scormComplete() {
-  if (!scorm.enabled || !scormAPI) return;
-  scormSet('cmi.core.lesson_status', 'completed');
-  scormAPI.LMSCommit('');
-}
-
-function scormFinish() {
-  if (!scorm.enabled || !scormAPI) return;
-  scormAPI.LMSFinish('');
-}
-
-// Unanswered quizzes count as wrong.
-function quizPercent() {
-  let right = 0;
-  for (const k of Object.keys(quizResults)) if (quizResults[k] === true) right++;
-  return percentOf(right, totalQuizCount);
-}
-
-// True while completion is withheld by the assessment.
-function assessmentGate() {
-  if (!scorm.assessment || totalQuizCount === 0) return false;
-  if (Object.keys(quizResults).length < totalQuizCount) return true;
-  const pass = scorm.passPercent || 80;
-  const live = scorm.enabled && scormAPI;
-  if (quizPercent() >= pass) {
-    if (live) {
-      scormSet('cmi.core.lesson_status', 'passed');
-      scormAPI.LMSCommit('');
-    }
-    return false;
-  }
-  if (live) {
-    scormSet('cmi.core.lesson_status', 'failed');
-    scormAPI.LMSCommit('');
-  }
-  return true;
-}
-
-function updateScormScore() {
-  if (!scorm.enabled || !scormAPI || totalQuizCount === 0) return;
-  scormSet('cmi.core.score.raw', quizPercent());
-  scormSet('cmi.core.score.min', '0');
-  scormSet('cmi.core.score.max', '100');
-  scormAPI.LMSCommit('');
-}
-
-function checkCompletion() {
-  if (!scorm.enabled && !xapi.enabled) return;
-  const mode = scorm.completion || 'lastpage';
-  let done = false;
-  if (mode === 'open') done = true;
-  else if (mode === 'lastpage') done = cur === pages.length - 1;
-  else if (mode === 'allpages') done = Object.keys(visitedPages).length >= pages.length;
-  if (!done || assessmentGate()) return;
-  if (scorm.enabled) scormComplete();
-  if (xapi.enabled) xapiSend('completed');
-}
-
-// Sends one statement and forgets it: the answer is never awaited or read.
-function xapiSend(verbId) {
-  if (!xapi.enabled || !xapi.endpoint) return;
-  if (verbId === 'completed') {
-    if (xapiCompleted) return;
-    xapiCompleted = true;
-  }
-  const verb = verbId === 'launched' || verbId === 'completed' ? verbId : 'progressed';
-  const statement = {
-    actor: XAPI_ACTOR,
-    verb: { id: XAPI_VERBS + verb, display: { 'en-US': verb } },
-    object: { id: location.href, definition: { name: { 'en-US': document.title } } },
-    timestamp: new Date().toISOString(),
-  };
-  if (verb === 'progressed') statement.result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
-  const headers = { 'Content-Type': 'application/json', 'X-Experience-API-Version': '1.0.3' };
-  if (xapi.auth) headers.Authorization = xapi.auth;
-  try {
-    fetch(xapi.endpoint + '/statements', { method: 'POST', headers, body: JSON.stringify(statement) })
-      .catch(() => {});
-  } catch (e) {
-    // dropped like every other failure of the LRS
-  }
-}
-
 // ---- start ------------------------------------------------------------------------------
-for (const page of pages) {
-  for (const s of page.slides) {
-    for (const h of s.hotspots || []) if (h.type === 'quiz') totalQuizCount++;
-  }
-}
-
-scormInit();
-if (scorm.enabled && scorm.completion === 'open' && !assessmentGate()) scormComplete();
-if (xapi.enabled) {
-  xapiSend('launched');
-  if (scorm.completion === 'open') xapiSend('completed');
-}
-window.addEventListener('beforeunload', scormFinish);
+cur = trackingStart();
 
 prevBtn.addEventListener('click', () => go(-1));
 nextBtn.addEventListener('click', () => go(1));

@@ -1,0 +1,166 @@
+// Learner-record helpers of the Course player without any page access: the resume
+// record kept in cmi.core.suspend_data, SCORM 1.2 time formats, quiz responses, and the
+// xAPI launch parameters, actor and statements address. The generator writes them in
+// front of the tracking code.
+
+// The LMS keeps at most this many characters of suspend data.
+const SUSPEND_LIMIT = 4096;
+const SUSPEND_VERSION = 'v1';
+const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+// Visited pages as a bit set, six pages per character.
+function packBits(flags) {
+  let out = '';
+  for (let i = 0; i < flags.length; i += 6) {
+    let n = 0;
+    for (let b = 0; b < 6; b++) if (flags[i + b]) n |= 1 << b;
+    out += B64URL[n];
+  }
+  return out;
+}
+
+function unpackBits(text, count) {
+  const flags = [];
+  for (let i = 0; i < count; i++) {
+    const n = B64URL.indexOf(text[Math.floor(i / 6)]);
+    if (n < 0) return null;
+    flags.push((n >> (i % 6) & 1) === 1);
+  }
+  return flags;
+}
+
+// Resume record: "v1|<page count>|<visited bits>|<quiz count>|<answers>", answers one
+// character per quiz in course order: "1" right, "0" wrong, "-" not answered (trailing
+// ones left out). The page and quiz counts tell a record of another course apart. When
+// the visited pages would not fit, they are left out (the page and answers still do).
+function encodeSuspend(visited, pageCount, answers) {
+  const flags = [];
+  for (let i = 0; i < pageCount; i++) flags.push(!!visited[i]);
+  const marks = answers.map((a) => (a === true ? '1' : a === false ? '0' : '-')).join('').replace(/-+$/, '');
+  const text = [SUSPEND_VERSION, pageCount, packBits(flags), answers.length, marks].join('|');
+  if (text.length <= SUSPEND_LIMIT) return text;
+  return [SUSPEND_VERSION, pageCount, '', answers.length, marks].join('|').slice(0, SUSPEND_LIMIT);
+}
+
+// The record back as { visited: [page index...], answers: [true|false|undefined...] },
+// or null when the text is not a record of this course. Never throws.
+function decodeSuspend(text, pageCount, quizCount) {
+  const parts = String(text == null ? '' : text).split('|');
+  if (parts.length !== 5 || parts[0] !== SUSPEND_VERSION) return null;
+  if (parts[1] !== String(pageCount) || parts[3] !== String(quizCount)) return null;
+  if (!/^[-01]*$/.test(parts[4]) || parts[4].length > quizCount) return null;
+  const visited = [];
+  if (parts[2] !== '') {
+    if (parts[2].length !== Math.ceil(pageCount / 6)) return null;
+    const flags = unpackBits(parts[2], pageCount);
+    if (!flags) return null;
+    flags.forEach((f, i) => { if (f) visited.push(i); });
+  }
+  const answers = [];
+  for (let i = 0; i < quizCount; i++) {
+    const c = parts[4][i];
+    answers.push(c === '1' ? true : c === '0' ? false : undefined);
+  }
+  return { visited, answers };
+}
+
+// A page index from cmi.core.lesson_location, or -1.
+function decodeLocation(text, pageCount) {
+  const s = String(text == null ? '' : text);
+  if (!/^\d{1,6}$/.test(s)) return -1;
+  const i = Number(s) - 1;
+  return i >= 0 && i < pageCount ? i : -1;
+}
+
+const pad2 = (n) => (n < 10 ? '0' : '') + n;
+
+// CMITimespan: HHHH:MM:SS.SS (hours at least two digits, at most 9999).
+function cmiTimespan(ms) {
+  const cs = Math.max(0, Math.round(Number(ms) / 10) || 0);
+  const hours = Math.min(9999, Math.floor(cs / 360000));
+  const rest = hours === 9999 ? Math.min(cs - hours * 360000, 359999) : cs - hours * 360000;
+  const min = Math.floor(rest / 6000);
+  const sec = Math.floor((rest % 6000) / 100);
+  return pad2(hours) + ':' + pad2(min) + ':' + pad2(sec) + '.' + pad2(rest % 100);
+}
+
+// CMITime: the local time of day, HH:MM:SS.
+function cmiTime(date) {
+  return pad2(date.getHours()) + ':' + pad2(date.getMinutes()) + ':' + pad2(date.getSeconds());
+}
+
+// Option n is "a", "b", ... as SCORM 1.2 writes a choice; null past "z".
+function choiceId(n) {
+  return n >= 0 && n < 26 ? String.fromCharCode(97 + n) : null;
+}
+
+// The key of a quiz: its slide's position and its own place on that slide, both from 1.
+function quizKey(slideIndex, hotspotIndex) {
+  return 'slide' + (Number(slideIndex) + 1) + '_hotspot' + (Number(hotspotIndex) + 1);
+}
+
+// <endpoint>/statements with exactly one "/" between them.
+function statementsUrl(endpoint) {
+  return String(endpoint == null ? '' : endpoint).trim().replace(/\/+$/, '') + '/statements';
+}
+
+// An agent as the launch passes it; older launchers wrap every value in a list.
+function normaliseAgent(value) {
+  if (!value || typeof value !== 'object' || Array.isArray(value)) return null;
+  const first = (v) => (Array.isArray(v) ? v[0] : v);
+  const agent = {};
+  const name = first(value.name);
+  if (typeof name === 'string' && name) agent.name = name;
+  const mbox = first(value.mbox);
+  const sha = first(value.mbox_sha1sum);
+  const openid = first(value.openid);
+  let account = first(value.account);
+  if (account && typeof account === 'object') {
+    const homePage = first(account.homePage) || first(account.accountServiceHomePage);
+    const accountName = first(account.name) || first(account.accountName);
+    account = typeof homePage === 'string' && typeof accountName === 'string' && homePage && accountName
+      ? { homePage, name: accountName } : null;
+  }
+  if (typeof mbox === 'string' && mbox) agent.mbox = /^mailto:/i.test(mbox) ? mbox : 'mailto:' + mbox;
+  else if (typeof sha === 'string' && sha) agent.mbox_sha1sum = sha;
+  else if (typeof openid === 'string' && openid) agent.openid = openid;
+  else if (account) agent.account = account;
+  else return null;
+  return agent;
+}
+
+// endpoint, auth, actor, registration and activity_id from a launch query string.
+function launchParams(search) {
+  const out = {};
+  let q;
+  try {
+    q = new URLSearchParams(String(search || ''));
+  } catch (e) {
+    return out;
+  }
+  const endpoint = q.get('endpoint');
+  if (endpoint && /^https?:\/\//i.test(endpoint.trim())) out.endpoint = endpoint.trim();
+  if (q.has('auth')) out.auth = q.get('auth');
+  const actor = q.get('actor');
+  if (actor) {
+    try {
+      const agent = normaliseAgent(JSON.parse(actor));
+      if (agent) out.actor = agent;
+    } catch (e) {
+      // not an agent: the course's own actor is used
+    }
+  }
+  const reg = q.get('registration');
+  if (reg && /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i.test(reg)) out.registration = reg;
+  const activity = q.get('activity_id');
+  if (activity && /^[a-z][a-z0-9+.-]*:\S+$/i.test(activity)) out.activityId = activity;
+  return out;
+}
+
+// The learner as the LMS knows them, or null without a student id.
+function lmsAgent(studentId, studentName, homePage) {
+  if (!studentId || !homePage) return null;
+  const agent = { account: { homePage, name: String(studentId) } };
+  if (studentName) agent.name = String(studentName);
+  return agent;
+}

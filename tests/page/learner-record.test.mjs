@@ -1,0 +1,102 @@
+// The Course player's learner-record helpers: the resume record, SCORM 1.2 time
+// formats, quiz keys and responses, and the xAPI launch parameters and address.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { learnerHelpers } from './player-assets.mjs';
+
+const l = learnerHelpers();
+// values made in the helpers' own context, compared as plain data
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+test('the resume record of 500 pages and 100 quizzes fits the LMS limit and reads back', () => {
+  const visited = {};
+  for (let i = 0; i < 500; i += 3) visited[i] = true;
+  visited[499] = true;
+  const answers = Array.from({ length: 100 }, (_, i) => (i % 3 === 0 ? true : i % 3 === 1 ? false : undefined));
+  const text = l.encodeSuspend(visited, 500, answers);
+  assert.ok(text.length <= 4096, `${text.length} characters`);
+  // every character SCORM 1.2 allows in CMIString4096
+  assert.match(text, /^[\x20-\x7e]+$/);
+  const back = plain(l.decodeSuspend(text, 500, 100));
+  assert.deepEqual(back.visited, Object.keys(visited).map(Number).sort((a, b) => a - b));
+  assert.deepEqual(back.answers, plain(answers.map((a) => (a === undefined ? null : a))));
+  // all visited and all answered: still far below the limit
+  const all = {};
+  for (let i = 0; i < 500; i++) all[i] = true;
+  assert.ok(l.encodeSuspend(all, 500, new Array(100).fill(true)).length < 300);
+});
+
+test('a course too long for its visited pages keeps the answers', () => {
+  const visited = {};
+  for (let i = 0; i < 30000; i++) visited[i] = i % 2 === 0;
+  const text = l.encodeSuspend(visited, 30000, [true, false]);
+  assert.ok(text.length <= l.SUSPEND_LIMIT);
+  assert.deepEqual(plain(l.decodeSuspend(text, 30000, 2)), { visited: [], answers: [true, false] });
+});
+
+test('damaged or foreign resume records are ignored, never fatal', () => {
+  const good = l.encodeSuspend({ 0: true, 2: true }, 3, [true]);
+  assert.deepEqual(plain(l.decodeSuspend(good, 3, 1)), { visited: [0, 2], answers: [true] });
+  for (const bad of [
+    '', null, undefined, 'garbage', 'v1|3|F|1', 'v2|3|F|1|1', 'v1|4|F|1|1', 'v1|3|F|2|1', 'v1|3|F|1|x',
+    'v1|3|FF|1|1', 'v1|3|*|1|1', 'v1|3|F|1|11', '{"a":1}', 'v1|3|F|1|1|extra',
+  ]) {
+    assert.equal(l.decodeSuspend(bad, 3, 1), null, String(bad));
+  }
+  for (const [text, index] of [['1', 0], ['3', 2], ['4', -1], ['0', -1], ['', -1], ['2x', -1], [null, -1], ['-1', -1]]) {
+    assert.equal(l.decodeLocation(text, 3), index, String(text));
+  }
+});
+
+test('session time and interaction time in the SCORM 1.2 formats', () => {
+  for (const [ms, text] of [
+    [0, '00:00:00.00'], [1234, '00:00:01.23'], [61005, '00:01:01.01'], [3600000 * 25 + 59990, '25:00:59.99'], [59996, '00:01:00.00'],
+    [-5, '00:00:00.00'], [NaN, '00:00:00.00'], [3600000 * 20000, '9999:59:59.99'],
+  ]) {
+    assert.equal(l.cmiTimespan(ms), text, String(ms));
+    assert.match(text, /^\d{2,4}:\d\d:\d\d(\.\d{1,2})?$/);
+  }
+  assert.equal(l.cmiTime(new Date(2024, 0, 1, 7, 5, 9)), '07:05:09');
+});
+
+test('quiz keys differ per slide and hotspot; choices are letters', () => {
+  const keys = new Set();
+  for (let s = 0; s < 4; s++) for (let h = 0; h < 3; h++) keys.add(l.quizKey(s, h));
+  assert.equal(keys.size, 12);
+  assert.equal(l.quizKey(2, 0), 'slide3_hotspot1');
+  assert.deepEqual([0, 1, 25, 26, -1].map(l.choiceId), ['a', 'b', 'z', null, null]);
+});
+
+test('the statements address has exactly one slash before "statements"', () => {
+  for (const [endpoint, url] of [
+    ['https://lrs.example/xapi', 'https://lrs.example/xapi/statements'],
+    ['https://lrs.example/xapi/', 'https://lrs.example/xapi/statements'],
+    [' https://lrs.example/xapi// ', 'https://lrs.example/xapi/statements'],
+  ]) assert.equal(l.statementsUrl(endpoint), url);
+});
+
+test('launch parameters: agent forms, registration and activity id checked', () => {
+  const actor = { mbox: 'mailto:ann@example.com', name: 'Ann' };
+  const q = new URLSearchParams({
+    endpoint: 'https://lrs.example/xapi/', auth: 'Basic abc', actor: JSON.stringify(actor),
+    registration: '760e3480-ba55-4991-94b0-01820dbd23a2', activity_id: 'https://example.com/course/1',
+  });
+  assert.deepEqual(plain(l.launchParams('?' + q)), {
+    endpoint: 'https://lrs.example/xapi/', auth: 'Basic abc', actor,
+    registration: '760e3480-ba55-4991-94b0-01820dbd23a2', activityId: 'https://example.com/course/1',
+  });
+  const agents = [
+    [{ name: ['Bo'], mbox: ['bo@example.com'] }, { name: 'Bo', mbox: 'mailto:bo@example.com' }],
+    [{ account: [{ accountServiceHomePage: 'https://lms.example', accountName: 'u7' }] }, { account: { homePage: 'https://lms.example', name: 'u7' } }],
+    [{ name: 'Nobody' }, undefined],
+    ['not json', undefined],
+    [[1, 2], undefined],
+  ];
+  for (const [value, expected] of agents) {
+    const text = typeof value === 'string' ? value : JSON.stringify(value);
+    assert.deepEqual(plain(l.launchParams('?actor=' + encodeURIComponent(text))).actor, expected, text);
+  }
+  assert.deepEqual(plain(l.launchParams('?registration=nope&activity_id=no%20iri&endpoint=javascript:x')), {});
+  assert.deepEqual(plain(l.lmsAgent('u42', 'Doe, Jane', 'https://lms.example')), { account: { homePage: 'https://lms.example', name: 'u42' }, name: 'Doe, Jane' });
+  assert.equal(l.lmsAgent('', 'x', 'https://lms.example'), null);
+});
