@@ -161,6 +161,14 @@ test('alt texts, marker order and names, the book frame and the slides fetched n
   assert.deepEqual([...h.neighbours(2, 5)], [3, 1, 4]);
 });
 
+test('the cover image is preloaded from slides/, never when inline', () => {
+  const c = course();
+  const html = generateViewerHtml(c.args[0], '', c.manifest, { 0: 'slides/a%20%22b.png', 1: 'slides/b.png' }, 'fade');
+  assert.equal(html.match(/<link rel="preload"[^>]*>/g).join(), '<link rel="preload" as="image" href="slides/a%20%22b.png">');
+  assert.ok(html.indexOf('rel="preload"') < html.indexOf('</head>'));
+  assert.doesNotMatch(generateViewerHtml(...c.args), /rel="preload"/);
+});
+
 test('the slide sizes follow the six records as a seventh constant', () => {
   const c = course();
   const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] } });

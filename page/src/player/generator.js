@@ -43,6 +43,14 @@ function scriptJsonPieces(map) {
   return pieces;
 }
 
+// The cover's image is asked for while the page itself still arrives (unless it is inline).
+function firstImagePreload(manifest, images) {
+  const first = manifest.pages[0] && manifest.pages[0].slides[0];
+  const src = first && images && images[first.index];
+  return typeof src === 'string' && src && !src.startsWith('data:')
+    ? [`<link rel="preload" as="image" href="${escHtml(src)}">`] : [];
+}
+
 // `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
@@ -58,6 +66,7 @@ export function makeViewerGenerator({ script, styles }) {
       '<meta charset="UTF-8">',
       '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
       `<title>${escHtml(title)}</title>`,
+      ...firstImagePreload(manifest, images),
       `<style>\n${styles.trim()}\n</style>`,
       '</head>',
       '<body>',
