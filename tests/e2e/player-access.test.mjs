@@ -214,8 +214,13 @@ test('keyboard only, in an LMS: every marker by Tab, every quiz answered, the co
   await page.keyboard.press('Enter');
   assert.deepEqual(order, ['.beacon:First (quiz)', '.beacon:Note (text)', '.beacon:Left (quiz)', '.beacon:Right (quiz)']);
 
-  await page.keyboard.press('ArrowRight');
+  // the last page by the Next button: its focus passes to Previous as it is disabled
+  await page.keyboard.press('Shift+Tab');
+  for (let n = 0; n < 10 && (await focused(frame)) !== '#nextBtn'; n++) await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
   await frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '4 / 4');
+  assert.equal(await frame.isDisabled('#nextBtn'), true);
+  assert.equal(await focused(frame), '#prevBtn');
   const cmi = await page.evaluate(() => window.API.getFlattenedCMI());
   assert.equal(cmi['cmi.core.score.raw'], '100');
   const statuses = (await page.evaluate(() => window.trace))

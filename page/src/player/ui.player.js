@@ -87,6 +87,11 @@ function markCurrent(keepFocus) {
 function drawNav() {
   if (!navMode) buildNav();
   else markCurrent(false);
+  // the arrow about to be disabled hands its focus to the other one
+  const prev = document.getElementById('prevBtn');
+  const next = document.getElementById('nextBtn');
+  if (document.activeElement === next && cur === pages.length - 1 && cur > 0) prev.focus();
+  else if (document.activeElement === prev && cur === 0 && pages.length > 1) next.focus();
   const text = currentTranscript();
   transcriptBtn.disabled = !text;
   transcriptBtn.title = text ? 'Transcript' : 'No transcript for this page';
@@ -290,6 +295,9 @@ function startPlayerUi() {
   lightbox.addEventListener('click', afterLightboxClick);
   document.addEventListener('keydown', trapTab);
   window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', () => {
+    document.getElementById('fsBtn').setAttribute('aria-label', document.fullscreenElement ? 'Exit full screen' : 'Full screen');
+  });
   layout();
   // arrows work at once, also inside an LMS frame
   try {
