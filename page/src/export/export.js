@@ -16,6 +16,7 @@ import {
 import { generateScormManifest } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
+import { StoredZip } from './stored-zip.js';
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats(state)
@@ -104,20 +105,29 @@ function showChecklist(missing, addedCount) {
   box.classList.add('shown');
 }
 
-// The slides' bytes, read one after another with the page kept responsive, and each
-// one's pixel size from its header.
-async function readSlides(slides) {
-  const files = [];
+// Adds the slides under slides/ one after another, keeping the page responsive, and
+// returns each one's pixel size read from its header (null where it cannot be read).
+async function addSlides(zip, slides, fileNames) {
+  zip.folder('slides');
+  const sizes = [];
   for (const [i, slide] of slides.entries()) {
     const bytes = await dataUrlBytes(slide.dataUrl);
-    files.push({ bytes, size: bytes instanceof Uint8Array ? imageSize(bytes) : null });
+    const name = `slides/${fileNames[i]}`;
+    if (bytes instanceof Uint8Array) {
+      sizes.push(imageSize(bytes));
+      zip.file(name, bytes);
+    } else {
+      sizes.push(null);
+      await zip.blobFile(name, bytes);
+    }
     if (i % 8 === 7) await yieldToPage();
   }
-  return files;
+  return sizes;
 }
 
-// Builds the whole archive in memory; the records are taken at the start, the images
-// and videos read as the run goes on.
+// Builds the whole archive; the records are taken at the start, the images and videos
+// read as the run goes on. Each entry's bytes go into a Blob as they are added, so the
+// page never holds the course twice.
 async function buildPackage() {
   const title = courseTitle();
   const subtitle = $('bookSubtitle').value.trim();
@@ -131,33 +141,28 @@ async function buildPackage() {
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const scorm = readScormSettings();
   const xapi = readXapiSettings();
-  const slideFiles = await readSlides(slides);
-  const sizes = {};
-  slideFiles.forEach((f, i) => { if (f.size) sizes[String(i)] = f.size; });
-  // A single-file player carries every image: it goes to JSZip as UTF-8 bytes written
-  // from the generator's pieces (JSZip's own encoder is slow on text of that size, and
-  // one joined text would be another copy of every image).
-  const playerBytes = utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes }));
 
-  if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
-  const zip = new window.JSZip();
-  zip.file('index.html', playerBytes);
+  const zip = new StoredZip();
+  // the player needs the slide sizes, which the images' headers give as they are added
+  zip.reserve('index.html');
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
   if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
-  const slideDir = zip.folder('slides');
-  slideFiles.forEach((f, i) => slideDir.file(fileNames[i], f.bytes));
-  const videoDir = zip.folder('videos');
+  const sizes = {};
+  (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
+  // A single-file player carries every image: it is written as UTF-8 bytes from the
+  // generator's pieces, since one joined text would be another copy of every image.
+  zip.file('index.html', utf8Join(
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
+  zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(state.videoFiles)) {
-    videoDir.file(name, file);
+    await zip.blobFile(`videos/${name}`, file);
     added.add(name);
   }
   const missing = missingVideos(hotspots, added);
-  videoDir.file('README.txt', readmeText(missing, added.size));
-  const blob = await zip.generateAsync({ type: 'blob' });
-  return { blob, name: downloadName(title), missing, addedCount: added.size };
+  zip.file('videos/README.txt', readmeText(missing, added.size));
+  return { blob: zip.toBlob(), name: downloadName(title), missing, addedCount: added.size };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
