@@ -71,6 +71,7 @@ try {
 
   const exportMs = [];
   const zipMs = [];
+  const buildMs = [];
   const memRatio = [];
   const memMb = [];
   let archive = null;
@@ -90,9 +91,13 @@ try {
       }
     })();
     const start = performance.now();
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+    const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
+      const t = performance.now();
+      return window.exportZip().then(() => performance.now() - t);
+    })]);
     const path = await download.path();
     exportMs.push(performance.now() - start);
+    buildMs.push(built);
     sampling = false;
     await sampler;
     archiveSize = statSync(path).size;
@@ -113,8 +118,9 @@ try {
   const z = stats(zipMs);
   console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
   console.log(`  export (click to download) ms: ${fmt(e, 0)}`);
+  console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
   console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
-  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3)`);
+  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
   console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
   console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
 
