@@ -147,13 +147,13 @@ test('lightbox contents: fallbacks, video sources, single and multiple quizzes, 
   assert.equal(await page.isVisible('#quizContinue'), true);
   await page.click('#quizContinue');
   assert.equal(await page.isVisible('#lightbox'), false);
-  assert.deepEqual(await page.evaluate('quizResults'), { '10_10': false });
+  assert.deepEqual(await page.evaluate('quizResults'), { slide1_hotspot1: false });
   // retaking draws it afresh; the last answer counts
   await page.click('.beacon >> nth=0');
   assert.equal(await page.locator('.quiz-opt-btn:disabled').count(), 0);
   await page.click('.quiz-opt-btn >> nth=1');
   assert.equal(await page.textContent('#quizFeedback'), 'Correct!');
-  assert.deepEqual(await page.evaluate('quizResults'), { '10_10': true });
+  assert.deepEqual(await page.evaluate('quizResults'), { slide1_hotspot1: true });
   await page.click('#quizContinue');
 
   // many answers: ticking by the label, checking marks every option
@@ -168,7 +168,7 @@ test('lightbox contents: fallbacks, video sources, single and multiple quizzes, 
     ['quiz-opt-btn quiz-check-label reveal-correct', true],
   ]);
   assert.equal(await page.isDisabled('.quiz-check-btn'), true);
-  assert.deepEqual(await page.evaluate('quizResults'), { '10_10': true, '30_10': false });
+  assert.deepEqual(await page.evaluate('quizResults'), { slide1_hotspot1: true, slide1_hotspot2: false });
   await page.click('#quizContinue');
 
   // a Vimeo player link is not a video id: an empty frame in an open lightbox

@@ -1,9 +1,10 @@
-// The Course player inside an LMS: scorm-again's SCORM 1.2 API in a harness page, the
-// player in a same-origin frame, every call recorded (with xAPI sends interleaved).
+// The Course player inside an LMS (scorm-again's SCORM 1.2 API, strict values): call
+// sequences, completion modes, assessment and score, the search for the API.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot, startLrs } from './package-kit.mjs';
+import { launchInLms, assertClean, scormOn } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 let env;
@@ -19,171 +20,162 @@ after(async () => {
   await lrs?.close();
 });
 
-const scormOn = (completion, extra = {}) => ({ enabled: true, completion, assessment: false, passPercent: 80, ...extra });
-
-// Opens the player in the harness; xAPI sends from the frame are written into the same trace.
-async function launchInLms(options) {
-  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, options) }, 'scorm-');
-  const page = await env.context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(() => {
-    if (window === window.top) return;
-    const send = window.fetch.bind(window);
-    window.fetch = (url, init) => {
-      const s = JSON.parse(init.body);
-      const n = s.result ? s.result.extensions['http://id.tincanapi.com/extension/page'] : '';
-      window.top.trace.push({ m: 'xapi', a: [s.verb.display['en-US'] + (n ? ':' + n : '')], err: '0' });
-      return send(url, init);
-    };
-  });
-  await page.goto(`${pkg.url}/harness.html?src=index.html`);
-  const frame = await (await page.waitForSelector('#course')).contentFrame();
-  await frame.waitForSelector('#pc');
-  const lms = {
-    page,
-    frame,
-    trace: () => page.evaluate(() => window.trace),
-    // compact form: "LMSInitialize", "cmi.core.lesson_status=incomplete", "xapi launched"
-    calls: async () => (await lms.trace()).map(({ m, a }) => (m === 'LMSSetValue' ? `${a[0].replace('cmi.core.', '')}=${a[1]}` : m === 'xapi' ? `xapi ${a[0]}` : m)),
-    cmi: () => page.evaluate(() => window.API.getFlattenedCMI()),
-    async leave() {
-      await page.evaluate(() => { document.getElementById('course').src = 'about:blank'; });
-      await page.waitForFunction(() => window.trace.some((c) => c.m === 'LMSFinish'));
-    },
-    async close() {
-      await page.close();
-      await pkg.close();
-    },
-  };
-  return lms;
-}
-
-// No call reported an error, nothing came after LMSFinish, no script error in the page.
-async function assertClean(lms) {
-  const trace = await lms.trace();
-  assert.deepEqual(trace.filter((c) => String(c.err) !== '0'), [], 'API errors');
-  const finish = trace.findIndex((c) => c.m === 'LMSFinish');
-  if (finish >= 0) assert.equal(finish, trace.length - 1, 'calls after LMSFinish');
-  assert.deepEqual(lms.page.errors, []);
-}
-
-async function next(lms, pageNo) {
-  await lms.frame.click('#nextBtn');
-  await lms.frame.waitForFunction((n) => document.getElementById('pageInfo').textContent.startsWith(n + ' /'), pageNo);
-}
-
-async function answer(lms, beaconIndex, optionIndex) {
-  await lms.frame.click(`.beacon >> nth=${beaconIndex}`);
-  await lms.frame.click(`.quiz-opt-btn >> nth=${optionIndex}`);
-  await lms.frame.click('#quizContinue');
-}
+// the record-changing calls, suspend data shortened to its page part
+const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^suspend_data=v1\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
-  const lms = await launchInLms({
+  const lms = await launchInLms(env, {
     hotspots: [[], [], []], scorm: scormOn('lastpage'),
     xapi: { enabled: true, endpoint: lrs.endpoint, auth: '' },
   });
-  assert.deepEqual(await lms.calls(), ['LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'xapi launched', 'xapi progressed:1']);
-  await next(lms, 2);
-  await next(lms, 3);
+  assert.deepEqual((await lms.calls()).slice(0, 5), [
+    'LMSInitialize', 'get lesson_status', 'get entry', 'get cmi.interactions._count', 'lesson_status=incomplete',
+  ]);
+  await lms.next(2);
+  await lms.next(3);
   await lms.leave();
-  assert.deepEqual(await lms.calls(), [
-    'LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'xapi launched', 'xapi progressed:1',
-    'xapi progressed:2',
-    'xapi progressed:3', 'lesson_status=completed', 'LMSCommit', 'xapi completed',
-    'LMSFinish',
+  const calls = await writes(lms);
+  const finish = calls.slice(-4);
+  assert.deepEqual(calls.slice(0, -4), [
+    'LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'xapi launched',
+    'xapi progressed:1', 'lesson_location=1', 'suspend_data=B',
+    'xapi progressed:2', 'lesson_location=2', 'suspend_data=D',
+    'xapi progressed:3', 'lesson_status=completed', 'xapi completed', 'lesson_location=3', 'suspend_data=H', 'LMSCommit',
   ]);
-  assert.equal((await lms.cmi())['cmi.core.lesson_status'], 'completed');
+  assert.equal(finish[0], 'exit=');
+  assert.match(finish[1], /^session_time=00:00:\d\d\.\d\d$/);
+  assert.deepEqual(finish.slice(2), ['LMSCommit', 'LMSFinish']);
+  const cmi = await lms.cmi();
+  assert.equal(cmi['cmi.core.lesson_status'], 'completed');
+  assert.equal(cmi['cmi.core.lesson_location'], '3');
   await assertClean(lms);
   await lms.close();
 });
 
-test('open mode completes at start, and again at the first page', async () => {
-  const lms = await launchInLms({
-    hotspots: [[], []], scorm: scormOn('open'),
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: '' },
-  });
-  assert.deepEqual(await lms.calls(), [
-    'LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'lesson_status=completed', 'LMSCommit',
-    'xapi launched', 'xapi completed', 'xapi progressed:1', 'lesson_status=completed', 'LMSCommit',
-  ]);
+test('open mode completes at the first page; all-pages mode at the last page not yet seen, reached by dots', async () => {
+  let lms = await launchInLms(env, { hotspots: [[], []], scorm: scormOn('open') });
+  assert.deepEqual((await writes(lms)).filter((c) => c.startsWith('lesson_status') || c === 'LMSCommit'),
+    ['lesson_status=incomplete', 'LMSCommit', 'lesson_status=completed', 'LMSCommit']);
+  await lms.leave();
   await assertClean(lms);
   await lms.close();
-});
 
-test('all pages: completes when the last unseen page is drawn, reached by dots', async () => {
-  const lms = await launchInLms({ hotspots: [[], [], []], scorm: scormOn('allpages') });
+  lms = await launchInLms(env, { hotspots: [[], [], []], scorm: scormOn('allpages') });
   await lms.frame.click('.dot >> nth=2');
   await lms.frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
   assert.ok(!(await lms.calls()).includes('lesson_status=completed'));
   await lms.frame.click('.dot >> nth=1');
   await lms.frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 3');
-  assert.deepEqual(await lms.calls(), ['LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'lesson_status=completed', 'LMSCommit']);
-  await lms.leave();
-  await assertClean(lms);
+  assert.ok((await lms.calls()).includes('lesson_status=completed'));
+  // a one-page course in last-page mode completes at start
   await lms.close();
-});
-
-test('a one-page course completes at start', async () => {
-  const lms = await launchInLms({ hotspots: [[]], scorm: scormOn('lastpage') });
-  assert.deepEqual(await lms.calls(), ['LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'lesson_status=completed', 'LMSCommit']);
+  lms = await launchInLms(env, { hotspots: [[]], scorm: scormOn('lastpage') });
+  assert.equal((await lms.cmi())['cmi.core.lesson_status'], 'completed');
+  await lms.leave();
   await assertClean(lms);
   await lms.close();
 });
 
 const statuses = async (lms) => (await lms.calls()).filter((c) => c.startsWith('lesson_status=')).map((c) => c.slice(14));
 
-test('assessment at 80: 3 of 4 fails', async () => {
+test('assessment at 80: 3 of 4 fails; with one commit for the answer that decides', async () => {
   const quizzes = [10, 30, 50, 70].map((x) => quizHotspot(x, 50));
-  const lms = await launchInLms({ hotspots: [quizzes], scorm: scormOn('lastpage', { assessment: true }) });
-  // withheld at start: no completion while quizzes are unanswered
+  const lms = await launchInLms(env, { hotspots: [quizzes], scorm: scormOn('lastpage', { assessment: true }) });
   assert.deepEqual(await statuses(lms), ['incomplete']);
-  await answer(lms, 0, 0);
-  await answer(lms, 1, 0);
-  await answer(lms, 2, 0);
+  await lms.answer(0, 0);
+  await lms.answer(1, 0);
+  await lms.answer(2, 0);
   assert.deepEqual(await statuses(lms), ['incomplete']);
-  await answer(lms, 3, 1);
+  await lms.answer(3, 1);
   assert.deepEqual(await statuses(lms), ['incomplete', 'failed']);
   const cmi = await lms.cmi();
   assert.equal(cmi['cmi.core.lesson_status'], 'failed');
   assert.equal(cmi['cmi.core.score.raw'], '75');
-  assert.deepEqual((await lms.calls()).slice(-6), ['score.raw=75', 'score.min=0', 'score.max=100', 'LMSCommit', 'lesson_status=failed', 'LMSCommit']);
+  const last = (await writes(lms)).slice((await writes(lms)).lastIndexOf('LMSCommit', -2) + 1);
+  assert.deepEqual(last.filter((c) => !c.startsWith('cmi.interactions.')), ['lesson_status=failed', 'suspend_data=B', 'LMSCommit'], 'the score stayed 75: not written again');
   await lms.leave();
+  assert.equal((await lms.cmi())['cmi.core.exit'], 'suspend', 'failed: the learner may come back');
   await assertClean(lms);
   await lms.close();
 });
 
-test('assessment at 80: 4 of 5 passes then completes; a later wrong answer fails', async () => {
+test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer changes the score only', async () => {
   const quizzes = [10, 25, 40, 55, 70].map((x) => quizHotspot(x, 50));
-  const lms = await launchInLms({ hotspots: [[], quizzes], scorm: scormOn('lastpage', { assessment: true }) });
-  await next(lms, 2);
-  for (let i = 0; i < 4; i++) await answer(lms, i, 0);
+  const lms = await launchInLms(env, { hotspots: [[], quizzes], scorm: scormOn('lastpage', { assessment: true }) });
+  await lms.next(2);
+  for (let i = 0; i < 4; i++) await lms.answer(i, 0);
   assert.deepEqual(await statuses(lms), ['incomplete']);
-  await answer(lms, 4, 1);
-  assert.deepEqual(await statuses(lms), ['incomplete', 'passed', 'completed']);
-  let cmi = await lms.cmi();
-  assert.equal(cmi['cmi.core.lesson_status'], 'completed');
-  assert.equal(cmi['cmi.core.score.raw'], '80');
-  // retaking the first quiz with a wrong answer: 3 of 5
-  await answer(lms, 0, 1);
-  assert.deepEqual(await statuses(lms), ['incomplete', 'passed', 'completed', 'failed']);
-  cmi = await lms.cmi();
-  assert.equal(cmi['cmi.core.lesson_status'], 'failed');
+  await lms.answer(4, 1);
+  assert.deepEqual(await statuses(lms), ['incomplete', 'passed']);
+  assert.equal((await lms.cmi())['cmi.core.score.raw'], '80');
+  await lms.answer(0, 1);
+  assert.deepEqual(await statuses(lms), ['incomplete', 'passed']);
+  const cmi = await lms.cmi();
+  assert.equal(cmi['cmi.core.lesson_status'], 'passed');
   assert.equal(cmi['cmi.core.score.raw'], '60');
   await lms.leave();
+  assert.equal((await lms.cmi())['cmi.core.exit'], '');
   await assertClean(lms);
   await lms.close();
 });
 
-test('score: 1 of 8 answered right is 13, written after every answer', async () => {
-  const quizzes = [5, 15, 25, 35, 45, 55, 65, 75].map((x) => quizHotspot(x, 40));
-  const lms = await launchInLms({ hotspots: [quizzes, []], scorm: scormOn('lastpage') });
-  await answer(lms, 0, 0);
-  assert.equal((await lms.cmi())['cmi.core.score.raw'], '13');
-  assert.deepEqual((await lms.calls()).slice(-4), ['score.raw=13', 'score.min=0', 'score.max=100', 'LMSCommit']);
-  await answer(lms, 1, 1);
-  assert.equal((await lms.cmi())['cmi.core.score.raw'], '13');
+test('failed becomes passed when a retake reaches the pass mark', async () => {
+  const quizzes = [10, 40].map((x) => quizHotspot(x, 50));
+  const lms = await launchInLms(env, { hotspots: [quizzes], scorm: scormOn('lastpage', { assessment: true, passPercent: 100 }) });
+  await lms.answer(0, 0);
+  await lms.answer(1, 1);
+  assert.deepEqual(await statuses(lms), ['incomplete', 'failed']);
+  await lms.answer(1, 0);
+  assert.deepEqual(await statuses(lms), ['incomplete', 'failed', 'passed']);
+  await lms.leave();
+  await assertClean(lms);
+  await lms.close();
+});
+
+test('quizzes at the same spot of four slides each count: all right gives 100 and passed', async () => {
+  const lms = await launchInLms(env, {
+    hotspots: [0, 1, 2, 3].map(() => [quizHotspot(50, 50)]), scorm: scormOn('lastpage', { assessment: true }),
+  });
+  for (let p = 1; p <= 4; p++) {
+    if (p > 1) await lms.next(p);
+    await lms.answer(0, 0);
+  }
+  const cmi = await lms.cmi();
+  assert.equal(cmi['cmi.core.score.raw'], '100');
+  assert.equal(cmi['cmi.core.lesson_status'], 'passed');
+  assert.deepEqual(Object.keys(await lms.frame.evaluate('quizResults')),
+    ['slide1_hotspot1', 'slide2_hotspot1', 'slide3_hotspot1', 'slide4_hotspot1']);
+  await lms.leave();
+  await assertClean(lms);
+  await lms.close();
+});
+
+test('every answer is an interaction the LMS accepts: id, type, response, result, time, latency', async () => {
+  const lms = await launchInLms(env, {
+    hotspots: [[quizHotspot(20, 20), quizHotspot(60, 20, { answerType: 'multiple', correct: [true, false, true] })]],
+    scorm: scormOn('lastpage'),
+  });
+  await lms.answer(0, 1);
+  await lms.frame.click('.beacon >> nth=1');
+  await lms.frame.click('.quiz-check-label >> nth=0');
+  await lms.frame.click('.quiz-check-label >> nth=2');
+  await lms.frame.click('.quiz-check-btn');
+  await lms.frame.click('#quizContinue');
+  await lms.leave();
+  const cmi = await lms.cmi();
+  const pick = (n) => Object.fromEntries(Object.entries(cmi).filter(([k]) => k.startsWith(`cmi.interactions.${n}.`))
+    .map(([k, v]) => [k.slice(`cmi.interactions.${n}.`.length), v]));
+  const first = pick(0);
+  assert.equal(first.id, 'slide1_hotspot1');
+  assert.equal(first.type, 'choice');
+  assert.equal(first.student_response, 'b');
+  assert.equal(first.result, 'wrong');
+  assert.equal(first['correct_responses.0.pattern'], 'a');
+  assert.match(first.time, /^\d\d:\d\d:\d\d$/);
+  assert.match(first.latency, /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+  const second = pick(1);
+  assert.deepEqual([second.id, second.student_response, second.result, second['correct_responses.0.pattern']],
+    ['slide1_hotspot2', 'a,c', 'correct', 'a,c']);
   await assertClean(lms);
   await lms.close();
 });
@@ -212,7 +204,7 @@ test('an LMS window of another origin ends the search quietly; an opener with th
   ]);
   await popup.waitForSelector('#pc');
   const calls = await page.evaluate(() => window.trace.map((c) => c.m + (c.a[1] ? '=' + c.a[1] : '')));
-  assert.deepEqual(calls, ['LMSInitialize', 'LMSSetValue=incomplete', 'LMSCommit']);
+  assert.deepEqual(calls.filter((c) => c !== 'LMSGetValue'), ['LMSInitialize', 'LMSSetValue=incomplete', 'LMSCommit', 'LMSSetValue=1', 'LMSSetValue=v1|2|B|0|']);
   await popup.close();
   await page.close();
   await pkg.close();

@@ -1,0 +1,241 @@
+// The Course player across several launches of one learner in an LMS that carries the
+// record over (scorm-again, strict values): statuses never lowered, resume, total time,
+// the size of the resume record, every way a session ends, and the commit policy.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch } from './browser.mjs';
+import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds } from './lms-kit.mjs';
+import { generateViewerHtml } from '../page/player-assets.mjs';
+
+let env;
+const servers = [];
+
+before(async () => {
+  env = await launch();
+});
+
+after(async () => {
+  for (const s of servers) await s.close();
+  await env?.close();
+});
+
+async function servedCourse(options) {
+  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, options), 'lms.html': LMS_HTML }, 'sessions-');
+  servers.push(pkg);
+  return pkg;
+}
+
+const info = (lms) => lms.frame.textContent('#pageInfo');
+const statusWrites = async (lms) => (await lms.calls()).filter((c) => c.startsWith('lesson_status='));
+
+test('a relaunch after completed, passed or failed keeps the status, in every mode', async () => {
+  for (const mode of ['lastpage', 'allpages', 'open']) {
+    for (const status of ['completed', 'passed', 'failed']) {
+      const lms = await launchInLms(env, {
+        hotspots: [[], [quizHotspot(50, 50)]],
+        scorm: scormOn(mode, { assessment: status !== 'completed' }),
+        start: { 'cmi.core.lesson_status': status, 'cmi.core.score.raw': status === 'failed' ? '0' : '100' },
+      });
+      await lms.next(2);
+      await lms.answer(0, 1); // wrong
+      await lms.leave();
+      const what = `${mode}/${status}`;
+      assert.deepEqual(await statusWrites(lms), [], what);
+      const cmi = await lms.cmi();
+      assert.equal(cmi['cmi.core.lesson_status'], status, what);
+      assert.equal(cmi['cmi.core.score.raw'], '0', `${what}: the score follows the answer`);
+      await assertClean(lms);
+      await lms.close();
+    }
+  }
+});
+
+test('resume restores page, visited pages and answers in every mode, and time adds up', async () => {
+  for (const mode of ['lastpage', 'allpages', 'open']) {
+    const pkg = await servedCourse({
+      hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []],
+      scorm: scormOn(mode, { assessment: true }),
+    });
+    const learner = { id: 'u-77', name: 'Doe, Jane' };
+    let lms = await openLaunch(env, pkg, { start: { 'cmi.core.student_id': learner.id, 'cmi.core.student_name': learner.name } });
+    await lms.next(2);
+    await lms.answer(0, 0); // right
+    await lms.next(3);
+    await lms.leave();
+    let cmi = await lms.cmi();
+    assert.equal(cmi['cmi.core.exit'], 'suspend', mode);
+    assert.equal(cmi['cmi.core.lesson_status'], 'incomplete', mode);
+    assert.ok(cmi['cmi.suspend_data'].length > 0);
+    await assertClean(lms);
+    await lms.close();
+
+    const second = carryOver(cmi, learner);
+    assert.equal(second['cmi.core.entry'], 'resume');
+    lms = await openLaunch(env, pkg, { start: second });
+    assert.equal(await info(lms), '3 / 4', `${mode}: opens at the stored page`);
+    assert.deepEqual(Object.keys(await lms.frame.evaluate('visitedPages')).sort(), ['0', '1', '2'], mode);
+    assert.deepEqual(await lms.frame.evaluate('quizResults'), { slide2_hotspot1: true }, mode);
+    await lms.answer(0, 0); // the second quiz, right: 100 only with the first one restored
+    if (mode !== 'open') assert.deepEqual(await statusWrites(lms), [], `${mode}: not before the last page`);
+    await lms.next(4);
+    await lms.leave();
+    cmi = await lms.cmi();
+    assert.equal(cmi['cmi.core.score.raw'], '100', mode);
+    assert.equal(cmi['cmi.core.lesson_status'], 'passed', mode);
+    assert.equal(cmi['cmi.core.exit'], '', mode);
+    // the LMS started this launch from the first one's time
+    const seconds = (t) => Math.floor(centiseconds(t) / 100);
+    assert.equal(seconds(await lms.page.evaluate(() => window.API.cmi.core.total_time)), seconds(second['cmi.core.total_time']));
+    assert.match(cmi['cmi.core.session_time'], /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+    await assertClean(lms);
+    await lms.close();
+
+    // a finished attempt starts afresh at page 1, its status kept
+    const third = carryOver(cmi, learner);
+    assert.equal(third['cmi.core.entry'], undefined);
+    assert.ok(centiseconds(third['cmi.core.total_time']) > centiseconds(second['cmi.core.total_time']), 'the session time was added');
+    lms = await openLaunch(env, pkg, { start: third });
+    assert.equal(await info(lms), '1 / 4');
+    assert.deepEqual(await statusWrites(lms), []);
+    await lms.close();
+  }
+});
+
+test('damaged resume data is ignored: the course opens at page 1 and runs', async () => {
+  for (const data of ['v1|9|zzz|1|1', '%%%', 'v1|4|B|2|1']) {
+    const lms = await launchInLms(env, {
+      hotspots: [[], [quizHotspot(30, 30)], [], []], scorm: scormOn('lastpage'),
+      start: { 'cmi.core.entry': 'resume', 'cmi.core.lesson_status': 'incomplete', 'cmi.suspend_data': data, 'cmi.core.lesson_location': '99' },
+    });
+    assert.equal(await info(lms), '1 / 4', data);
+    assert.deepEqual(await lms.frame.evaluate('quizResults'), {});
+    await lms.next(2);
+    await lms.leave();
+    await assertClean(lms);
+    await lms.close();
+  }
+});
+
+test('500 pages and 100 quizzes: the resume record stays within 4096 characters and restores all', async () => {
+  const hotspots = Array.from({ length: 500 }, (_, i) => (i < 100 ? [quizHotspot(50, 50)] : []));
+  const pkg = await servedCourse({ hotspots, scorm: scormOn('allpages') });
+  let lms = await openLaunch(env, pkg);
+  await lms.frame.evaluate(() => {
+    for (let i = 499; i >= 0; i--) {
+      goTo(i);
+      const beacon = document.querySelector('.beacon');
+      if (beacon) {
+        beacon.click();
+        document.querySelectorAll('.quiz-opt-btn')[i % 3 === 0 ? 1 : 0].click();
+        document.getElementById('quizContinue').click();
+      }
+    }
+    goTo(250);
+  });
+  await lms.leave();
+  const cmi = await lms.cmi();
+  assert.ok(cmi['cmi.suspend_data'].length <= 4096, `${cmi['cmi.suspend_data'].length} characters`);
+  assert.equal(cmi['cmi.core.lesson_status'], 'completed');
+  await assertClean(lms);
+  await lms.close();
+
+  lms = await openLaunch(env, pkg, { start: { ...carryOver(cmi), 'cmi.core.entry': 'resume' } });
+  assert.equal(await info(lms), '251 / 500');
+  assert.equal(Object.keys(await lms.frame.evaluate('visitedPages')).length, 500);
+  const results = await lms.frame.evaluate('quizResults');
+  assert.equal(Object.keys(results).length, 100);
+  assert.equal(Object.values(results).filter((r) => r === false).length, 34);
+  await lms.close();
+});
+
+// Every way an LMS or a learner ends a session: LMSFinish once, with the time first.
+const TEARDOWNS = {
+  'frame removed': () => document.getElementById('course').remove(),
+  'container replaced': () => { document.getElementById('holder').innerHTML = '<p>next activity</p>'; },
+  'frame navigated away': () => { document.getElementById('course').src = 'lms.html?other'; },
+  'frame set to about:blank': () => { document.getElementById('course').src = 'about:blank'; },
+};
+
+test('LMSFinish runs exactly once, last, however the session ends', async () => {
+  const pkg = await servedCourse({ hotspots: [[], [quizHotspot(40, 40)]], scorm: scormOn('lastpage') });
+  for (const [name, end] of Object.entries(TEARDOWNS)) {
+    const lms = await openLaunch(env, pkg);
+    await lms.next(2);
+    await lms.page.evaluate(end);
+    await lms.page.waitForFunction(() => window.trace.some((c) => c.m === 'LMSFinish'));
+    await lms.page.waitForTimeout(200);
+    const writes = await lms.writes();
+    assert.deepEqual(writes.slice(-2), ['LMSCommit', 'LMSFinish'], name);
+    assert.ok(writes.some((c) => /^session_time=\d\d:\d\d:\d\d\.\d\d$/.test(c)), name);
+    await assertClean(lms);
+    await lms.close();
+  }
+
+  // the learner closes the course's own tab (opened by the LMS window)
+  const lmsPage = await env.context.newPage();
+  await lmsPage.goto(`${pkg.url}/lms.html`);
+  const [popup] = await Promise.all([lmsPage.waitForEvent('popup'), lmsPage.evaluate(() => { window.open('index.html'); })]);
+  await popup.waitForSelector('#pc');
+  await popup.click('#nextBtn');
+  await popup.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 2');
+  await popup.close({ runBeforeUnload: true });
+  await lmsPage.waitForFunction(() => window.trace.some((c) => c.m === 'LMSFinish'));
+  const trace = await lmsPage.evaluate(() => window.trace);
+  assert.equal(trace.filter((c) => c.m === 'LMSFinish').length, 1);
+  assert.equal(trace.at(-1).m, 'LMSFinish');
+  assert.equal((await lmsPage.evaluate(() => window.API.getFlattenedCMI()))['cmi.core.lesson_status'], 'completed');
+  await lmsPage.close();
+});
+
+test('nothing after LMSFinish, and nothing after an LMSInitialize that says "false"', async () => {
+  const lms = await launchInLms(env, { hotspots: [[], [quizHotspot(40, 40)], []], scorm: scormOn('lastpage') });
+  await lms.next(2);
+  await lms.leave();
+  const before = (await lms.trace()).length;
+  // Back into the course with the session over: the LMS refuses a second start
+  await lms.page.evaluate(() => { document.getElementById('course').src = 'index.html'; });
+  await lms.frame.waitForSelector('#pc');
+  await lms.next(2);
+  await lms.answer(0, 0);
+  await lms.next(3);
+  await lms.page.evaluate(() => document.getElementById('course').remove());
+  await lms.page.waitForTimeout(300);
+  const after = (await lms.trace()).slice(before);
+  assert.deepEqual(after.map((c) => `${c.m}=${c.ret}`), ['LMSInitialize=false']);
+  assert.deepEqual(lms.page.errors, []);
+  await lms.close();
+});
+
+test('page turns commit at most once per 30 s; a status or score change commits at once', async () => {
+  const hotspots = Array.from({ length: 20 }, (_, i) => (i === 5 ? [quizHotspot(40, 40)] : []));
+  const pkg = await servedCourse({ hotspots, scorm: scormOn('lastpage') });
+  const page = await env.context.newPage();
+  await page.clock.install();
+  await page.goto(`${pkg.url}/lms.html?src=index.html`);
+  const frame = await (await page.waitForSelector('#course')).contentFrame();
+  await frame.waitForSelector('#pc');
+  const commits = () => page.evaluate(() => window.trace.filter((c) => c.m === 'LMSCommit').length);
+  assert.equal(await commits(), 1, 'the first status');
+  // 100 page turns within a few seconds: no commit of their own
+  await frame.evaluate(() => {
+    for (let n = 0; n < 100; n++) go(n % 20 < 10 ? 1 : -1);
+  });
+  assert.equal(await commits(), 1);
+  // an answer changes the score: one commit
+  await frame.evaluate(() => goTo(5));
+  await frame.click('.beacon');
+  await frame.click('.quiz-opt-btn >> nth=0');
+  assert.equal(await commits(), 2);
+  // half a minute later a page turn may commit once more, the next one not
+  await page.clock.fastForward(31000);
+  await frame.evaluate(() => { go(1); go(1); });
+  assert.equal(await commits(), 3);
+  // completing: one commit for the status
+  await frame.evaluate(() => goTo(19));
+  assert.equal(await commits(), 4);
+  await page.evaluate(() => document.getElementById('course').remove());
+  await page.waitForFunction(() => window.trace.some((c) => c.m === 'LMSFinish'));
+  assert.equal(await commits(), 5, 'and one at finish');
+  await page.close();
+});
