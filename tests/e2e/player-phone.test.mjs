@@ -76,7 +76,8 @@ test('every control on screen from 320 px up, for 1 to 1000 pages; dots give way
     [{ width: 320, height: 568 }, 1, 'dots'],
     [{ width: 390, height: 844 }, 5, 'dots'],
     [{ width: 1366, height: 768 }, 89, 'scrub'],
-    [{ width: 1366, height: 768 }, 36, 'dots'],
+    [{ width: 1366, height: 768 }, 36, 'scrub'],
+    [{ width: 1366, height: 768 }, 20, 'dots'],
   ];
   for (const [viewport, count, form] of cases) {
     const page = await openCourse({ hotspots: emptyPages(count), transcripts: { 0: 'Cover text' } }, viewport);
@@ -87,7 +88,7 @@ test('every control on screen from 320 px up, for 1 to 1000 pages; dots give way
     // 44 px targets
     for (const sel of ['#prevBtn', '#nextBtn', '#fsBtn', '#transcriptBtn', form === 'scrub' ? '#pageScrub' : '.dot']) {
       const box = await page.locator(sel).first().boundingBox();
-      assert.ok(box.height >= 44 && (sel === '.dot' || box.width >= 44), `${sel} ${box.width}x${box.height} ${where}`);
+      assert.ok(box.height >= 44 && box.width >= 44, `${sel} ${box.width}x${box.height} ${where}`);
     }
     assert.equal(await info(page), `1 / ${count}`);
     assert.deepEqual(page.errors, []);

@@ -7,7 +7,6 @@
 /* global pages, images, transcriptData, slideSizes, cur, go, goTo, closeLb, lightbox, lbTitle, lbContent,
    bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours */
 
-const DOT_PITCH = 26; // a dot's button width plus the gap between dots
 const SWIPE_MIN = 40; // px of horizontal travel that turn a page
 const navBar = document.getElementById('navBar');
 const announcer = document.getElementById('announcer');
@@ -36,7 +35,9 @@ function roomForDots() {
 
 // Dots beside the buttons where they fit, else on a row of their own, else a scrubber.
 function buildNav() {
-  const need = pages.length * DOT_PITCH;
+  // a dot's button width (wider for fingers) plus the gap between dots
+  const pitch = (parseFloat(getComputedStyle(navBar).getPropertyValue('--dot-w')) || 22) + 4;
+  const need = pages.length * pitch;
   const inline = need <= roomForDots();
   const style = getComputedStyle(navBar);
   const mode = inline || need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)
