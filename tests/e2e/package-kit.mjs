@@ -7,7 +7,8 @@ import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { createRequire } from 'node:module';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { ROOT, tempDir } from './browser.mjs';
+import { before, after } from 'node:test';
+import { ROOT, tempDir, launch } from './browser.mjs';
 import { encodeRgbPng } from '../fixtures/png.mjs';
 import { serve } from './server.mjs';
 
@@ -80,6 +81,23 @@ export async function servePackage(files, prefix = 'pkg-') {
   copyFileSync(SCORM12_JS, join(dir, 'scorm12.min.js'));
   const server = await serve(dir);
   return { dir, ...server };
+}
+
+// One browser for a test file (launched before its tests, closed after them with every
+// package served through `serve`).
+export function playerBrowser(launchOptions) {
+  const suite = { env: null, servers: [] };
+  before(async () => { suite.env = await launch(launchOptions); });
+  after(async () => {
+    for (const s of suite.servers) await s.close();
+    await suite.env?.close();
+  });
+  suite.serve = async (files, prefix) => {
+    const pkg = await servePackage(files, prefix);
+    suite.servers.push(pkg);
+    return pkg;
+  };
+  return suite;
 }
 
 // ---- the LRS ---------------------------------------------------------------------------

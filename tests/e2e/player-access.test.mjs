@@ -2,35 +2,20 @@
 // or serious fault on the cover, an inner page and an open quiz at desktop and phone
 // sizes; a keyboard alone reaches every marker, answers every quiz, passes an assessed
 // course in an LMS and reaches the last page; the lightbox holds focus like a modal.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { launch, ROOT } from './browser.mjs';
-import { servePackage, coursePackage, quizHotspot } from './package-kit.mjs';
+import { ROOT } from './browser.mjs';
+import { playerBrowser, coursePackage, quizHotspot } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const AXE = join(ROOT, 'node_modules', 'axe-core', 'axe.min.js');
 
-let env;
-const servers = [];
-
-before(async () => {
-  env = await launch();
-});
-
-after(async () => {
-  for (const s of servers) await s.close();
-  await env?.close();
-});
-
-async function servedCourse(options, prefix = 'access-') {
-  const pkg = await servePackage(coursePackage(generateViewerHtml, options), prefix);
-  servers.push(pkg);
-  return pkg;
-}
+const suite = playerBrowser();
+const servedCourse = (options, prefix = 'access-') => suite.serve(coursePackage(generateViewerHtml, options), prefix);
 
 async function openPage(url, viewport) {
-  const page = await env.context.newPage();
+  const page = await suite.env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   if (viewport) await page.setViewportSize(viewport);

@@ -1,31 +1,19 @@
 // The Course player on a phone (390x844, touch) and at other widths: every navigation
 // control stays on screen for long courses, swipes and buttons reach the last page, a
 // tapped label hides again, the book keeps one frame, and reduced motion turns pages at once.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch } from './browser.mjs';
-import { servePackage, coursePackage, quizHotspot } from './package-kit.mjs';
+import { playerBrowser, coursePackage, quizHotspot } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const PHONE = { width: 390, height: 844 };
 const NO_TRACKING = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
 
-let env;
-const servers = [];
-
-before(async () => {
-  env = await launch({ contextOptions: { viewport: PHONE, hasTouch: true, isMobile: true } });
-});
-
-after(async () => {
-  for (const s of servers) await s.close();
-  await env?.close();
-});
+const suite = playerBrowser({ contextOptions: { viewport: PHONE, hasTouch: true, isMobile: true } });
 
 async function openCourse(options, viewport = PHONE) {
-  const pkg = await servePackage(coursePackage(generateViewerHtml, { scorm: NO_TRACKING, ...options }), 'phone-');
-  servers.push(pkg);
-  const page = await env.context.newPage();
+  const pkg = await suite.serve(coursePackage(generateViewerHtml, { scorm: NO_TRACKING, ...options }), 'phone-');
+  const page = await suite.env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   await page.setViewportSize(viewport);
