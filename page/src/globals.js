@@ -24,6 +24,7 @@ import { computePages } from './model/model.js';
 import {
   exportZip, onScormToggle, onAssessmentToggle, onXapiToggle, renderExportStats,
 } from './export/export.js';
+import { revealExport } from './export/result.js';
 
 Object.assign(window, {
   switchStep, onTitleChange, confirmBackToDashboard, closeBackModal, discardAndExit, saveAndExit,
@@ -42,7 +43,7 @@ Object.assign(window, {
   addQuizOption: hotspotEditor.addQuizOption, removeQuizOption: hotspotEditor.removeQuizOption,
   saveHotspotModal: hotspotEditor.saveHotspotModal, deleteCurrentHotspot: hotspotEditor.deleteCurrentHotspot,
   closeHotspotModal: hotspotEditor.closeHotspotModal,
-  exportZip, onScormToggle, onAssessmentToggle, onXapiToggle,
+  exportZip, onScormToggle, onAssessmentToggle, onXapiToggle, revealExport,
 });
 
 // Read access for tests and debugging.

@@ -10,7 +10,7 @@ before(async () => { env = await launch(); });
 after(async () => { await env?.close(); });
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
-  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning'];
+  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning', 'exportSettings'];
 
 const saveExit = (page) => page.click('.steps-actions >> text=Save & Exit');
 const cards = (page) => page.locator('#dashboard .project-card');

@@ -9,7 +9,7 @@ import {
 import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistCase, checklistHtml,
 } from '../../page/src/export/texts.js';
-import { generateScormManifest } from '../../page/src/export/scorm-manifest.js';
+import { generateScormManifest, manifestIdentifier } from '../../page/src/export/scorm-manifest.js';
 import { pageEntries } from '../../page/src/model/model.js';
 import { validateScormManifest } from './scorm-schema.mjs';
 import { utf8Join } from '../../page/src/export/utf8.js';
@@ -167,6 +167,14 @@ test('upload checklist: the case, its texts and escaped names', () => {
   assert.match(missing, /<li>Re-zip and upload to your LMS<\/li><\/ol>$/);
   assert.equal(checklistHtml([], 2, t), '<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>');
   assert.equal(checklistHtml([], 0, t), '<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>');
+  // SCORM off: a web course, never "upload to your LMS"
+  const web = (k) => `[${k}]`;
+  for (const [m, added] of [[[], 0], [[], 2], [['<b>x</b>.mp4'], 0]]) {
+    const html = checklistHtml(m, added, web, false);
+    assert.match(html, /^<h3>\[webCourseReady\]<\/h3><p>\[webOnlyPackage\]<\/p>/);
+    assert.doesNotMatch(html, /LMS|readyUpload/);
+    if (m.length) assert.match(html, /&lt;b&gt;x&lt;\/b&gt;\.mp4/);
+  }
 });
 
 test('download name', () => {
@@ -185,13 +193,14 @@ test('pass percentage parsing and the SCORM and xAPI options', () => {
   for (const [text, n] of cases) assert.equal(parsePassPercent(text), n, JSON.stringify(text));
 
   assert.deepEqual(scormOptions({ enabled: true, completion: 'allpages', assessment: true, passText: '75.9' }),
-    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75 });
+    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: true });
+  assert.equal(scormOptions({ enabled: true, completion: 'open', passText: '', resume: false }).resume, false);
   // off: the completion mode still travels, the rest is fixed
   assert.deepEqual(scormOptions({ enabled: false, completion: 'open', assessment: true, passText: '50' }),
     { enabled: false, completion: 'open', assessment: false, passPercent: 80 });
   assert.deepEqual(xapiOptions({ enabled: false, endpoint: 'https://lrs', auth: 'Basic x' }), { enabled: false });
-  assert.deepEqual(xapiOptions({ enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic abc ' }),
-    { enabled: true, endpoint: 'https://lrs/xapi', auth: 'Basic abc' });
+  assert.deepEqual(xapiOptions({ enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic abc ', activityId: ' urn:x:1 ' }),
+    { enabled: true, endpoint: 'https://lrs/xapi', auth: 'Basic abc', activityId: 'urn:x:1' });
 });
 
 test('step 5 counters', () => {
@@ -202,14 +211,14 @@ test('step 5 counters', () => {
 
 test('imsmanifest.xml: exact form, SCORM 1.2 namespaces, escaped title, valid against the schemas', () => {
   const title = 'A & B <"quoted"> \'s';
-  const xml = generateScormManifest(title, 1700000000123);
+  const xml = generateScormManifest(title, { identifier: manifestIdentifier('proj_1700000000123') });
   const lines = xml.split('\n');
   assert.equal(lines[0], '<?xml version="1.0" encoding="UTF-8"?>');
   assert.deepEqual(lines.slice(1, 6), [
     '<manifest xmlns="http://www.imsproject.org/xsd/imscp_rootv1p1p2"',
     '          xmlns:adlcp="http://www.adlnet.org/xsd/adlcp_rootv1p2"',
     '          xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"',
-    '          identifier="velmora-1700000000123"',
+    '          identifier="velmora-proj_1700000000123"',
     '          version="1.0">',
   ]);
   assert.equal(lines.at(-1), '</manifest>');
@@ -223,6 +232,28 @@ test('imsmanifest.xml: exact form, SCORM 1.2 namespaces, escaped title, valid ag
   assert.ok(ok.valid, ok.output);
   // the check can fail: an attribute in the wrong case is refused
   assert.equal(validateScormManifest(xml.replace('adlcp:scormtype', 'adlcp:scormType')).valid, false);
+});
+
+test('imsmanifest.xml: mastery score, every file listed, identifier per project; still valid', () => {
+  const files = ['index.html', 'manifest.json', 'transcript.txt', 'slides/cover <i>"q"&.png', 'slides/Intro_page_001.png',
+    'videos/clip #1%.mp4', 'videos/README.txt'];
+  for (const [pass, written] of [[75, '75'], [150, '100'], [-5, '0'], [null, null]]) {
+    const xml = generateScormManifest('T', { identifier: manifestIdentifier('proj_1'), masteryScore: pass, files });
+    const ok = validateScormManifest(xml);
+    assert.ok(ok.valid, `${pass}: ${ok.output}`);
+    const m = /<adlcp:masteryscore>(\d+)<\/adlcp:masteryscore>/.exec(xml);
+    assert.equal(m && m[1], written, String(pass));
+    const hrefs = [...xml.matchAll(/<file href="([^"]*)"\/>/g)].map((x) => x[1].replace(/&amp;/g, '&'));
+    assert.deepEqual(hrefs.map(decodeURIComponent), files);
+    assert.ok(hrefs.every((h) => !/[ #%"<>]/.test(h.replace(/%[0-9A-F]{2}/g, ''))), 'addresses are encoded');
+  }
+  // one identifier per project, always the same; any id gives a valid XML ID
+  assert.equal(manifestIdentifier('proj_1'), manifestIdentifier('proj_1'));
+  assert.notEqual(manifestIdentifier('proj_1'), manifestIdentifier('proj_2'));
+  for (const id of ['proj_1', 'a b/ü', '', null, '1']) {
+    const ok = validateScormManifest(generateScormManifest('T', { identifier: manifestIdentifier(id) }));
+    assert.ok(ok.valid, `${id}: ${ok.output}`);
+  }
 });
 
 test('UTF-8 of a text in pieces, written into one buffer', () => {

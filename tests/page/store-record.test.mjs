@@ -3,9 +3,10 @@ import assert from 'node:assert/strict';
 import {
   buildProjectRecord, placeRecord, hasMp4Hotspot, parseProjectList, withoutProject, newProjectId, listJson,
 } from '../../page/src/store/record.js';
+import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/export/settings.js';
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
-  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning'];
+  'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning', 'exportSettings'];
 
 function course() {
   return {
@@ -91,4 +92,36 @@ test('the list text equals JSON.stringify, also after a record is replaced', () 
   assert.equal(listJson(next), JSON.stringify(next));
   assert.equal(JSON.parse(listJson(next))[1].title, 'new');
   assert.equal(listJson([null, a]), JSON.stringify([null, a]));
+});
+
+test('export settings: stored without the xAPI key; old or damaged records get the defaults', () => {
+  const chosen = {
+    scorm: { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: false },
+    xapi: { enabled: true, endpoint: 'https://lrs.example/xapi', activityId: 'urn:x:1', auth: 'Basic c2VjcmV0' },
+    singleFile: true,
+  };
+  const rec = buildProjectRecord({ ...course(), exportSettings: chosen });
+  assert.deepEqual(Object.keys(rec.exportSettings), ['scorm', 'xapi', 'singleFile']);
+  assert.deepEqual(rec.exportSettings.xapi, { enabled: true, endpoint: 'https://lrs.example/xapi', activityId: 'urn:x:1' });
+  assert.equal(rec.exportSettings.scorm.completion, 'allpages');
+  assert.doesNotMatch(JSON.stringify(rec), /c2VjcmV0|auth/);
+
+  const defaults = {
+    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
+    xapi: { enabled: false, endpoint: '', activityId: '' },
+    singleFile: false,
+  };
+  assert.deepEqual(defaultExportSettings(), defaults);
+  for (const old of [undefined, null, 'x', [], {}, { scorm: 5, xapi: null }]) {
+    assert.deepEqual(normaliseExportSettings(old), defaults, JSON.stringify(old));
+  }
+  // member by member: a wrong kind falls back, the rest is kept
+  const mixed = normaliseExportSettings({
+    scorm: { enabled: 'yes', completion: 'sometimes', assessment: true, passPercent: 0, resume: false },
+    xapi: { enabled: true, endpoint: 7, activityId: ' urn:y ' },
+  });
+  assert.deepEqual(mixed.scorm, { enabled: false, completion: 'lastpage', assessment: true, passPercent: 80, resume: false });
+  assert.deepEqual(mixed.xapi, { enabled: true, endpoint: '', activityId: 'urn:y' });
+  assert.equal(derivedActivityId('proj_17'), 'urn:velmora:course:proj_17');
+  assert.equal(derivedActivityId('proj_17'), derivedActivityId('proj_17'));
 });

@@ -3,7 +3,7 @@
 import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { courseTitle, onStepShown } from '../shell/shell.js';
+import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
 import { computePages } from '../model/model.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
@@ -13,10 +13,13 @@ import {
 import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
 } from './texts.js';
-import { generateScormManifest } from './scorm-manifest.js';
+import { generateScormManifest, manifestIdentifier } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
 import { StoredZip } from './stored-zip.js';
+import { readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId } from './settings.js';
+import { newProjectId } from '../store/record.js';
+import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats(state)
@@ -24,9 +27,12 @@ export function renderExportStats() {
     .join('');
 }
 
-// Step 5 draws its counters each time it is shown.
+// Step 5 draws its counters each time it is shown; a new course starts from the
+// default settings.
 export function registerExportStep() {
   onStepShown(5, renderExportStats);
+  onEditorReset(() => applyExportSettings(defaultExportSettings(), null));
+  registerExportResult();
 }
 
 function showWhileChecked(checkboxId, panelId) {
@@ -45,22 +51,22 @@ export function onXapiToggle() {
   showWhileChecked('xapiToggle', 'xapiOptions');
 }
 
-function readScormSettings() {
-  const checked = document.querySelector('input[name="scormCompletion"]:checked');
-  return scormOptions({
-    enabled: $('scormToggle').checked,
-    completion: checked ? checked.value : 'lastpage',
-    assessment: $('scormAssessment').checked,
-    passText: $('scormPassPercent').value,
-  });
-}
-
-function readXapiSettings() {
-  return xapiOptions({
-    enabled: $('xapiToggle').checked,
-    endpoint: $('xapiEndpoint').value,
-    auth: $('xapiAuth').value,
-  });
+// The option records for the player, from step 5. The course gets its project id now
+// if it has none yet, so the package identifier and the activity id stay the same
+// through later saves and exports.
+function readOptions() {
+  if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
+  const settings = readExportSettings();
+  const { scorm: sc, xapi: xa } = settings;
+  return {
+    scorm: scormOptions({
+      enabled: sc.enabled, completion: sc.completion, assessment: sc.assessment, passText: $('scormPassPercent').value, resume: sc.resume,
+    }),
+    xapi: xapiOptions({
+      enabled: xa.enabled, endpoint: xa.endpoint, auth: $('xapiAuth').value,
+      activityId: xa.activityId || derivedActivityId(state.currentProjectId),
+    }),
+  };
 }
 
 // The bytes that a slide's data URL encodes. Base64 content is decoded here: fetching
@@ -96,9 +102,9 @@ function offerDownload(blob, name) {
   URL.revokeObjectURL(url);
 }
 
-function showChecklist(missing, addedCount) {
+function showChecklist(missing, addedCount, scormEnabled) {
   const box = $('exportChecklist');
-  box.innerHTML = checklistHtml(missing, addedCount, t);
+  box.innerHTML = checklistHtml(missing, addedCount, t, scormEnabled);
   box.style.display = 'block';
   box.classList.remove('shown');
   void box.offsetWidth;
@@ -139,15 +145,15 @@ async function buildPackage() {
   const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
-  const scorm = readScormSettings();
-  const xapi = readXapiSettings();
+  const { scorm, xapi } = readOptions();
 
   const zip = new StoredZip();
   // the player needs the slide sizes, which the images' headers give as they are added
   zip.reserve('index.html');
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
-  if (scorm.enabled) zip.file('imsmanifest.xml', generateScormManifest(title));
+  // its place in the archive now, its text once every file is known
+  if (scorm.enabled) zip.file('imsmanifest.xml', '');
   const sizes = {};
   (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
   // A single-file player carries every image: it is written as UTF-8 bytes from the
@@ -162,7 +168,15 @@ async function buildPackage() {
   }
   const missing = missingVideos(hotspots, added);
   zip.file('videos/README.txt', readmeText(missing, added.size));
-  return { blob: zip.toBlob(), name: downloadName(title), missing, addedCount: added.size };
+  if (scorm.enabled) {
+    const files = zip.fileNames().filter((n) => n !== 'imsmanifest.xml');
+    zip.file('imsmanifest.xml', generateScormManifest(title, {
+      identifier: manifestIdentifier(state.currentProjectId),
+      masteryScore: scorm.assessment ? scorm.passPercent : null,
+      files,
+    }));
+  }
+  return { blob: zip.toBlob(), name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
@@ -179,6 +193,7 @@ export async function exportZip() {
   let result;
   try {
     result = await buildPackage();
+    expectDownload();
     offerDownload(result.blob, result.name);
   } catch (err) {
     showMessage('Export failed: ' + (err && err.message ? err.message : String(err)));
@@ -187,5 +202,8 @@ export async function exportZip() {
   exporting = false;
   btn.disabled = false;
   btn.textContent = t('exportZip');
-  if (result) showChecklist(result.missing, result.addedCount);
+  if (result) {
+    showChecklist(result.missing, result.addedCount, result.scormEnabled);
+    showExportResult(result.name);
+  }
 }

@@ -84,14 +84,21 @@ export function parsePassPercent(text) {
 }
 
 // With SCORM off the completion mode still travels: the player's xAPI completion uses it.
-export function scormOptions({ enabled, completion, assessment, passText }) {
+// `resume`: the player keeps the learner's page and answers between launches.
+export function scormOptions({ enabled, completion, assessment, passText, resume = true }) {
   if (!enabled) return { enabled: false, completion, assessment: false, passPercent: 80 };
-  return { enabled: true, completion, assessment: !!assessment, passPercent: parsePassPercent(passText) };
+  return {
+    enabled: true, completion, assessment: !!assessment, passPercent: parsePassPercent(passText), resume: resume !== false,
+  };
 }
 
-export function xapiOptions({ enabled, endpoint, auth }) {
+// `activityId`: the IRI that names the course in the LRS, the same at every launch.
+export function xapiOptions({ enabled, endpoint, auth, activityId }) {
   if (!enabled) return { enabled: false };
-  return { enabled: true, endpoint: String(endpoint ?? '').trim(), auth: String(auth ?? '').trim() };
+  return {
+    enabled: true, endpoint: String(endpoint ?? '').trim(), auth: String(auth ?? '').trim(),
+    activityId: String(activityId ?? '').trim(),
+  };
 }
 
 // MP4 names that hotspots refer to (whatever their current type) without a chosen file,

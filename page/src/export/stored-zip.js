@@ -76,6 +76,11 @@ export class StoredZip {
     return this;
   }
 
+  // The names of the files (not folders), in archive order.
+  fileNames() {
+    return [...this.entries].filter(([, e]) => !(e && e.dir)).map(([name]) => name);
+  }
+
   // Holds a name's place for content that is only known later.
   reserve(name) {
     if (!this.entries.has(name)) this.entries.set(name, null);

@@ -1,6 +1,8 @@
 // The Project record and the saved-projects list: building a record from the open
 // course, placing it in the list, and reading a stored list. Pure: no DOM.
 
+import { normaliseExportSettings } from '../export/settings.js';
+
 // A full, independent copy of plain JSON data (maps of hotspots and transcripts).
 export function deepCopy(value) {
   return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
@@ -22,10 +24,11 @@ export function newProjectId(nowMs) {
 }
 
 // The Project record of a save, members in their stored order. `createdAt` is left
-// empty here; placeRecord sets it from the list.
+// empty here; placeRecord sets it from the list. `exportSettings` never holds the xAPI
+// auth key.
 export function buildProjectRecord({
   id, title, subtitle, slides, hotspots, transcripts, selectedAnimation, updatedAt, thumbnail,
-  hasMp4Warning,
+  hasMp4Warning, exportSettings,
 }) {
   return {
     id,
@@ -39,6 +42,7 @@ export function buildProjectRecord({
     updatedAt,
     thumbnail: thumbnail ?? null,
     hasMp4Warning: Boolean(hasMp4Warning),
+    exportSettings: normaliseExportSettings(exportSettings),
   };
 }
 

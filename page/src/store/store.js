@@ -14,6 +14,7 @@ import {
   buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId, deepCopy,
 } from './record.js';
 import { generateThumbnail } from './thumbnail.js';
+import { readExportSettings, applyExportSettings } from '../export/settings.js';
 
 export { getSavedProjects, setSavedProjects };
 
@@ -55,6 +56,7 @@ export function saveProject(callback) {
   const id = state.currentProjectId;
   const hasMp4Warning = hasMp4Hotspot(state.hotspots);
   const subtitle = $('bookSubtitle').value.trim();
+  const exportSettings = readExportSettings();
 
   const store = (thumbnail) => {
     try {
@@ -69,6 +71,7 @@ export function saveProject(callback) {
         updatedAt: new Date().toISOString(),
         thumbnail,
         hasMp4Warning,
+        exportSettings,
       });
       whenStoreReady(() => {
         try {
@@ -138,6 +141,7 @@ export function loadProject(id) {
   $('bookSubtitle').value = record.subtitle ?? '';
   const anim = $('animSelect');
   if (anim) anim.value = state.selectedAnimation;
+  applyExportSettings(record.exportSettings, record.id);
 
   state.activeHotspotSlide = null;
   state.editingHotspotIndex = null;

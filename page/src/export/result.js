@@ -1,0 +1,58 @@
+// The line under the upload checklist that names the saved ZIP. Inside the desktop host
+// the host reports where the download landed (a 'velmora-download' event with the
+// name, the full path and whether it worked), and a "Show in folder" button reveals the
+// file there.
+import { $, showMessage } from '../dom.js';
+import { t } from '../i18n/i18n.js';
+
+let awaitingDownload = false;
+let savedPath = null;
+
+const bridge = () => (typeof window.__HOST_BRIDGE__ === 'object' && window.__HOST_BRIDGE__) || null;
+
+function showLine(text, path) {
+  const box = $('exportResult');
+  $('exportResultText').textContent = text;
+  savedPath = path;
+  $('revealExportBtn').style.display = path && bridge() ? '' : 'none';
+  box.style.display = 'block';
+}
+
+// An export is about to hand over its download.
+export function expectDownload() {
+  awaitingDownload = true;
+}
+
+// After the download was offered. In a browser the name is all there is to say; the
+// desktop host answers with the event below.
+export function showExportResult(name) {
+  if (bridge()) {
+    if (awaitingDownload) $('exportResult').style.display = 'none';
+    return;
+  }
+  awaitingDownload = false;
+  showLine(`${t('savedAs')} ${name}`, null);
+}
+
+function onDownload(e) {
+  const d = e && e.detail;
+  if (!awaitingDownload || !d || typeof d !== 'object') return;
+  awaitingDownload = false;
+  const name = typeof d.name === 'string' ? d.name : '';
+  if (d.ok === true) showLine(`${t('savedAs')} ${name}`, typeof d.path === 'string' && d.path ? d.path : null);
+  else showLine(`${t('exportNotSaved')} ${name}`, null);
+}
+
+export async function revealExport() {
+  const host = bridge();
+  if (!host || !savedPath) return;
+  try {
+    await host.invoke('opener', 'revealItemInDir', { path: savedPath });
+  } catch (err) {
+    showMessage(`${t('revealFailed')} ${err && err.message ? err.message : String(err)}`);
+  }
+}
+
+export function registerExportResult() {
+  window.addEventListener('velmora-download', onDownload);
+}

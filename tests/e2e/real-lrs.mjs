@@ -1,0 +1,88 @@
+// A real LRS for the xAPI tests: the npm package xapi-statements run offline (in-memory
+// models, local file storage), bound to 127.0.0.1 on a free port, started and stopped by
+// the test.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT, tempDir } from './browser.mjs';
+
+// The LRS listens on every interface unless told otherwise: this start file keeps it on
+// the loopback address, then starts it.
+const START_CJS = `const http = require('http');
+const listen = http.Server.prototype.listen;
+http.Server.prototype.listen = function (port, ...rest) {
+  if (typeof rest[0] === 'string') rest.shift();
+  return listen.call(this, port, '127.0.0.1', ...rest);
+};
+require(process.argv[2]);
+`;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+export const LRS_AUTH = 'Basic ' + Buffer.from('velmora:test').toString('base64');
+
+export async function startRealLrs() {
+  const dir = tempDir('real-lrs-');
+  mkdirSync(join(dir, 'access'), { recursive: true });
+  const start = join(dir, 'start.cjs');
+  writeFileSync(start, START_CJS);
+  const port = await freePort();
+  const child = spawn(process.execPath, [start, join(ROOT, 'node_modules', 'xapi-statements', 'dist', 'index.js')], {
+    env: {
+      ...process.env, EXPRESS_PORT: String(port), AUTH_REPO: 'test', EVENTS_REPO: 'test', MODELS_REPO: 'memory',
+      STORAGE_REPO: 'local', FS_LOCAL_STORAGE_DIR: dir, EXPRESS_MORGAN_DIRECTORY: join(dir, 'access'),
+      WINSTON_CONSOLE_LEVEL: 'error',
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  child.stdout.on('data', (d) => { output += d; });
+  child.stderr.on('data', (d) => { output += d; });
+  const base = `http://127.0.0.1:${port}`;
+  const headers = { Authorization: LRS_AUTH, 'X-Experience-API-Version': '1.0.3' };
+  for (let i = 0; ; i++) {
+    if (child.exitCode !== null) throw new Error(`the LRS stopped: ${output}`);
+    try {
+      const res = await fetch(`${base}/xAPI/about`, { headers });
+      if (res.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (i > 300) throw new Error(`the LRS did not start: ${output}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return {
+    endpoint: `${base}/xAPI`,
+    port,
+    // every statement stored, optionally filtered by the LRS's own query parameters
+    async statements(query = {}) {
+      const all = [];
+      let url = `${base}/xAPI/statements?${new URLSearchParams({ limit: '500', ...query })}`;
+      while (url) {
+        const res = await fetch(url, { headers });
+        if (!res.ok) throw new Error(`query ${res.status}: ${await res.text()}`);
+        const body = await res.json();
+        all.push(...body.statements);
+        url = body.more ? base + body.more : null;
+      }
+      return all;
+    },
+    output: () => output,
+    async stop() {
+      if (child.exitCode !== null) return;
+      const gone = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await gone;
+    },
+  };
+}
