@@ -116,5 +116,18 @@ test('the single-file option puts every image into index.html, which then runs o
   assert.deepEqual(zip.names.filter((n) => n.startsWith('slides/')), ['slides/', ...STORED.map((n) => `slides/${n}`)]);
   const dir = unpack(zip, ['index.html']);
   assert.deepEqual(await shownSizes(pathToFileURL(join(dir, 'index.html')).href), EXPECTED_SIZES);
-  await page.uncheck('#singleFileToggle');
+
+  // the choice is saved with the project; a new project starts with it off
+  const saveAndExit = async () => {
+    await page.click('#backToDashBtn');
+    await page.click('#backModal .btn-primary');
+    await page.waitForSelector('.project-card');
+  };
+  await saveAndExit();
+  await page.click('.project-card');
+  await page.waitForFunction(() => window.velmora.state.slides.length === 4);
+  assert.equal(await page.isChecked('#singleFileToggle'), true);
+  await saveAndExit();
+  await page.click('.new-project-btn');
+  assert.equal(await page.isChecked('#singleFileToggle'), false);
 });
