@@ -24,6 +24,7 @@ const PDF_TEXTS = ['Hello <b>world</b> </script> one', 'Second page text'];
 let env;
 let page;
 let files;
+let firstIdentifier;
 const dialogs = [];
 
 before(async () => {
@@ -160,9 +161,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   })]);
   assert.deepEqual(during, { text: 'Generating...', disabled: true });
 
-  const t0 = Date.now();
   const { path, name } = await exportAndSave();
-  const t1 = Date.now();
   assert.equal(name, downloadName(TITLE));
   assert.equal(await page.textContent('#exportBtn'), 'Export ZIP Package');
   assert.equal(await page.isEnabled('#exportBtn'), true);
@@ -203,8 +202,14 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   assert.match(transcript, /--- Slide \d: Intro_page_001\.png ---\nHello <b>world<\/b> <\/script> one\n/);
 
   const xml = zip.entries['imsmanifest.xml'].toString('utf8');
-  const id = Number(/identifier="velmora-(\d+)"/.exec(xml)[1]);
-  assert.ok(id >= t0 && id <= t1, 'identifier carries the export time');
+  // the course got its project id at the export: the identifier and activity id follow it
+  const projectId = await page.evaluate(() => window.velmora.state.currentProjectId);
+  assert.match(projectId, /^proj_\d+$/);
+  assert.match(xml, new RegExp(`identifier="velmora-${projectId}"`));
+  firstIdentifier = /identifier="(velmora-[^"]+)"/.exec(xml)[1];
+  assert.match(xml, /<adlcp:masteryscore>75<\/adlcp:masteryscore>/);
+  const listed = [...xml.matchAll(/<file href="([^"]*)"\/>/g)].map((m) => decodeURIComponent(m[1].replace(/&amp;/g, '&')));
+  assert.deepEqual(listed, zip.names.filter((n) => !n.endsWith('/') && n !== 'imsmanifest.xml'));
   const valid = validateScormManifest(xml);
   assert.ok(valid.valid, valid.output);
 
@@ -214,9 +219,10 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   const sizes = Object.fromEntries(snap.slides.map((s, i) => [String(i), imageSize(bytesOf(s.dataUrl))]));
   assert.deepEqual(sizes['0'], [320, 180]);
   const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides, { fileNames }), snap.animation,
-    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75 },
+    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: true },
     indexedTranscripts(snap.slides, snap.transcripts),
-    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw' }, { sizes });
+    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw', activityId: `urn:velmora:course:${projectId}` },
+    { sizes });
   assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
 
   // checklist: one video included
@@ -270,8 +276,21 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   await page.click('.project-card');
   await page.waitForFunction(() => window.velmora.state.slides.length === 4);
   await page.click('.step-tab[data-step="5"]');
+  // the settings came back with the project; the key was never stored
+  assert.deepEqual(await page.evaluate(() => ({
+    scorm: document.getElementById('scormToggle').checked,
+    mode: document.querySelector('input[name="scormCompletion"]:checked').value,
+    assessment: document.getElementById('scormAssessment').checked,
+    pass: document.getElementById('scormPassPercent').value,
+    xapi: document.getElementById('xapiToggle').checked,
+    endpoint: document.getElementById('xapiEndpoint').value,
+  })), { scorm: true, mode: 'allpages', assessment: true, pass: '75', xapi: true, endpoint: 'https://lrs.example.com/xapi' });
+  assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('velmora_projects') || ''), /dTpw/);
   const { path } = await exportAndSave();
   const zip = await readArchive(path);
+  // the same project again: the same package identifier, so the LMS updates its course
+  const xml = zip.entries['imsmanifest.xml'].toString('utf8');
+  assert.equal(/identifier="(velmora-[^"]+)"/.exec(xml)[1], firstIdentifier);
   assert.deepEqual(zip.names.filter((n) => n.startsWith('videos/')), ['videos/', 'videos/README.txt']);
   assert.equal(zip.entries['videos/README.txt'].toString('utf8'),
     'Video files included in this folder are ready to use.\n\n'

@@ -31,7 +31,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   const html = coursePlayer(generateViewerHtml, {
     title, hotspots: [[], [], []], anim: 'slide',
     scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: AUTH },
+    xapi: { enabled: true, endpoint: lrs.endpoint, auth: AUTH, activityId: 'urn:velmora:course:proj_1' },
   });
   const pkg = await servePackage({ 'index.html': html }, 'xapi-');
   const page = await env.context.newPage();
@@ -56,11 +56,18 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   assert.ok(progressed.some((r) => r.body.includes(`"${PAGE_EXT}":3}`)));
 
   const s = lrs.received.find((r) => r.statement.verb.display['en-US'] === 'completed').statement;
-  assert.deepEqual(Object.keys(s), ['actor', 'verb', 'object', 'timestamp']);
+  assert.deepEqual(Object.keys(s), ['id', 'actor', 'verb', 'object', 'timestamp', 'result']);
+  assert.match(s.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  // no learner from a launch or an LMS: the course's own anonymous actor
   assert.equal(s.actor.name, 'Learner');
   assert.match(s.actor.mbox, /^mailto:[^@\s]+@[^@\s]+$/);
   assert.equal(s.verb.id, 'http://adlnet.gov/expapi/verbs/completed');
-  assert.deepEqual(s.object, { id: url, definition: { name: { 'en-US': title } } });
+  assert.deepEqual(s.object, {
+    id: 'urn:velmora:course:proj_1', objectType: 'Activity',
+    definition: { name: { 'en-US': title }, type: 'http://adlnet.gov/expapi/activities/course' },
+  });
+  assert.deepEqual(s.result, { completion: true });
+  assert.equal(new Set(lrs.received.map((r) => r.statement.id)).size, lrs.received.length, 'one id per statement');
   assert.match(s.timestamp, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
   for (const r of lrs.received) {
     assert.equal(r.headers['x-experience-api-version'], '1.0.3');

@@ -1,0 +1,168 @@
+// Step 5 in the browser back end: export settings saved with the project and restored on
+// open (never the xAPI key), defaults for records saved before them, the SCORM-off
+// checklist, and the result line with "Show in folder" when a desktop host reports
+// where the download landed.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, openBuilder } from './browser.mjs';
+import { project, storageWith, stored } from './store-fixtures.mjs';
+
+let env;
+
+before(async () => {
+  env = await launch();
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const cards = (page) => page.locator('#dashboard .project-card');
+const openCard = (page, i) => cards(page).nth(i).locator('.project-title').click();
+
+async function saveExit(page) {
+  await page.click('.steps-actions >> text=Save & Exit');
+  await page.waitForFunction(() => window.velmora.state.showingDashboard && !window.velmora.state.savingInProgress);
+}
+
+// What step 5 shows.
+const step5 = (page) => page.evaluate(() => {
+  const $ = (id) => document.getElementById(id);
+  return {
+    scorm: $('scormToggle').checked,
+    panel: $('scormOptions').style.display,
+    mode: document.querySelector('input[name="scormCompletion"]:checked').value,
+    assessment: $('scormAssessment').checked,
+    pass: $('scormPassPercent').value,
+    resume: $('scormResume').checked,
+    xapi: $('xapiToggle').checked,
+    endpoint: $('xapiEndpoint').value,
+    activityId: $('xapiActivityId').value,
+    auth: $('xapiAuth').value,
+  };
+});
+
+const DEFAULTS = {
+  scorm: false, panel: 'none', mode: 'lastpage', assessment: false, pass: '80', resume: true,
+  xapi: false, endpoint: '', activityId: '', auth: '',
+};
+
+test('settings round trip with the project; the key stays out; old records open with the defaults', async () => {
+  const older = project({ id: 'proj_1', title: 'Older' });
+  const page = await openBuilder(env, { storage: storageWith(older, project({ id: 'proj_2', title: 'Other' })) });
+  await openCard(page, 0);
+  await page.click('.step-tab[data-step="5"]');
+  assert.deepEqual(await step5(page), DEFAULTS);
+  assert.equal(await page.getAttribute('#xapiActivityId', 'placeholder'), 'urn:velmora:course:proj_1');
+
+  await page.check('#scormToggle');
+  await page.check('input[name="scormCompletion"][value="open"]');
+  await page.check('#scormAssessment');
+  await page.fill('#scormPassPercent', '65');
+  await page.uncheck('#scormResume');
+  await page.check('#xapiToggle');
+  await page.fill('#xapiEndpoint', 'https://lrs.example.com/xapi/');
+  await page.fill('#xapiActivityId', 'https://courses.example.com/older');
+  await page.fill('#xapiAuth', 'Basic c2VjcmV0LWtleQ==');
+  assert.match(await page.textContent('#xapiOptions'), /not saved with the project/);
+  await saveExit(page);
+
+  const rec = (await stored(page)).find((p) => p.id === 'proj_1');
+  assert.deepEqual(rec.exportSettings, {
+    scorm: { enabled: true, completion: 'open', assessment: true, passPercent: 65, resume: false },
+    xapi: { enabled: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older' },
+    singleFile: false,
+  });
+  assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('velmora_projects')), /c2VjcmV0/);
+
+  // another project (saved before export settings existed) shows the defaults, not these
+  await openCard(page, 1);
+  await page.click('.step-tab[data-step="5"]');
+  assert.deepEqual({ ...(await step5(page)), auth: '' }, DEFAULTS);
+  await page.click('#backToDashBtn');
+  await page.click('#backModal >> text=Discard');
+
+  // a new session: the settings are back, the key is not
+  await page.reload();
+  await page.waitForSelector('#dashboard .project-card');
+  await openCard(page, 0);
+  await page.click('.step-tab[data-step="5"]');
+  assert.deepEqual(await step5(page), {
+    scorm: true, panel: 'block', mode: 'open', assessment: true, pass: '65', resume: false,
+    xapi: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older', auth: '',
+  });
+  // a new project starts from the defaults again
+  await page.click('#backToDashBtn');
+  await page.click('#backModal >> text=Discard');
+  await page.click('.new-project-btn');
+  await page.click('.step-tab[data-step="5"]');
+  assert.deepEqual(await step5(page), DEFAULTS);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('SCORM off: the checklist calls the ZIP a web course; the result line and Show in folder', async () => {
+  const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_7', title: 'Web only', slideCount: 1 })) });
+  await openCard(page, 0);
+  await page.click('.step-tab[data-step="5"]');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  assert.equal(download.suggestedFilename(), 'Web_only.zip');
+  assert.equal(await page.textContent('#exportChecklist h3'), 'Stand-alone web course ready');
+  assert.match(await page.textContent('#exportChecklist p'), /stand-alone web course, not an LMS package/);
+  assert.doesNotMatch(await page.textContent('#exportChecklist'), /Upload the ZIP to your LMS/);
+  // a browser: the name, and nothing to reveal
+  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web_only.zip');
+  assert.equal(await page.isVisible('#revealExportBtn'), false);
+
+  // the desktop host: a bridge, and the host's word on where the file went
+  await page.evaluate(() => {
+    window.revealCalls = [];
+    window.__HOST_BRIDGE__ = {
+      invoke: (service, op, args) => {
+        window.revealCalls.push([service, op, args]);
+        return args.path.includes('gone') ? Promise.reject(new Error('not allowed')) : Promise.resolve(null);
+      },
+    };
+  });
+  const path = '/home/ann/Downloads/Web_only (1).zip';
+  const hostEvent = (detail) => page.evaluate((d) => window.dispatchEvent(new CustomEvent('velmora-download', { detail: d })), detail);
+  // an event with no export waiting for it changes nothing
+  await hostEvent({ name: 'other.zip', path: '/tmp/other.zip', ok: true });
+  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web_only.zip');
+
+  await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  assert.equal(await page.isVisible('#exportResult'), false, 'not claimed before the host says so');
+  await hostEvent({ name: 'Web_only (1).zip', path, ok: true });
+  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web_only (1).zip');
+  assert.equal(await page.isVisible('#revealExportBtn'), true);
+  await page.click('#revealExportBtn');
+  assert.deepEqual(await page.evaluate(() => window.revealCalls), [['opener', 'revealItemInDir', { path }]]);
+
+  // a failed download says so, with nothing to reveal
+  await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  await hostEvent({ name: 'Web_only.zip', path: '', ok: false });
+  assert.equal(await page.textContent('#exportResultText'), 'The ZIP could not be saved: Web_only.zip');
+  assert.equal(await page.isVisible('#revealExportBtn'), false);
+
+  // a refused reveal is shown, not swallowed
+  const messages = [];
+  page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
+  await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  await hostEvent({ name: 'gone.zip', path: '/home/ann/Downloads/gone.zip', ok: true });
+  await page.click('#revealExportBtn');
+  await page.waitForFunction(() => window.revealCalls.length === 2);
+  await page.waitForTimeout(100);
+  assert.deepEqual(messages, ['The folder could not be shown: not allowed']);
+
+  // in another language the checklist speaks it
+  await page.evaluate(() => window.setLanguage('fr'));
+  await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  assert.equal(await page.textContent('#exportChecklist h3'), 'Cours web autonome prêt');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
