@@ -100,6 +100,17 @@ export function playerBrowser(launchOptions) {
   return suite;
 }
 
+// Critical and serious accessibility faults that axe-core finds in the page, one line each.
+const AXE = join(ROOT, 'node_modules', 'axe-core', 'axe.min.js');
+
+export async function axeFaults(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations
+    .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
 // ---- the LRS ---------------------------------------------------------------------------
 // Accepts statements at <base>/xapi/statements, checks the version and auth headers and
 // each statement, keeps what arrived (valid or not) and answers 400 to invalid ones.

@@ -8,7 +8,7 @@ import { writeFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch, openBuilder, tempDir } from './browser.mjs';
-import { pngBytes, readArchive, servePackage } from './package-kit.mjs';
+import { pngBytes, readArchive, servePackage, axeFaults } from './package-kit.mjs';
 
 let env;
 let page;
@@ -79,6 +79,7 @@ async function shownSizes(url) {
       return el && el.complete && el.naturalWidth > 0 && [el.naturalWidth, el.naturalHeight];
     });
     sizes.push(await img.jsonValue());
+    if (i < 2) assert.deepEqual(await axeFaults(player), [], `page ${i + 1} of ${url}`);
   }
   assert.deepEqual(errors, []);
   await player.close();

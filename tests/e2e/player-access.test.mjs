@@ -4,12 +4,8 @@
 // course in an LMS and reaches the last page; the lightbox holds focus like a modal.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { ROOT } from './browser.mjs';
-import { playerBrowser, coursePackage, quizHotspot } from './package-kit.mjs';
+import { playerBrowser, coursePackage, quizHotspot, axeFaults } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
-
-const AXE = join(ROOT, 'node_modules', 'axe-core', 'axe.min.js');
 
 const suite = playerBrowser();
 const servedCourse = (options, prefix = 'access-') => suite.serve(coursePackage(generateViewerHtml, options), prefix);
@@ -21,15 +17,6 @@ async function openPage(url, viewport) {
   if (viewport) await page.setViewportSize(viewport);
   await page.goto(url);
   return page;
-}
-
-// Critical and serious violations, one line each.
-async function axeFaults(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  return result.violations
-    .filter((v) => v.impact === 'critical' || v.impact === 'serious')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
 const TRANSCRIPTS = { 0: 'Welcome to the course about safe lifting.', 1: 'Bend your knees.', 2: '', 3: 'The end.' };
