@@ -56,6 +56,17 @@ test('an archive of texts, bytes, Blobs and folders reads back exactly, every en
   assert.equal(await read.file('videos/README.txt').async('string'), 'replaced in place');
 });
 
+test('entries spread over several Blobs of a few megabytes read back whole and in order', async () => {
+  const zip = new StoredZip();
+  const big = [0, 1, 2, 3].map((k) => Uint8Array.from({ length: 1_700_000 + k }, (_, i) => (i * (k + 3)) & 255));
+  big.forEach((bytes, k) => zip.file(`slides/s${k}.png`, bytes));
+  zip.file('last.txt', 'end');
+  const read = await JSZip.loadAsync(await zip.toBlob().arrayBuffer(), { checkCRC32: true });
+  assert.deepEqual(Object.keys(read.files), ['slides/s0.png', 'slides/s1.png', 'slides/s2.png', 'slides/s3.png', 'last.txt']);
+  for (const [k, bytes] of big.entries()) assert.ok(Buffer.from(await read.file(`slides/s${k}.png`).async('uint8array')).equals(bytes), k);
+  assert.equal(await read.file('last.txt').async('string'), 'end');
+});
+
 test('a reserved name never filled is an error, not an empty file', () => {
   const zip = new StoredZip();
   zip.reserve('index.html');

@@ -1,6 +1,7 @@
-// A ZIP archive whose entries are all stored (method 0), built as a Blob from parts: each
-// entry's bytes become a Blob as soon as they are added, so the page holds no second copy
-// of the course while the archive grows, and the CRC-32 is computed eight bytes at a time.
+// A ZIP archive whose entries are all stored (method 0), built as a Blob from parts: the
+// bytes added go into Blobs of a few megabytes as the archive grows (each entry a slice of
+// one), so the page holds no second copy of the course and makes few Blobs, which are
+// costly one by one. The CRC-32 is computed eight bytes at a time.
 // Entries keep the order in which their names were first added; adding a name again
 // replaces its content in place. Names are written in UTF-8 (flag bit 11). Uses only Blob
 // and TextEncoder, so it runs in Node as well as in the page.
@@ -33,6 +34,7 @@ export function crc32(bytes, crc = 0) {
 }
 
 const LIMIT = 0xffffffff;
+const GROUP_BYTES = 4 * 1024 * 1024;
 
 // Date and time in the two 16-bit MS-DOS fields that ZIP headers use (local time).
 function dosDateTime(d) {
@@ -54,13 +56,32 @@ export class StoredZip {
     this.entries = new Map();
     this.stamp = dosDateTime(when);
     this.encoder = new TextEncoder();
+    this.group = []; // [entry, bytes] not yet in a Blob
+    this.groupBytes = 0;
   }
 
   // A file from a text or from bytes.
   file(name, data) {
     const bytes = typeof data === 'string' ? this.encoder.encode(data) : data;
-    this.entries.set(name, { crc: crc32(bytes), size: bytes.length, body: new Blob([bytes]) });
+    const entry = { crc: crc32(bytes), size: bytes.length, body: null };
+    this.entries.set(name, entry);
+    this.group.push([entry, bytes]);
+    this.groupBytes += bytes.length;
+    if (this.groupBytes >= GROUP_BYTES) this.flush();
     return this;
+  }
+
+  // Puts the bytes added since the last flush into one Blob.
+  flush() {
+    if (!this.group.length) return;
+    const blob = new Blob(this.group.map(([, bytes]) => bytes));
+    let at = 0;
+    for (const [entry, bytes] of this.group) {
+      entry.body = blob.slice(at, at + bytes.length);
+      at += bytes.length;
+    }
+    this.group = [];
+    this.groupBytes = 0;
   }
 
   // A file from a Blob (a File the author chose): read once for its CRC, stored as it is.
@@ -88,6 +109,7 @@ export class StoredZip {
   }
 
   toBlob() {
+    this.flush();
     const parts = [];
     const central = [];
     let offset = 0;
