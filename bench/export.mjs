@@ -1,40 +1,18 @@
 // Export of a 100-slide course (1920x1080 PNGs) in the Builder against `zip -0` of the
-// same files, alternated in one run; peak memory growth of the browser's processes during
-// the export against the archive's size; and the exported player's time to its first
-// page against a plain page that holds the same images inline. Prints min/median/max and
-// ratios (targets: export <= 3x zip -0, memory <= 3.5x archive, first page <= 1.2x).
-// Never fails.
+// same files, alternated in one run; and peak memory growth of the browser's processes
+// during the export against the archive's size. Prints min/median/max and ratios
+// (targets: export <= 3x zip -0, memory <= 3.5x archive). Never fails. The player's first
+// page and memory are measured by bench/player-load.mjs.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { encodeRgbPng } from '../tests/fixtures/png.mjs';
+import { slidePng } from './lib/slide-png.mjs';
 import { launch, openBuilder, tempDir } from '../tests/e2e/browser.mjs';
-import { serve } from '../tests/e2e/server.mjs';
 import { stats, fmt } from './lib/import-stats.mjs';
 
 const SLIDES = Number(process.env.BENCH_SLIDES || 100);
 const RUNS = Number(process.env.BENCH_RUNS || 3);
-const LOADS = Number(process.env.BENCH_LOADS || 5);
 const MB = 1024 * 1024;
-
-// ---- a slide-like PNG: flat background, a few blocks, a band of noise ------------------
-function slidePng(seed, w = 1920, h = 1080) {
-  const row = 1 + w * 3;
-  const raw = Buffer.alloc(row * h, 245);
-  let rnd = Math.imul(seed, 2654435761) >>> 0;
-  for (let y = 0; y < h; y++) {
-    raw[y * row] = 0;
-    for (let x = 0; x < w; x++) {
-      const o = y * row + 1 + x * 3;
-      if (y > 120 && y < 220 && x > 100 && x < 1400) { raw[o] = 30; raw[o + 1] = 60; raw[o + 2] = 120; }
-      if (y > 300 && y < 340 && x > 100 + (seed % 5) * 60) {
-        rnd = (Math.imul(rnd, 1103515245) + 12345) >>> 0;
-        raw[o] = rnd >>> 24; raw[o + 1] = (rnd >>> 16) & 255; raw[o + 2] = 200;
-      }
-    }
-  }
-  return encodeRgbPng(w, h, raw, 6);
-}
 
 // ---- memory of every process of the browser started here --------------------------------
 function descendants() {
@@ -93,6 +71,7 @@ try {
 
   const exportMs = [];
   const zipMs = [];
+  const buildMs = [];
   const memRatio = [];
   const memMb = [];
   let archive = null;
@@ -112,9 +91,13 @@ try {
       }
     })();
     const start = performance.now();
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+    const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
+      const t = performance.now();
+      return window.exportZip().then(() => performance.now() - t);
+    })]);
     const path = await download.path();
     exportMs.push(performance.now() - start);
+    buildMs.push(built);
     sampling = false;
     await sampler;
     archiveSize = statSync(path).size;
@@ -135,39 +118,12 @@ try {
   const z = stats(zipMs);
   console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
   console.log(`  export (click to download) ms: ${fmt(e, 0)}`);
+  console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
   console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
-  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3)`);
+  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
   console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
   console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
 
-  // ---- first page of the player against a plain page with the same images inline -------
-  const plain = '<!DOCTYPE html><html><head><meta charset="UTF-8"></head><body style="margin:0;background:#111">'
-    + pngs.map((b) => `<img style="max-width:90vw;max-height:80vh" src="data:image/png;base64,${b.toString('base64')}">`).join('\n')
-    + '</body></html>';
-  writeFileSync(join(archive, 'plain.html'), plain);
-  const server = await serve(archive);
-  const firstImage = (sel) => `(() => { const img = document.querySelector(${JSON.stringify(sel)}); return img && img.complete && img.naturalWidth > 0 ? performance.now() : false; })()`;
-  const timeTo = async (file, sel) => {
-    const p = await env.context.newPage();
-    await p.goto(`${server.url}/${file}`, { waitUntil: 'commit' });
-    const handle = await p.waitForFunction(firstImage(sel), null, { polling: 'raf', timeout: 120000 });
-    const ms = await handle.jsonValue();
-    await p.close();
-    return ms;
-  };
-  const playerMs = [];
-  const plainMs = [];
-  for (let i = 0; i < LOADS; i++) {
-    playerMs.push(await timeTo('index.html', '#pc img'));
-    plainMs.push(await timeTo('plain.html', 'img'));
-  }
-  await server.close();
-  const pl = stats(playerMs);
-  const pp = stats(plainMs);
-  console.log(`Player time to first page, ${LOADS} loads each`);
-  console.log(`  player index.html ms:          ${fmt(pl, 0)}`);
-  console.log(`  plain page, same images ms:    ${fmt(pp, 0)}`);
-  console.log(`  ratio of medians: ${(pl.median / pp.median).toFixed(2)}x (target <= 1.2)`);
 } finally {
   await env.close();
 }

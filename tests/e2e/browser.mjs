@@ -16,11 +16,12 @@ export function tempDir(prefix) {
   return mkdtempSync(join(TMP, prefix));
 }
 
-export async function launch({ root = DIST } = {}) {
+// `contextOptions` are playwright's (a phone: viewport, hasTouch, isMobile).
+export async function launch({ root = DIST, contextOptions = {} } = {}) {
   const server = await serve(root);
   const context = await chromium.launchPersistentContext(tempDir('chromium-'), {
     executablePath: '/usr/bin/chromium', headless: true, acceptDownloads: true,
-    viewport: { width: 1280, height: 860 },
+    viewport: { width: 1280, height: 860 }, ...contextOptions,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });

@@ -11,6 +11,7 @@ import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/exp
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
 import { pageEntries } from '../../page/src/model/model.js';
 import { generateViewerHtml } from '../page/player-assets.mjs';
+import { imageSize } from '../../page/src/export/slide-files.js';
 import { validateScormManifest } from '../page/scorm-schema.mjs';
 
 // Author text that would run or break markup if it were not escaped.
@@ -212,11 +213,16 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   const valid = validateScormManifest(xml);
   assert.ok(valid.valid, valid.output);
 
-  // index.html is exactly the player for these records
-  const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides), snap.animation,
+  // index.html is exactly the player for these records: images by address into slides/,
+  // with each slide's pixel size
+  const fileNames = snap.slides.map((s) => s.name);
+  const sizes = Object.fromEntries(snap.slides.map((s, i) => [String(i), imageSize(bytesOf(s.dataUrl))]));
+  assert.deepEqual(sizes['0'], [320, 180]);
+  const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides, { fileNames }), snap.animation,
     { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: true },
     indexedTranscripts(snap.slides, snap.transcripts),
-    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw', activityId: `urn:velmora:course:${projectId}` });
+    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw', activityId: `urn:velmora:course:${projectId}` },
+    { sizes });
   assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
 
   // checklist: one video included

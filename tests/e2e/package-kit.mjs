@@ -7,7 +7,8 @@ import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { createRequire } from 'node:module';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { ROOT, tempDir } from './browser.mjs';
+import { before, after } from 'node:test';
+import { ROOT, tempDir, launch } from './browser.mjs';
 import { encodeRgbPng } from '../fixtures/png.mjs';
 import { serve } from './server.mjs';
 
@@ -82,6 +83,34 @@ export async function servePackage(files, prefix = 'pkg-') {
   return { dir, ...server };
 }
 
+// One browser for a test file (launched before its tests, closed after them with every
+// package served through `serve`).
+export function playerBrowser(launchOptions) {
+  const suite = { env: null, servers: [] };
+  before(async () => { suite.env = await launch(launchOptions); });
+  after(async () => {
+    for (const s of suite.servers) await s.close();
+    await suite.env?.close();
+  });
+  suite.serve = async (files, prefix) => {
+    const pkg = await servePackage(files, prefix);
+    suite.servers.push(pkg);
+    return pkg;
+  };
+  return suite;
+}
+
+// Critical and serious accessibility faults that axe-core finds in the page, one line each.
+const AXE = join(ROOT, 'node_modules', 'axe-core', 'axe.min.js');
+
+export async function axeFaults(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations
+    .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
 // ---- the LRS ---------------------------------------------------------------------------
 // Accepts statements at <base>/xapi/statements, checks the version and auth headers and
 // each statement, keeps what arrived (valid or not) and answers 400 to invalid ones.
@@ -150,14 +179,34 @@ export function quizHotspot(x, y, { correct = [true, false], answerType = 'singl
 
 // A course of `hotspots.length` pages (hotspots[i] lists page i's hotspots) as the
 // generator writes it for the given transition and options.
-export function coursePlayer(generateViewerHtml, { hotspots, anim = 'none', scorm, xapi, title = 'Course' }) {
-  const colours = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
+export function coursePlayer(generateViewerHtml, options) {
+  return coursePackage(generateViewerHtml, { ...options, inline: true })['index.html'];
+}
+
+const COLOURS = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
+
+// The files of such a course as an export lays them out: index.html, and unless `inline`
+// the slide images under slides/ (`size` gives each one's pixel size, by page index).
+export function coursePackage(generateViewerHtml, {
+  hotspots, anim = 'none', scorm, xapi, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90],
+}) {
+  const files = {};
   const images = {};
+  const sizes = {};
   const pages = hotspots.map((list, i) => {
-    images[String(i)] = pngDataUrl(160, 90, colours[i % colours.length], i);
+    const [w, h] = size(i);
+    const name = `p${i}.png`;
+    const png = pngBytes(w, h, COLOURS[i % COLOURS.length], i);
+    if (inline) images[String(i)] = 'data:image/png;base64,' + png.toString('base64');
+    else {
+      files[`slides/${name}`] = png;
+      images[String(i)] = `slides/${name}`;
+    }
+    sizes[String(i)] = [w, h];
     const type = i === 0 ? 'cover' : i === hotspots.length - 1 ? 'back' : 'single';
-    return { type, slides: [{ index: i, filename: `p${i}.png`, hotspots: list, transcript: '' }] };
+    return { type, slides: [{ index: i, filename: name, hotspots: list, transcript: transcripts[i] || '' }] };
   });
   const manifest = { title, subtitle: '', animation: anim, pages };
-  return generateViewerHtml(title, '', manifest, images, anim, scorm, {}, xapi);
+  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, scorm, transcripts, xapi, inline ? undefined : { sizes });
+  return files;
 }

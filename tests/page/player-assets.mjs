@@ -11,16 +11,17 @@ const read = (name) => readFileSync(join(dir, name), 'utf8');
 export const helpersText = read('helpers.player.js');
 export const learnerText = read('learner.player.js');
 export const trackingText = read('tracking.player.js');
+export const uiText = read('ui.player.js');
 export const runtimeText = read('runtime.player.js');
 export const stylesText = read('styles.player.css');
-export const playerScript = [helpersText, learnerText, trackingText, runtimeText].map((t) => t.trim()).join('\n\n');
+export const playerScript = [helpersText, learnerText, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 
 // The helper functions evaluated on their own: they touch no page.
 export function playerHelpers() {
   const ctx = vm.createContext({});
-  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, getEmbedUrl, encodeName, percentOf };`, ctx);
+  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
   return ctx.h;
 }
 

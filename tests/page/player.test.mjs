@@ -81,15 +81,23 @@ test('skeleton: escaped title and subtitle, the fixed elements, no inline handle
   assert.ok(html.startsWith('<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="UTF-8">\n'));
   assert.match(html, /<meta name="viewport" content="width=device-width, initial-scale=1.0">/);
   assert.match(html, /<title>A &amp; &lt;b&gt;&quot;T&quot;&lt;\/b&gt;<\/title>/);
-  assert.match(html, /<div class="book-title">A &amp; &lt;b&gt;&quot;T&quot;&lt;\/b&gt; &mdash; Sub &lt;i&gt;<\/div>/);
-  for (const id of ['bookWrap', 'prevBtn', 'dots', 'nextBtn', 'pageInfo', 'fsBtn', 'lightbox', 'lbClose', 'lbTitle', 'lbContent']) {
+  assert.match(html, /<h1 class="book-title">A &amp; &lt;b&gt;&quot;T&quot;&lt;\/b&gt; &mdash; Sub &lt;i&gt;<\/h1>/);
+  for (const id of ['bookWrap', 'prevBtn', 'dots', 'nextBtn', 'pageInfo', 'fsBtn', 'lightbox', 'lbClose', 'lbTitle', 'lbContent', 'announcer']) {
     assert.match(html, new RegExp(`id="${id}"`), id);
   }
-  assert.match(html, /<button type="button" class="fs-btn" id="fsBtn" title="Fullscreen">\u26F6<\/button>/);
+  // every control is named, and its icon is drawn inline rather than taken from a font
+  for (const [id, name] of [['prevBtn', 'Previous page'], ['nextBtn', 'Next page'], ['fsBtn', 'Full screen'], ['transcriptBtn', 'Transcript'], ['lbClose', 'Close']]) {
+    const m = new RegExp(`<button [^>]*id="${id}"[^>]*>(.*?)</button>`).exec(html);
+    assert.ok(m, id);
+    assert.match(m[0], new RegExp(`aria-label="${name}"`), id);
+    assert.match(m[1], /^<svg [^>]*aria-hidden="true"[^>]*>.*<\/svg>$/, id);
+  }
+  assert.doesNotMatch(html, /[\u25C0\u25B6\u26F6]/);
   assert.equal(html.match(/<style>/g).length, 1);
   // no on...= attribute in the markup, nor in the markup that the script builds
   assert.doesNotMatch(html, /\son[a-z]+\s*=/i);
   assert.doesNotMatch(generateViewerHtml('T', '', ...course().args.slice(2)), /book-title">T &mdash;/);
+  assert.match(html, /<div class="lightbox" id="lightbox" role="dialog" aria-modal="true"/);
 });
 
 test('the player script carries nothing that could end or alter its script element', () => {
@@ -121,4 +129,49 @@ test('embed addresses, escaping and percentages', () => {
   for (const [right, total, pct] of [[1, 8, 13], [2, 3, 67], [3, 4, 75], [4, 5, 80], [7, 40, 18], [0, 3, 0], [3, 3, 100]]) {
     assert.equal(h.percentOf(right, total), pct, `${right}/${total}`);
   }
+});
+
+test('alt texts, marker order and names, the book frame and the slides fetched next', () => {
+  const h = playerHelpers();
+  assert.equal(h.altText('', 3, 10), 'Page 3 of 10');
+  assert.equal(h.altText('  \n ', 1, 1), 'Page 1 of 1');
+  assert.equal(h.altText('Hello\n\n  world ', 1, 2), 'Hello world');
+  const long = 'word '.repeat(60);
+  const alt = h.altText(long, 1, 2);
+  assert.ok(alt.length <= 151 && alt.endsWith('word\u2026'), alt);
+
+  // rows of 5 % top to bottom, then left to right; a marker a little lower on the same row keeps its place
+  const spots = [{ x: 80, y: 11 }, { x: 10, y: 60 }, { x: 20, y: 12 }, { x: 50, y: 2 }];
+  assert.deepEqual(h.readingOrder(spots).map((s) => `${s.x},${s.y}`), ['50,2', '20,12', '80,11', '10,60']);
+  assert.deepEqual(spots.map((s) => s.x), [80, 10, 20, 50], 'the list itself is left alone');
+
+  for (const [spot, name] of [
+    [{ type: 'quiz', label: '' }, 'Quiz'], [{ type: 'quiz', label: 'Quiz' }, 'Quiz'],
+    [{ type: 'text', label: 'Note' }, 'Note (text)'], [{ type: 'video', label: ' Clip ' }, 'Clip (video)'], [{ label: '' }, 'Video'],
+  ]) assert.equal(h.markerName(spot), name);
+
+  assert.equal(h.frameShape({}), null);
+  assert.equal(h.frameShape({ 0: [1024, 768], 1: [1240, 1754], 2: [100, 1000], 3: null }), 1240 / 1754);
+  assert.deepEqual({ ...h.fitFrame(16 / 9, 1000, 400) }, { width: 711, height: 400 });
+  assert.deepEqual({ ...h.fitFrame(16 / 9, 320, 700) }, { width: 320, height: 180 });
+
+  assert.deepEqual([...h.neighbours(0, 1)], []);
+  assert.deepEqual([...h.neighbours(0, 5)], [1, 2]);
+  assert.deepEqual([...h.neighbours(4, 5)], [3]);
+  assert.deepEqual([...h.neighbours(2, 5)], [3, 1, 4]);
+});
+
+test('the cover image is preloaded from slides/, never when inline', () => {
+  const c = course();
+  const html = generateViewerHtml(c.args[0], '', c.manifest, { 0: 'slides/a%20%22b.png', 1: 'slides/b.png' }, 'fade');
+  assert.equal(html.match(/<link rel="preload"[^>]*>/g).join(), '<link rel="preload" as="image" href="slides/a%20%22b.png">');
+  assert.ok(html.indexOf('rel="preload"') < html.indexOf('</head>'));
+  assert.doesNotMatch(generateViewerHtml(...c.args), /rel="preload"/);
+});
+
+test('the slide sizes follow the six records as a seventh constant', () => {
+  const c = course();
+  const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] } });
+  assert.equal(scriptOf(html).split('\n').filter(Boolean)[6], 'const slideSizes = {"0":[1920,1080]};');
+  assert.equal(scriptOf(generateViewerHtml(...c.args)).split('\n').filter(Boolean)[6], 'const slideSizes = {};');
 });

@@ -15,6 +15,8 @@ import {
 } from './texts.js';
 import { generateScormManifest, manifestIdentifier } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
+import { uniqueSlideNames, imageSize } from './slide-files.js';
+import { StoredZip } from './stored-zip.js';
 import { readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId } from './settings.js';
 import { newProjectId } from '../store/record.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
@@ -109,54 +111,72 @@ function showChecklist(missing, addedCount, scormEnabled) {
   box.classList.add('shown');
 }
 
-// Builds the whole archive in memory; the records are taken at the start, the images
-// and videos read as the run goes on.
+// Adds the slides under slides/ one after another, keeping the page responsive, and
+// returns each one's pixel size read from its header (null where it cannot be read).
+async function addSlides(zip, slides, fileNames) {
+  zip.folder('slides');
+  const sizes = [];
+  for (const [i, slide] of slides.entries()) {
+    const bytes = await dataUrlBytes(slide.dataUrl);
+    const name = `slides/${fileNames[i]}`;
+    if (bytes instanceof Uint8Array) {
+      sizes.push(imageSize(bytes));
+      zip.file(name, bytes);
+    } else {
+      sizes.push(null);
+      await zip.blobFile(name, bytes);
+    }
+    if (i % 8 === 7) await yieldToPage();
+  }
+  return sizes;
+}
+
+// Builds the whole archive; the records are taken at the start, the images and videos
+// read as the run goes on. Each entry's bytes go into a Blob as they are added, so the
+// page never holds the course twice.
 async function buildPackage() {
   const title = courseTitle();
   const subtitle = $('bookSubtitle').value.trim();
+  const singleFile = $('singleFileToggle').checked;
   computePages(state);
   const { slides, hotspots, transcripts, selectedAnimation: animation } = state;
-  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts });
-  const images = imageMap(slides);
+  const fileNames = uniqueSlideNames(slides.map((s) => s.name));
+  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts, fileNames });
+  const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const { scorm, xapi } = readOptions();
-  // The player page carries every image: it goes to JSZip as UTF-8 bytes written from
-  // the generator's pieces (JSZip's own encoder is slow on text of that size, and one
-  // joined text would be another copy of every image).
-  const playerBytes = utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi));
 
-  if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
-  const zip = new window.JSZip();
-  zip.file('index.html', playerBytes);
+  const zip = new StoredZip();
+  // the player needs the slide sizes, which the images' headers give as they are added
+  zip.reserve('index.html');
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
   // its place in the archive now, its text once every file is known
   if (scorm.enabled) zip.file('imsmanifest.xml', '');
-  const slideDir = zip.folder('slides');
-  for (const [i, slide] of slides.entries()) {
-    slideDir.file(slide.name, await dataUrlBytes(slide.dataUrl));
-    if (i % 8 === 7) await yieldToPage();
-  }
-  const videoDir = zip.folder('videos');
+  const sizes = {};
+  (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
+  // A single-file player carries every image: it is written as UTF-8 bytes from the
+  // generator's pieces, since one joined text would be another copy of every image.
+  zip.file('index.html', utf8Join(
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
+  zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(state.videoFiles)) {
-    videoDir.file(name, file);
+    await zip.blobFile(`videos/${name}`, file);
     added.add(name);
   }
   const missing = missingVideos(hotspots, added);
-  videoDir.file('README.txt', readmeText(missing, added.size));
+  zip.file('videos/README.txt', readmeText(missing, added.size));
   if (scorm.enabled) {
-    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== 'imsmanifest.xml');
+    const files = zip.fileNames().filter((n) => n !== 'imsmanifest.xml');
     zip.file('imsmanifest.xml', generateScormManifest(title, {
       identifier: manifestIdentifier(state.currentProjectId),
       masteryScore: scorm.assessment ? scorm.passPercent : null,
       files,
     }));
   }
-  const blob = await zip.generateAsync({ type: 'blob' });
-  return { blob, name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
+  return { blob: zip.toBlob(), name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where

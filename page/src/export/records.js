@@ -2,6 +2,7 @@
 // the course manifest, the image and transcript maps keyed by slide position, the
 // SCORM and xAPI options and the list of MP4 files that hotspots name but nobody chose.
 // Pure: no DOM.
+import { slideAddress } from './slide-files.js';
 
 // Fields of a hotspot in the order the manifest writes them.
 const HOTSPOT_FIELDS = [
@@ -36,32 +37,35 @@ function hotspotsOf(hotspots, id) {
   return Array.isArray(list) ? list : [];
 }
 
-export function manifestSlide(index, slide, hotspots, transcripts) {
+// `fileName` is the slide's file under slides/, its own name unless another slide holds it.
+export function manifestSlide(index, slide, hotspots, transcripts, fileName = slide.name) {
   return {
     index,
-    filename: slide.name,
+    filename: fileName,
     hotspots: hotspotsOf(hotspots, slide.id).map(manifestHotspot),
     transcript: transcriptOf(transcripts, slide.id),
   };
 }
 
 // The course manifest: title, subtitle, transition and one manifest page per page entry.
-export function courseManifest({ title, subtitle, animation, pages, slides, hotspots, transcripts }) {
+// `fileNames` lists the slides' file names in slide order (their own names by default).
+export function courseManifest({ title, subtitle, animation, pages, slides, hotspots, transcripts, fileNames }) {
   return {
     title,
     subtitle,
     animation,
     pages: pages.map((p) => ({
       type: p.type,
-      slides: p.slideIndices.map((i) => manifestSlide(i, slides[i], hotspots, transcripts)),
+      slides: p.slideIndices.map((i) => manifestSlide(i, slides[i], hotspots, transcripts, fileNames ? fileNames[i] : slides[i].name)),
     })),
   };
 }
 
-// Slide position ("0", "1", ...) to the slide's image data URL.
-export function imageMap(slides) {
+// Slide position ("0", "1", ...) to where the player finds the slide's image: the
+// relative address of its file under slides/, or with `inline` its data URL.
+export function imageMap(slides, { fileNames, inline = false } = {}) {
   const map = {};
-  slides.forEach((s, i) => { map[String(i)] = s.dataUrl; });
+  slides.forEach((s, i) => { map[String(i)] = inline || !fileNames ? s.dataUrl : slideAddress(fileNames[i]); });
   return map;
 }
 

@@ -43,9 +43,6 @@ export function normaliseExportSettings(raw) {
   };
 }
 
-// singleFile has no control of its own here: it is carried as the project had it.
-let carriedSingleFile = false;
-
 export function readExportSettings() {
   const checked = document.querySelector('input[name="scormCompletion"]:checked');
   return normaliseExportSettings({
@@ -57,7 +54,7 @@ export function readExportSettings() {
       resume: $('scormResume').checked,
     },
     xapi: { enabled: $('xapiToggle').checked, endpoint: $('xapiEndpoint').value, activityId: $('xapiActivityId').value },
-    singleFile: carriedSingleFile,
+    singleFile: $('singleFileToggle').checked,
   });
 }
 
@@ -78,7 +75,7 @@ export function applyExportSettings(settings, projectId) {
   $('xapiEndpoint').value = s.xapi.endpoint;
   $('xapiActivityId').value = s.xapi.activityId;
   $('xapiActivityId').placeholder = derivedActivityId(projectId);
-  carriedSingleFile = s.singleFile;
+  $('singleFileToggle').checked = s.singleFile;
   showWhile(s.scorm.enabled, 'scormOptions');
   showWhile(s.scorm.assessment, 'assessmentOptions');
   showWhile(s.xapi.enabled, 'xapiOptions');

@@ -1,8 +1,19 @@
 // Writes the Course player page (index.html): the document skeleton, the player's styles,
-// six one-line data constants and the player's runtime script. Pure: no DOM. The styles
-// and the runtime are text files handed in by the caller (the page bundle imports them
-// as text; tests read them from disk).
+// one-line data constants (the six records, then the slide sizes) and the player's
+// runtime script. Pure: no DOM. The styles and the runtime are text files handed in by
+// the caller (the page bundle imports them as text; tests read them from disk).
 import { escHtml } from '../export/escape.js';
+
+// Icons drawn inline, so they show whatever fonts the learner's system has.
+const svg = (path) => '<svg viewBox="0 0 24 24" width="22" height="22" aria-hidden="true" focusable="false">'
+  + `<path d="${path}" fill="none" stroke="currentColor" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/></svg>`;
+const ICONS = {
+  prev: svg('M15 5l-7 7 7 7'),
+  next: svg('M9 5l7 7-7 7'),
+  fullscreen: svg('M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5'),
+  transcript: svg('M6 3h9l4 4v14H6zM9 10h7M9 14h7M9 18h4'),
+  close: svg('M6 6l12 12M18 6L6 18'),
+};
 
 // Compact JSON for a script element: "<" is written as \u003c so no text in the data can
 // end the script element or open a comment inside it.
@@ -32,10 +43,20 @@ function scriptJsonPieces(map) {
   return pieces;
 }
 
+// The cover's image is asked for while the page itself still arrives (unless it is inline).
+function firstImagePreload(manifest, images) {
+  const first = manifest.pages[0] && manifest.pages[0].slides[0];
+  const src = first && images && images[first.index];
+  return typeof src === 'string' && src && !src.startsWith('data:')
+    ? [`<link rel="preload" as="image" href="${escHtml(src)}">`] : [];
+}
+
 // `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
-  function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi) {
+  // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
+  // book frame at the largest slide's shape and each slide's box at its own.
+  function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi, layout) {
     const constant = (name, pieces) => [`const ${name} = `, ...pieces, ';\n'];
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
     const head = [
@@ -45,20 +66,23 @@ export function makeViewerGenerator({ script, styles }) {
       '<meta charset="UTF-8">',
       '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
       `<title>${escHtml(title)}</title>`,
+      ...firstImagePreload(manifest, images),
       `<style>\n${styles.trim()}\n</style>`,
       '</head>',
       '<body>',
-      `<div class="book-title">${heading}</div>`,
-      '<div class="book-wrap" id="bookWrap"></div>',
-      '<div class="nav-bar">'
-        + '<button type="button" class="nav-btn" id="prevBtn">\u25C0</button>'
-        + '<div class="dots" id="dots"></div>'
-        + '<button type="button" class="nav-btn" id="nextBtn">\u25B6</button>'
+      `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
+      '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages"></main>',
+      '<nav class="nav-bar" id="navBar" aria-label="Page navigation">'
+        + `<button type="button" class="nav-btn" id="prevBtn" aria-label="Previous page">${ICONS.prev}</button>`
+        + '<div class="dots" id="dots" role="group" aria-label="Go to page"></div>'
+        + `<button type="button" class="nav-btn" id="nextBtn" aria-label="Next page">${ICONS.next}</button>`
         + '<span class="page-info" id="pageInfo"></span>'
-        + '<button type="button" class="fs-btn" id="fsBtn" title="Fullscreen">\u26F6</button>'
-        + '</div>',
-      '<div class="lightbox" id="lightbox">'
-        + '<button type="button" class="lb-close" id="lbClose">\u00D7</button>'
+        + `<button type="button" class="nav-btn tr-btn" id="transcriptBtn" aria-label="Transcript" title="Transcript" hidden>${ICONS.transcript}</button>`
+        + `<button type="button" class="fs-btn" id="fsBtn" aria-label="Full screen" title="Full screen">${ICONS.fullscreen}</button>`
+        + '</nav>',
+      '<div class="sr-only" id="announcer" aria-live="polite" aria-atomic="true"></div>',
+      '<div class="lightbox" id="lightbox" role="dialog" aria-modal="true" aria-label="Dialog">'
+        + `<button type="button" class="lb-close" id="lbClose" aria-label="Close">${ICONS.close}</button>`
         + '<div class="lb-title" id="lbTitle"></div>'
         + '<div class="lb-content" id="lbContent"></div>'
         + '</div>',
@@ -73,6 +97,7 @@ export function makeViewerGenerator({ script, styles }) {
       ...constant('scorm', [scriptJson(scorm || { enabled: false })]),
       ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
       ...constant('transcriptData', [scriptJson(transcripts || {})]),
+      ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
       `${script.trim()}\n</script>\n</body>\n</html>\n`,
     ];
   }

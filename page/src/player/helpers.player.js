@@ -41,3 +41,55 @@ function encodeName(name) {
 function percentOf(right, total) {
   return Math.round((right * 100) / total);
 }
+
+// Alternative text of a slide image: the start of its transcript, else its place in the
+// course.
+const ALT_MAX = 150;
+function altText(transcript, n, total) {
+  const text = String(transcript == null ? '' : transcript).replace(/\s+/g, ' ').trim();
+  if (!text) return 'Page ' + n + ' of ' + total;
+  if (text.length <= ALT_MAX) return text;
+  const cut = text.slice(0, ALT_MAX);
+  const space = cut.lastIndexOf(' ');
+  return (space > ALT_MAX / 2 ? cut.slice(0, space) : cut) + '\u2026';
+}
+
+// Markers in reading order: rows of 5 % of the slide's height, top to bottom, then left
+// to right within a row. Returns a new list.
+function readingOrder(hotspots) {
+  const row = (h) => Math.floor((Number(h.y) || 0) / 5);
+  return hotspots.map((h, i) => [h, i])
+    .sort((a, b) => row(a[0]) - row(b[0]) || (Number(a[0].x) || 0) - (Number(b[0].x) || 0) || a[1] - b[1])
+    .map((e) => e[0]);
+}
+
+// The accessible name of a marker: its label and its kind.
+function markerName(h) {
+  const kind = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
+  const label = String(h.label || '').trim();
+  return label && label !== kind ? label + ' (' + kind.toLowerCase() + ')' : kind;
+}
+
+// The book frame: the largest slide's shape (by area) fitted into the free space.
+// `sizes` maps slide positions to [width, height]; null when none is known.
+function frameShape(sizes) {
+  let best = null;
+  for (const k of Object.keys(sizes || {})) {
+    const s = sizes[k];
+    if (!s || !(s[0] > 0) || !(s[1] > 0)) continue;
+    if (!best || s[0] * s[1] > best[0] * best[1]) best = s;
+  }
+  return best ? best[0] / best[1] : null;
+}
+
+function fitFrame(aspect, width, height) {
+  const w = Math.max(0, Math.min(width, height * aspect));
+  return { width: Math.floor(w), height: Math.floor(w / aspect) };
+}
+
+// Slides to fetch after the page shown, nearest first: the next, then the previous.
+function neighbours(cur, count) {
+  const out = [];
+  for (const i of [cur + 1, cur - 1, cur + 2]) if (i >= 0 && i < count) out.push(i);
+  return out;
+}

@@ -3,11 +3,12 @@
 import helpers from './helpers.player.js';
 import learner from './learner.player.js';
 import tracking from './tracking.player.js';
+import ui from './ui.player.js';
 import runtime from './runtime.player.js';
 import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
-  script: [helpers, learner, tracking, runtime].map((text) => text.trim()).join('\n\n'),
+  script: [helpers, learner, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
   styles,
 });

@@ -1,8 +1,11 @@
-// Course player runtime. The exported index.html runs this script right after six data
-// constants written by the generator: pages, images, anim, scorm, xapi, transcriptData.
-// It binds every handler itself (no inline handlers), delegating for markers and dots.
-/* global pages, images, anim, esc, escAttr, getEmbedUrl, encodeName,
-   trackingStart, pageShown, quizOpened, quizAnswered */
+// Course player runtime. The exported index.html runs this script right after the data
+// constants written by the generator: pages, images, anim, scorm, xapi, transcriptData,
+// slideSizes. It binds every handler itself (no inline handlers), delegating for markers
+// and dots. The learner-facing controls (navigation bar, focus, swipe, book frame, image
+// loading) live in ui.player.js, which the generator writes before this file.
+/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, getEmbedUrl, encodeName,
+   trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
+   drawNav, pageDrawn, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
 
 // ---- state ----------------------------------------------------------------------------
 let cur = 0;
@@ -26,21 +29,32 @@ const lbTitle = $('lbTitle');
 const lbContent = $('lbContent');
 
 // ---- pages and navigation ---------------------------------------------------------------
+// A marker is a button named by its label and kind.
 function beaconMarkup(h) {
   const kind = h.type === 'quiz' ? ' quiz-beacon' : h.type === 'text' ? ' text-beacon' : '';
   const fallback = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
-  return '<div class="beacon' + kind + '" style="left:' + Number(h.x) + '%;top:' + Number(h.y) + '%"'
+  return '<button type="button" class="beacon' + kind + '" style="left:' + Number(h.x) + '%;top:' + Number(h.y) + '%"'
+    + ' aria-label="' + escAttr(markerName(h)) + '"'
     + ' data-hotspot="' + escAttr(JSON.stringify(h)) + '">'
-    + '<div class="b-label">' + esc(h.label || fallback) + '</div></div>';
+    + '<span class="b-label" aria-hidden="true">' + esc(h.label || fallback) + '</span></button>';
+}
+
+// The slide's box takes the slide's own shape inside the book frame, so markers placed in
+// percent of the image stay on their spot.
+function slideMarkup(s, pageNo) {
+  const size = slideSizes[s.index];
+  const sized = size && size[0] > 0 && size[1] > 0;
+  const alt = altText(transcriptData[s.index] || s.transcript, pageNo, pages.length);
+  let html = '<div class="slide-wrap' + (sized ? ' sized' : '') + '"'
+    + (sized ? ' style="--ar:' + (size[0] / size[1]) + '"' : '') + '>'
+    + '<img class="page-slide single" src="' + escAttr(images[s.index]) + '" alt="' + escAttr(alt) + '">';
+  for (const h of readingOrder(s.hotspots || [])) html += beaconMarkup(h);
+  return html + '</div>';
 }
 
 function pageMarkup(page) {
   let html = '<div class="page-container" id="pc">';
-  for (const s of page.slides) {
-    html += '<div class="slide-wrap"><img class="page-slide single" src="' + escAttr(images[s.index]) + '">';
-    for (const h of s.hotspots || []) html += beaconMarkup(h);
-    html += '</div>';
-  }
+  for (const s of page.slides) html += slideMarkup(s, pages.indexOf(page) + 1);
   return html + '</div>';
 }
 
@@ -50,15 +64,12 @@ function render(animClass) {
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
+  pageDrawn();
   updateNav();
 }
 
 function updateNav() {
-  let dots = '';
-  for (let i = 0; i < pages.length; i++) {
-    dots += '<div class="dot' + (i === cur ? ' active' : '') + '" data-page="' + i + '"></div>';
-  }
-  dotsEl.innerHTML = dots;
+  drawNav();
   prevBtn.disabled = cur === 0;
   nextBtn.disabled = cur === pages.length - 1;
   pageInfo.textContent = (cur + 1) + ' / ' + pages.length;
@@ -69,7 +80,7 @@ function updateNav() {
 function go(d) {
   const next = cur + d;
   if (next < 0 || next >= pages.length || animating) return;
-  if (anim === 'none') {
+  if (anim === 'none' || !motionAllowed()) {
     cur = next;
     render();
   } else if (anim === 'curl') {
@@ -112,7 +123,8 @@ function goTo(i) {
   if (i === cur || animating) return;
   const old = cur;
   cur = i;
-  if (anim === 'slide') render(i > old ? 'anim-slide-left' : 'anim-slide-right');
+  if (!motionAllowed()) render();
+  else if (anim === 'slide') render(i > old ? 'anim-slide-left' : 'anim-slide-right');
   else if (anim === 'flip') render('anim-flip-enter');
   else if (anim === 'zoom') render('anim-zoom-enter');
   else if (anim === 'fade') render('anim-fade-enter');
@@ -131,7 +143,7 @@ function toggleFullscreen() {
 
 // ---- lightbox ---------------------------------------------------------------------------
 const CHECK_BOX_STYLE = 'width:18px;height:18px;accent-color:#2ec4b6;margin-right:8px;vertical-align:middle';
-const CHECK_BTN_STYLE = 'padding:12px 32px;background:#2ec4b6;color:#fff;border:none;border-radius:8px;'
+const CHECK_BTN_STYLE = 'padding:12px 32px;background:#0f766e;color:#fff;border:none;border-radius:8px;'
   + 'font-size:15px;font-weight:600;cursor:pointer;font-family:inherit';
 const TEXT_BOX_STYLE = 'padding:24px 8px;font-size:16px;line-height:1.7;color:#e0e0e0;max-width:560px;'
   + 'margin:0 auto;white-space:pre-wrap;overflow-wrap:break-word;word-break:break-word';
@@ -163,7 +175,7 @@ function quizMarkup(h) {
   return html;
 }
 
-function openLb(json) {
+function openLb(json, opener) {
   const h = JSON.parse(json);
   if (h.type === 'quiz') {
     lbTitle.textContent = '';
@@ -185,11 +197,14 @@ function openLb(json) {
     }
   }
   lightbox.classList.add('open');
+  dialogOpened(opener);
 }
 
 function closeLb() {
+  const wasOpen = lightbox.classList.contains('open');
   lightbox.classList.remove('open');
   lbContent.innerHTML = '';
+  if (wasOpen) dialogClosed();
 }
 
 function showFeedback(correct) {
@@ -258,7 +273,7 @@ dotsEl.addEventListener('click', (e) => {
 });
 bookWrap.addEventListener('click', (e) => {
   const beacon = e.target.closest && e.target.closest('.beacon');
-  if (beacon && beacon.hasAttribute('data-hotspot')) openLb(beacon.getAttribute('data-hotspot'));
+  if (beacon && beacon.hasAttribute('data-hotspot')) openLb(beacon.getAttribute('data-hotspot'), beacon);
 });
 $('lbClose').addEventListener('click', closeLb);
 lightbox.addEventListener('click', onLightboxClick);
@@ -272,4 +287,5 @@ document.addEventListener('keydown', (e) => {
 });
 $('fsBtn').addEventListener('click', toggleFullscreen);
 
+startPlayerUi();
 render();

@@ -1,0 +1,134 @@
+// The exported package's layout, as an author gets it from the Builder: slide images
+// only under slides/ (every one kept when names repeat), a light index.html that shows
+// every page from file:// and over HTTP, and the "Single-file player" option that keeps
+// the images inside index.html.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launch, openBuilder, tempDir } from './browser.mjs';
+import { pngBytes, readArchive, servePackage, axeFaults } from './package-kit.mjs';
+
+let env;
+let page;
+const SOURCES = [
+  // [folder, file name, width, height, colour]
+  ['a', 'slide.png', 320, 180, [200, 60, 60]],
+  ['b', 'slide.png', 180, 320, [60, 160, 60]],
+  ['c', 'Slide.PNG', 300, 300, [60, 60, 200]],
+  ['d', 'slide_2.png', 240, 180, [200, 200, 60]],
+];
+const STORED = ['slide.png', 'slide_3.png', 'Slide_4.PNG', 'slide_2.png'];
+let files;
+
+before(async () => {
+  env = await launch();
+  page = await openBuilder(env);
+  const dir = tempDir('package-fixtures-');
+  files = SOURCES.map(([folder, name, w, h, rgb], i) => {
+    mkdirSync(join(dir, folder));
+    const path = join(dir, folder, name);
+    writeFileSync(path, pngBytes(w, h, rgb, i));
+    return path;
+  });
+  await page.click('.new-project-btn');
+  await page.fill('#bookTitle', 'Layout');
+  for (const [i, path] of files.entries()) {
+    await page.setInputFiles('#fileInput', [path]);
+    await page.waitForFunction((n) => window.velmora.state.slides.length === n, i + 1);
+  }
+  await page.click('.step-tab[data-step="5"]');
+});
+
+after(async () => {
+  await env?.close();
+});
+
+async function exportPackage() {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  const path = join(tempDir('package-zip-'), download.suggestedFilename());
+  await download.saveAs(path);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  return readArchive(path);
+}
+
+function unpack(zip, only) {
+  const dir = tempDir('package-unzipped-');
+  for (const [name, bytes] of Object.entries(zip.entries)) {
+    if (!bytes || (only && !only.includes(name))) continue;
+    mkdirSync(join(dir, name, '..'), { recursive: true });
+    writeFileSync(join(dir, name), bytes);
+  }
+  return dir;
+}
+
+// Turns through every page and reads the size of each slide image as loaded.
+async function shownSizes(url) {
+  const player = await env.context.newPage();
+  const errors = [];
+  player.on('pageerror', (e) => errors.push(String(e)));
+  await player.goto(url);
+  const sizes = [];
+  const count = SOURCES.length;
+  for (let i = 0; i < count; i++) {
+    if (i) await player.click('#nextBtn');
+    await player.waitForFunction((n) => document.getElementById('pageInfo').textContent.startsWith(`${n} /`), i + 1);
+    const img = await player.waitForFunction(() => {
+      const el = document.querySelector('#pc img');
+      return el && el.complete && el.naturalWidth > 0 && [el.naturalWidth, el.naturalHeight];
+    });
+    sizes.push(await img.jsonValue());
+    if (i < 2) assert.deepEqual(await axeFaults(player), [], `page ${i + 1} of ${url}`);
+  }
+  assert.deepEqual(errors, []);
+  await player.close();
+  return sizes;
+}
+
+const EXPECTED_SIZES = SOURCES.map(([, , w, h]) => [w, h]);
+
+test('slides/ keeps every image under a distinct name; index.html holds no image and shows every page from file:// and HTTP', async () => {
+  assert.equal(await page.isChecked('#singleFileToggle'), false, 'off by default');
+  const zip = await exportPackage();
+  assert.deepEqual(zip.names.filter((n) => n.startsWith('slides/')), ['slides/', ...STORED.map((n) => `slides/${n}`)]);
+  STORED.forEach((name, i) => assert.ok(zip.entries[`slides/${name}`].equals(readFileSync(files[i])), name));
+  const manifest = JSON.parse(zip.entries['manifest.json'].toString('utf8'));
+  assert.deepEqual(manifest.pages.map((p) => p.slides[0].filename), STORED);
+
+  const html = zip.entries['index.html'].toString('utf8');
+  assert.doesNotMatch(html, /data:image/);
+  for (const path of files) assert.ok(!html.includes(readFileSync(path).toString('base64').slice(0, 40)));
+  assert.ok(zip.entries['index.html'].length < 120000, `index.html is ${zip.entries['index.html'].length} bytes`);
+
+  const dir = unpack(zip);
+  assert.deepEqual(await shownSizes(pathToFileURL(join(dir, 'index.html')).href), EXPECTED_SIZES, 'file://');
+  const pkg = await servePackage(Object.fromEntries(Object.entries(zip.entries).filter(([, v]) => v)), 'package-http-');
+  assert.deepEqual(await shownSizes(`${pkg.url}/index.html`), EXPECTED_SIZES, 'http');
+  await pkg.close();
+});
+
+test('the single-file option puts every image into index.html, which then runs on its own', async () => {
+  await page.check('#singleFileToggle');
+  const zip = await exportPackage();
+  const html = zip.entries['index.html'].toString('utf8');
+  for (const path of files) assert.ok(html.includes(`data:image/png;base64,${readFileSync(path).toString('base64')}`));
+  // the package is otherwise the same
+  assert.deepEqual(zip.names.filter((n) => n.startsWith('slides/')), ['slides/', ...STORED.map((n) => `slides/${n}`)]);
+  const dir = unpack(zip, ['index.html']);
+  assert.deepEqual(await shownSizes(pathToFileURL(join(dir, 'index.html')).href), EXPECTED_SIZES);
+
+  // the choice is saved with the project; a new project starts with it off
+  const saveAndExit = async () => {
+    await page.click('#backToDashBtn');
+    await page.click('#backModal .btn-primary');
+    await page.waitForSelector('.project-card');
+  };
+  await saveAndExit();
+  await page.click('.project-card');
+  await page.waitForFunction(() => window.velmora.state.slides.length === 4);
+  assert.equal(await page.isChecked('#singleFileToggle'), true);
+  await saveAndExit();
+  await page.click('.new-project-btn');
+  assert.equal(await page.isChecked('#singleFileToggle'), false);
+});
