@@ -87,20 +87,21 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    const seen = { texts: [], widths: [], canvases: [], heldAtEncode: [], gridRedraws: 0 };
+    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], gridRedraws: 0 };
     window.__seen = seen;
     const line = document.getElementById('pdfProgressText');
     new MutationObserver(() => {
       seen.texts.push(line.textContent);
       seen.widths.push(document.getElementById('pdfProgressBar').style.width);
+      seen.heldAtEachPage.push(seen.canvases.filter((c) => c.width || c.height).length);
     }).observe(line, { childList: true, characterData: true, subtree: true });
     new MutationObserver((records) => { seen.gridRedraws += records.length ? 1 : 0; })
       .observe(document.getElementById('slideGrid'), { childList: true });
-    const toDataURL = HTMLCanvasElement.prototype.toDataURL;
-    HTMLCanvasElement.prototype.toDataURL = function (...args) {
-      seen.heldAtEncode.push(seen.canvases.filter((c) => c.width || c.height).length);
-      seen.canvases.push(this);
-      return toDataURL.apply(this, args);
+    const createElement = document.createElement.bind(document);
+    document.createElement = (tag, ...rest) => {
+      const el = createElement(tag, ...rest);
+      if (String(tag).toLowerCase() === 'canvas') seen.canvases.push(el);
+      return el;
     };
   });
   await chooseFiles(page, pdf.five);
@@ -114,8 +115,8 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
     'Converting page 4 of 5...', 'Converting page 5 of 5...',
   ]);
   assert.deepEqual(seen.widths.slice(0, 6), ['0%', '20%', '40%', '60%', '80%', '100%']);
-  assert.deepEqual(seen.heldAtEncode, [0, 0, 0, 0, 0], 'every earlier page canvas was released');
-  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]));
+  assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
+  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]), 'one canvas per page, each released');
   assert.equal(seen.gridRedraws, 1);
   await page.close();
 });
@@ -209,11 +210,20 @@ async function pdfWithBrokenPage(page, breakPage) {
           doc.getPage = (i) => {
             if (i !== 3) return getPage(i);
             if (how === 'fetch') return Promise.reject(new Error('page 3 broken'));
-            // the canvas the browser would not allocate: it encodes as "data:,"
-            const toDataURL = HTMLCanvasElement.prototype.toDataURL;
-            HTMLCanvasElement.prototype.toDataURL = function () {
-              HTMLCanvasElement.prototype.toDataURL = toDataURL;
-              return 'data:,';
+            if (how === 'encode') {
+              // pixels that cannot be taken from the canvas for encoding
+              const take = window.createImageBitmap;
+              window.createImageBitmap = () => {
+                window.createImageBitmap = take;
+                return Promise.reject(new Error('no pixels'));
+              };
+              return getPage(i);
+            }
+            // the canvas the browser would not give
+            const getContext = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function () {
+              HTMLCanvasElement.prototype.getContext = getContext;
+              return null;
             };
             return getPage(i);
           };
@@ -226,7 +236,7 @@ async function pdfWithBrokenPage(page, breakPage) {
 }
 
 test('a page that cannot be fetched or drawn stops the document: pages before it stay, the error names file and page', async () => {
-  for (const how of ['fetch', 'canvas']) {
+  for (const how of ['fetch', 'canvas', 'encode']) {
     const page = await openBuilder(env);
     await newCourse(page);
     await pdfWithBrokenPage(page, how);
@@ -247,10 +257,10 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    window.__workers = 0;
+    window.__workers = [];
     const W = window.Worker;
     window.Worker = class extends W {
-      constructor(...args) { super(...args); window.__workers++; }
+      constructor(url, ...rest) { super(url, ...rest); window.__workers.push(String(url)); }
     };
   });
   await chooseFiles(page, [pdf.five, fixture('slide-b.png'), pdf.report, fixture('photo.jpg')]);
@@ -264,7 +274,9 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
   await chooseFiles(page, pdf.scan);
   await page.waitForFunction(() => window.velmora.state.slides.length === 11);
-  assert.equal(await page.evaluate(() => window.__workers), 1);
+  const workers = await page.evaluate(() => window.__workers);
+  assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, workers.join(' '));
+  assert.ok(workers.length <= 2, `one more worker at most, the PNG encoder: ${workers.join(' ')}`);
   await page.close();
 });
 

@@ -7,6 +7,7 @@ import {
   pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
+import { startPngEncoding } from './png-encoder.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -23,9 +24,12 @@ export function pdfWorker() {
 // A page that could not be drawn, or a canvas the browser would not give.
 class PageFailure extends Error {}
 
-// Renders one page into a canvas of its own, takes its text, encodes the PNG and
-// releases the canvas's pixels before returning. The author's Cancel stops the drawing.
-async function convertPage(doc, pageNumber, job) {
+// Draws one page into a canvas of its own, takes its text and hands the pixels to the
+// PNG encoder; the canvas is released before this returns, while the encoding may still
+// run (the next page is drawn meanwhile). The author's Cancel stops the drawing.
+// Pages are drawn for print: the drawing then goes on without waiting for animation
+// frames, which a hidden or covered window does not get.
+async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
   try {
     const size = page.getViewport({ scale: 1 });
@@ -38,16 +42,15 @@ async function convertPage(doc, pageNumber, job) {
     try {
       const ctx = canvas.getContext('2d');
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
-      const drawing = page.render({ canvasContext: ctx, viewport });
+      const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       job.stop = () => drawing.cancel();
       await drawing.promise;
       job.stop = null;
       const content = await page.getTextContent();
-      const text = pageText(content.items);
-      const dataUrl = canvas.toDataURL('image/png');
-      // a canvas the browser could not allocate encodes as "data:,"
-      if (!dataUrl.startsWith('data:image/png;base64,')) throw new PageFailure(`page ${pageNumber} did not encode`);
-      return { dataUrl, text };
+      const { dataUrl } = await startPngEncoding(canvas);
+      // settled here as well, so that a page dropped on Cancel leaves no stray rejection
+      dataUrl.catch(() => {});
+      return { dataUrl, text: pageText(content.items) };
     } finally {
       job.stop = null;
       canvas.width = 0;
@@ -70,8 +73,8 @@ export async function handlePdf(file) {
   let task = null;
   let added = 0;
   let transcribed = 0;
-  // the page being converted, once the document is open
-  let pageNumber = 0;
+  // the page that an error is about, once the document is open
+  let failingPage = 0;
   try {
     const data = new Uint8Array(await file.arrayBuffer());
     // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
@@ -88,20 +91,42 @@ export async function handlePdf(file) {
       return;
     }
     const base = pdfBaseName(name);
-    for (pageNumber = 1; pageNumber <= n && !job.cancelled; pageNumber++) {
-      setProgress(progressSentence(pageNumber, n, t), (pageNumber / n) * 100);
-      const { dataUrl, text } = await convertPage(doc, pageNumber, job);
+    // The page drawn last, whose PNG may still be encoding while the next one is drawn.
+    let drawn = null;
+    const land = async () => {
+      const { number, text } = drawn;
+      failingPage = number;
+      const dataUrl = await drawn.dataUrl;
+      drawn = null;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
-      if (epoch !== state.courseEpoch) {
-        hideProgressAfter(0);
-        return;
-      }
+      if (epoch !== state.courseEpoch) return false;
       // cancelled while this page was being finished: it is not added
-      if (job.cancelled) break;
-      appendSlide({ name: pdfSlideName(base, pageNumber), file: null, dataUrl }, text);
+      if (job.cancelled) return false;
+      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl }, text);
       added += 1;
       if (text !== '') transcribed += 1;
+      return true;
+    };
+    for (let i = 1; i <= n && !job.cancelled; i++) {
+      setProgress(progressSentence(i, n, t), (i / n) * 100);
+      failingPage = i;
+      let page;
+      try {
+        page = { number: i, ...await drawPage(doc, i, job) };
+      } catch (err) {
+        // the page before, already drawn, still counts
+        if (drawn && !job.cancelled) await land();
+        failingPage = i;
+        throw err;
+      }
+      if (drawn && !await land()) break;
+      drawn = page;
+    }
+    if (drawn && !job.cancelled && epoch === state.courseEpoch) await land();
+    if (epoch !== state.courseEpoch) {
+      hideProgressAfter(0);
+      return;
     }
     const sentence = job.cancelled ? stoppedSentence : doneSentence;
     setProgress(sentence(added, transcribed, t));
@@ -113,8 +138,8 @@ export async function handlePdf(file) {
     } else {
       console.warn('PDF import failed:', name, err);
       if (epoch === state.courseEpoch) {
-        showNotice(pageNumber > 0
-          ? errorText('importPdfPageFailed', { file: name, page: pageNumber })
+        showNotice(failingPage > 0
+          ? errorText('importPdfPageFailed', { file: name, page: failingPage })
           : errorText('importPdfUnreadable', { file: name }));
       }
       // The line tells what this document added before the failure; an error alone
