@@ -1,35 +1,42 @@
-// PDF import throughput in the real Builder page against a bare pdf.js loop (render at
-// scale 2, PNG data URL, text content) in the same browser and run. Prints ratios;
-// never fails.
+// PDF import throughput, measured on one PDF in one run:
+//   - the Builder page in Chromium against a bare pdf.js loop (render at scale 2, PNG data
+//     URL, text content) in the same tab;
+//   - the Builder page in the desktop window (the test executable under Xvfb) against the
+//     same import in Chromium, with the same bare loop in the window for comparison.
+// Chromium and the window take turns in blocks, each block warmed up first. Prints
+// pages per second and ratios (min/median/max); never fails.
+import { existsSync } from 'node:fs';
 import { launch, openBuilder } from '../tests/e2e/browser.mjs';
+import { runHost, TESTHOST } from '../tests/window/host.mjs';
 import { makePdf } from '../tests/fixtures/make-pdf.mjs';
 import { stats, fmt, benchPages, pdfIntoPage } from './lib/import-stats.mjs';
 
 const PAGES = 50;
 const RUNS = Number(process.env.BENCH_RUNS || 6);
+const BLOCKS = 2;
+const perBlock = Math.max(1, Math.ceil(RUNS / BLOCKS));
 
-const env = await launch();
-try {
-  const page = await openBuilder(env);
-  await pdfIntoPage(page, await makePdf(benchPages(PAGES)), 'bench.pdf');
-  await page.evaluate(() => window.newProject());
-
+// The two measured imports, as page script shared by Chromium and the window. Both
+// take the PDF from window.__benchPdf and resolve to { ms, slides }.
+const PAGE_BENCH = `
+window.__bench = {
   // The page's own import, from handleFiles to the grid drawn with the new slides.
-  const builderRun = () => page.evaluate(() => new Promise((resolve) => {
-    window.newProject();
-    const grid = document.getElementById('slideGrid');
-    const t0 = performance.now();
-    const obs = new MutationObserver(() => {
-      if (grid.children.length === 0) return;
-      obs.disconnect();
-      resolve({ ms: performance.now() - t0, slides: window.velmora.state.slides.length });
+  builderRun() {
+    return new Promise((resolve) => {
+      window.newProject();
+      const grid = document.getElementById('slideGrid');
+      const t0 = performance.now();
+      const obs = new MutationObserver(() => {
+        if (grid.children.length === 0) return;
+        obs.disconnect();
+        resolve({ ms: performance.now() - t0, slides: window.velmora.state.slides.length });
+      });
+      obs.observe(grid, { childList: true });
+      window.handleFiles([window.__benchPdf]);
     });
-    obs.observe(grid, { childList: true });
-    window.handleFiles([window.__benchPdf]);
-  }));
-
+  },
   // The same work done directly with pdf.js, one page at a time, on a worker of its own.
-  const bareRun = () => page.evaluate(async () => {
+  async bareRun() {
     window.__bareWorker ||= new window.pdfjsLib.PDFWorker();
     const t0 = performance.now();
     const data = new Uint8Array(await window.__benchPdf.arrayBuffer());
@@ -51,35 +58,90 @@ try {
     }
     await task.destroy();
     return { ms: performance.now() - t0, slides: out.length };
-  });
-
-  // warm-up: both workers started, fonts and code paths compiled
-  await builderRun();
-  await bareRun();
-
-  const builder = [];
-  const bare = [];
-  const ratios = [];
-  for (let r = 0; r < RUNS; r++) {
-    // alternate which goes first, so neither always inherits the other's garbage
-    let b;
-    let v;
-    if (r % 2) {
-      v = await builderRun();
-      b = await bareRun();
-    } else {
-      b = await bareRun();
-      v = await builderRun();
+  },
+  // n rounds of both, alternating which goes first so neither always inherits the
+  // other's garbage; one warm-up round of each before.
+  async rounds(n) {
+    await this.builderRun();
+    await this.bareRun();
+    const out = [];
+    for (let r = 0; r < n; r++) {
+      const pair = {};
+      if (r % 2) {
+        pair.builder = await this.builderRun();
+        pair.bare = await this.bareRun();
+      } else {
+        pair.bare = await this.bareRun();
+        pair.builder = await this.builderRun();
+      }
+      out.push(pair);
     }
-    if (v.slides !== PAGES || b.slides !== PAGES) throw new Error(`run ${r}: ${v.slides} / ${b.slides} pages`);
-    builder.push(PAGES / (v.ms / 1000));
-    bare.push(PAGES / (b.ms / 1000));
-    ratios.push(b.ms / v.ms);
+    return out;
+  },
+};
+`;
+
+function check(rounds, where) {
+  for (const { builder, bare } of rounds) {
+    if (builder.slides !== PAGES || bare.slides !== PAGES) {
+      throw new Error(`${where}: ${builder.slides} / ${bare.slides} pages`);
+    }
   }
-  console.log(`PDF import, ${PAGES} pages at scale 2, ${RUNS} runs`);
-  console.log(`  Builder page  pages/s: ${fmt(stats(builder), 1)}`);
-  console.log(`  bare pdf.js   pages/s: ${fmt(stats(bare), 1)}`);
-  console.log(`  throughput ratio Builder / bare: ${fmt(stats(ratios), 3)}   (target >= 0.95)`);
+  return rounds;
+}
+
+async function chromiumBlock(page) {
+  return check(await page.evaluate(`window.__bench.rounds(${perBlock})`), 'Chromium');
+}
+
+async function windowBlock(pdfBase64) {
+  const script = `${PAGE_BENCH}
+    window.__benchPdf = new File([Uint8Array.from(atob('${pdfBase64}'), (c) => c.charCodeAt(0))],
+      'bench.pdf', { type: 'application/pdf' });
+    return window.__bench.rounds(${perBlock});`;
+  const run = await runHost({ script, args: ['--timeout-ms', '600000'], timeoutMs: 660_000 });
+  if (!run.json || !run.json.ok) {
+    throw new Error(`window: exit ${run.code}, ${run.json ? run.json.error : run.stderr.slice(-400)}`);
+  }
+  return check(run.json.result, 'window');
+}
+
+const pagesPerSecond = (runs) => runs.map((r) => PAGES / (r.ms / 1000));
+
+const bytes = await makePdf(benchPages(PAGES));
+const env = await launch();
+try {
+  const page = await openBuilder(env);
+  await pdfIntoPage(page, bytes, 'bench.pdf');
+  await page.evaluate(PAGE_BENCH);
+  await page.evaluate(() => window.newProject());
+  const withWindow = existsSync(TESTHOST);
+
+  const chromium = [];
+  const desk = [];
+  for (let b = 0; b < BLOCKS; b++) {
+    chromium.push(...await chromiumBlock(page));
+    if (withWindow) desk.push(...await windowBlock(Buffer.from(bytes).toString('base64')));
+  }
+
+  const builderC = pagesPerSecond(chromium.map((r) => r.builder));
+  const bareC = pagesPerSecond(chromium.map((r) => r.bare));
+  console.log(`PDF import, ${PAGES} pages at scale 2, ${chromium.length} runs in each place`);
+  console.log(`  Chromium  Builder page  pages/s: ${fmt(stats(builderC), 1)}`);
+  console.log(`  Chromium  bare pdf.js   pages/s: ${fmt(stats(bareC), 1)}`);
+  console.log(`  throughput ratio Builder / bare (Chromium): ${fmt(stats(chromium.map((r) => r.bare.ms / r.builder.ms)), 3)}   (target >= 0.95)`);
+  if (withWindow) {
+    const builderW = pagesPerSecond(desk.map((r) => r.builder));
+    const bareW = pagesPerSecond(desk.map((r) => r.bare));
+    console.log(`  window    Builder page  pages/s: ${fmt(stats(builderW), 1)}`);
+    console.log(`  window    bare pdf.js   pages/s: ${fmt(stats(bareW), 1)}`);
+    console.log(`  throughput ratio Builder / bare (window): ${fmt(stats(desk.map((r) => r.bare.ms / r.builder.ms)), 3)}`);
+    // each window run against the Chromium run of the same place in its block
+    const ratios = builderW.map((w, i) => w / builderC[i]);
+    console.log(`  throughput ratio window / Chromium (Builder page): ${fmt(stats(ratios), 3)}   (target >= 0.9)`);
+  } else {
+    console.log(`  window not measured: ${TESTHOST} is missing (make build)`);
+  }
   await page.close();
 } catch (err) {
   console.log('import throughput benchmark could not run:', err.message);

@@ -29,9 +29,9 @@ export async function addSlides(page, files, total) {
   await page.waitForFunction((n) => window.velmora.state.slides.length === n, total);
 }
 
-// Waits for the progress line to end a conversion (done or error) and returns it.
+// Waits for the progress line to end a conversion (done or stopped) and returns it.
 export async function conversionResult(page) {
-  await page.waitForFunction(() => /^(Done|Error)/.test(document.getElementById('pdfProgressText').textContent));
+  await page.waitForFunction(() => /^(Done|Stopped)/.test(document.getElementById('pdfProgressText').textContent));
   return page.textContent('#pdfProgressText');
 }
 
@@ -46,4 +46,39 @@ export function courseSummary(page) {
       pages: pages.map((p) => p.type),
     };
   });
+}
+
+// The import notices on screen (errors and notes about single files).
+export const importNotices = (page) => page.$$eval('#importNotices .import-notice', (rows) => rows.map((r) => r.textContent));
+
+// Waits until `count` import notices are on screen and returns their texts.
+export async function waitForNotices(page, count = 1) {
+  await page.waitForFunction((n) => document.querySelectorAll('#importNotices .import-notice').length >= n, count);
+  return importNotices(page);
+}
+
+// Records in the page when each import notice appears and goes: window.__notices holds
+// { text, shown, gone } with performance.now() times.
+export async function watchNotices(page) {
+  await page.evaluate(() => {
+    window.__notices = [];
+    const rows = new Map();
+    new MutationObserver((records) => {
+      const now = performance.now();
+      for (const r of records) {
+        for (const n of r.addedNodes) {
+          const entry = { text: n.textContent, shown: now, gone: null };
+          rows.set(n, entry);
+          window.__notices.push(entry);
+        }
+        for (const n of r.removedNodes) if (rows.has(n)) rows.get(n).gone = now;
+      }
+    }).observe(document.getElementById('importNotices'), { childList: true });
+  });
+}
+
+// Waits until every recorded notice has gone and returns [text, ms on screen] of each.
+export async function noticeLifetimes(page, timeout = 10000) {
+  await page.waitForFunction(() => window.__notices.length > 0 && window.__notices.every((n) => n.gone !== null), null, { timeout });
+  return page.evaluate(() => window.__notices.map((n) => [n.text, Math.round(n.gone - n.shown)]));
 }

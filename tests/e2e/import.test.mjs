@@ -8,6 +8,7 @@ import { launch, openBuilder, tempDir } from './browser.mjs';
 import { writePdf, encryptPdf, truncatePdf } from '../fixtures/make-pdf.mjs';
 import {
   fixture, asFile, newCourse, addSlides, chooseFiles, conversionResult, courseSummary, slideCount,
+  importNotices, waitForNotices, watchNotices, noticeLifetimes,
 } from './authoring-helpers.mjs';
 
 let env;
@@ -23,7 +24,7 @@ async function watchProgress(page) {
     new MutationObserver(() => {
       const text = line.textContent;
       const last = window.__progress.results.at(-1);
-      if (/^(Done|Error)/.test(text) && (!last || last.text !== text)) window.__progress.results.push({ text, at: performance.now() });
+      if (/^(Done|Stopped)/.test(text) && (!last || last.text !== text)) window.__progress.results.push({ text, at: performance.now() });
     }).observe(line, { childList: true, characterData: true, subtree: true });
     new MutationObserver(() => {
       const list = area.style.display === 'none' ? window.__progress.hidden : window.__progress.shown;
@@ -61,7 +62,7 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   const course = await courseSummary(page);
   assert.deepEqual(course.names, ['Report_page_001.png', 'Report_page_002.png', 'Report_page_003.png']);
   assert.deepEqual(course.ids, ['s1', 's2', 's3']);
-  assert.deepEqual(course.transcripts, ['First page with two lines', '', 'Third page']);
+  assert.deepEqual(course.transcripts, ['First page\nwith two lines', '', 'Third page']);
   assert.deepEqual(course.hotspots, [[], [], []]);
   assert.deepEqual(course.pages, ['cover', 'single', 'back']);
   // 960 x 540 points rendered at scale 2
@@ -86,20 +87,21 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    const seen = { texts: [], widths: [], canvases: [], heldAtEncode: [], gridRedraws: 0 };
+    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], gridRedraws: 0 };
     window.__seen = seen;
     const line = document.getElementById('pdfProgressText');
     new MutationObserver(() => {
       seen.texts.push(line.textContent);
       seen.widths.push(document.getElementById('pdfProgressBar').style.width);
+      seen.heldAtEachPage.push(seen.canvases.filter((c) => c.width || c.height).length);
     }).observe(line, { childList: true, characterData: true, subtree: true });
     new MutationObserver((records) => { seen.gridRedraws += records.length ? 1 : 0; })
       .observe(document.getElementById('slideGrid'), { childList: true });
-    const toDataURL = HTMLCanvasElement.prototype.toDataURL;
-    HTMLCanvasElement.prototype.toDataURL = function (...args) {
-      seen.heldAtEncode.push(seen.canvases.filter((c) => c.width || c.height).length);
-      seen.canvases.push(this);
-      return toDataURL.apply(this, args);
+    const createElement = document.createElement.bind(document);
+    document.createElement = (tag, ...rest) => {
+      const el = createElement(tag, ...rest);
+      if (String(tag).toLowerCase() === 'canvas') seen.canvases.push(el);
+      return el;
     };
   });
   await chooseFiles(page, pdf.five);
@@ -113,27 +115,31 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
     'Converting page 4 of 5...', 'Converting page 5 of 5...',
   ]);
   assert.deepEqual(seen.widths.slice(0, 6), ['0%', '20%', '40%', '60%', '80%', '100%']);
-  assert.deepEqual(seen.heldAtEncode, [0, 0, 0, 0, 0], 'every earlier page canvas was released');
-  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]));
+  assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
+  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]), 'one canvas per page, each released');
   assert.equal(seen.gridRedraws, 1);
   await page.close();
 });
 
-test('a 5-page PDF after 10 images counts the whole course; a PDF without ending keeps its name', async () => {
+test('the result line counts this document only; a PDF without ending keeps its name', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   const images = Array.from({ length: 10 }, (_, i) => asFile(fixture('slide-b.png'), `img${i}.png`, 'image/png'));
   await addSlides(page, images, 10);
   await chooseFiles(page, pdf.five);
-  assert.equal(await conversionResult(page), 'Done — 15 pages added, 5 with extracted text');
+  assert.equal(await conversionResult(page), 'Done — 5 pages added, 5 with extracted text');
+  await page.evaluate(() => { document.getElementById('pdfProgressText').textContent = ''; });
+  await chooseFiles(page, pdf.report);
+  assert.equal(await conversionResult(page), 'Done — 3 pages added, 2 with extracted text');
   await page.evaluate(() => { document.getElementById('pdfProgressText').textContent = ''; });
   await chooseFiles(page, pdf.scan);
-  assert.equal(await conversionResult(page), 'Done — 16 pages added, 6 with extracted text');
+  assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
   const { names, pages } = await courseSummary(page);
   assert.deepEqual(names.slice(10), ['five_page_001.png', 'five_page_002.png', 'five_page_003.png',
-    'five_page_004.png', 'five_page_005.png', 'scan_page_001.png']);
-  assert.equal(pages.length, 16);
-  assert.equal(await page.locator('#slideGrid .slide-card').count(), 16);
+    'five_page_004.png', 'five_page_005.png', 'Report_page_001.png', 'Report_page_002.png',
+    'Report_page_003.png', 'scan_page_001.png']);
+  assert.equal(pages.length, 19);
+  assert.equal(await page.locator('#slideGrid .slide-card').count(), 19);
   await page.close();
 });
 
@@ -169,33 +175,31 @@ test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped with
     assert.equal(s.transcript, '');
   }
   assert.deepEqual(dialogs, []);
+  assert.deepEqual(await importNotices(page), []);
   assert.equal(await page.isVisible('#pdfProgress'), false);
   await page.close();
 });
 
-test('a password-protected or truncated PDF adds nothing and shows the error for 5000 ms', async () => {
-  for (const file of [pdf.locked, pdf.truncated]) {
+test('a password-protected or truncated PDF adds nothing and names the file in an error shown 5000 ms', async () => {
+  for (const [file, name] of [[pdf.locked, 'locked.pdf'], [pdf.truncated, 'truncated.pdf']]) {
     const page = await openBuilder(env);
     await newCourse(page);
-    await watchProgress(page);
+    await watchNotices(page);
     await chooseFiles(page, file);
-    assert.equal(await conversionResult(page),
-      'Error: Could not process this PDF. It may be corrupted or password-protected.');
-    assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.width), '0%');
+    assert.deepEqual(await waitForNotices(page),
+      [`Error: Could not process “${name}”. It may be corrupted or password-protected.`]);
     assert.equal(await slideCount(page), 0);
-    await page.waitForFunction(() => window.__progress.hidden.length > 0, null, { timeout: 8000 });
-    const gap = await page.evaluate(() => window.__progress.hidden[0] - window.__progress.results[0].at);
-    assert.ok(gap >= 4950 && gap < 5600, `${file}: hidden after ${gap} ms`);
+    assert.equal(await page.isVisible('#pdfProgress'), false, 'no progress left behind');
+    const [[, shownFor]] = await noticeLifetimes(page);
+    assert.ok(shownFor >= 4950 && shownFor < 5600, `${name}: shown for ${shownFor} ms`);
     assert.deepEqual(page.errors, []);
     await page.close();
   }
 });
 
-test('pages converted before a failure stay, with the grid and page list refreshed', async () => {
-  const page = await openBuilder(env);
-  await newCourse(page);
-  // the real document, whose third page cannot be fetched
-  await page.evaluate(() => {
+// The real document, whose page 3 fails in the way `breakPage` sets up in the page.
+async function pdfWithBrokenPage(page, breakPage) {
+  await page.evaluate((how) => {
     const lib = window.pdfjsLib;
     window.pdfjsLib = {
       PDFWorker: lib.PDFWorker,
@@ -203,31 +207,60 @@ test('pages converted before a failure stay, with the grid and page list refresh
         const task = lib.getDocument(src);
         const promise = task.promise.then((doc) => {
           const getPage = doc.getPage.bind(doc);
-          doc.getPage = (i) => (i === 3 ? Promise.reject(new Error('page 3 broken')) : getPage(i));
+          doc.getPage = (i) => {
+            if (i !== 3) return getPage(i);
+            if (how === 'fetch') return Promise.reject(new Error('page 3 broken'));
+            if (how === 'encode') {
+              // pixels that cannot be taken from the canvas for encoding
+              const take = window.createImageBitmap;
+              window.createImageBitmap = () => {
+                window.createImageBitmap = take;
+                return Promise.reject(new Error('no pixels'));
+              };
+              return getPage(i);
+            }
+            // the canvas the browser would not give
+            const getContext = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function () {
+              HTMLCanvasElement.prototype.getContext = getContext;
+              return null;
+            };
+            return getPage(i);
+          };
           return doc;
         });
         return { promise, destroy: () => task.destroy() };
       },
     };
-  });
-  await chooseFiles(page, pdf.five);
-  assert.match(await conversionResult(page), /^Error: Could not process this PDF/);
-  const course = await courseSummary(page);
-  assert.deepEqual(course.names, ['five_page_001.png', 'five_page_002.png']);
-  assert.deepEqual(course.transcripts, ['one', 'two']);
-  assert.deepEqual(course.pages, ['cover', 'back']);
-  assert.equal(await page.locator('#slideGrid .slide-card').count(), 2);
-  await page.close();
+  }, breakPage);
+}
+
+test('a page that cannot be fetched or drawn stops the document: pages before it stay, the error names file and page', async () => {
+  for (const how of ['fetch', 'canvas', 'encode']) {
+    const page = await openBuilder(env);
+    await newCourse(page);
+    await pdfWithBrokenPage(page, how);
+    await chooseFiles(page, pdf.five);
+    assert.equal(await conversionResult(page), 'Stopped — 2 pages added, 2 with extracted text', how);
+    assert.deepEqual(await importNotices(page), ['Error: Page 3 of “five.pdf” could not be converted and was not added.'], how);
+    const course = await courseSummary(page);
+    assert.deepEqual(course.names, ['five_page_001.png', 'five_page_002.png'], how);
+    assert.deepEqual(course.transcripts, ['one', 'two']);
+    assert.deepEqual(course.pages, ['cover', 'back']);
+    assert.equal(await page.locator('#slideGrid .slide-card').count(), 2);
+    assert.ok(await page.evaluate(() => window.velmora.state.slides.every((s) => s.dataUrl.length > 1000)));
+    await page.close();
+  }
 });
 
 test('imports run interleaved on one shared pdf.js worker', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    window.__workers = 0;
+    window.__workers = [];
     const W = window.Worker;
     window.Worker = class extends W {
-      constructor(...args) { super(...args); window.__workers++; }
+      constructor(url, ...rest) { super(url, ...rest); window.__workers.push(String(url)); }
     };
   });
   await chooseFiles(page, [pdf.five, fixture('slide-b.png'), pdf.report, fixture('photo.jpg')]);
@@ -241,7 +274,9 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
   await chooseFiles(page, pdf.scan);
   await page.waitForFunction(() => window.velmora.state.slides.length === 11);
-  assert.equal(await page.evaluate(() => window.__workers), 1);
+  const workers = await page.evaluate(() => window.__workers);
+  assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, workers.join(' '));
+  assert.ok(workers.length <= 2, `one more worker at most, the PNG encoder: ${workers.join(' ')}`);
   await page.close();
 });
 

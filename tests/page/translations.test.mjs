@@ -66,3 +66,13 @@ test("button prefixes and product name hold in every language", () => {
     assert.ok(table.welcome.includes("Velmora"), `${code}.welcome: ${table.welcome}`);
   }
 });
+
+test("translated texts keep exactly the {places} of the English text", () => {
+  const places = (text) => (text.match(/\{\w+\}/g) || []).sort();
+  for (const [key, english] of Object.entries(translations.en)) {
+    for (const code of codes.slice(1)) {
+      const text = translations[code][key];
+      if (text !== undefined) assert.deepEqual(places(text), places(english), `${code}.${key}`);
+    }
+  }
+});

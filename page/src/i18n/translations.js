@@ -6,6 +6,8 @@
 // Some texts are fragments that the page joins with numbers and separators:
 //   convertingPage + " " + i + " " + of + " " + n + "..."
 //   donePages + " — " + s + " " + pagesAdded + ", " + t + " " + withExtractedText
+//   stoppedPages + " — " + s + " " + pagesAdded + ", " + t + " " + withExtractedText
+// Texts with places in braces ({file}, {page}, {width}, …) get them filled by the page.
 //   count + " " + allVideosIncluded
 //   count + " " + (slide | slides) + " · " + edited + " " + age
 //   slide + " " + position
@@ -146,6 +148,13 @@ const en = {
   pagesAdded: "pages added",
   withExtractedText: "with extracted text",
   loadingPdf: "Loading PDF...",
+  stoppedPages: "Stopped",
+  importImageUnreadable: "Error: “{file}” is not a JPEG or PNG image that can be opened. Nothing was added.",
+  importImageTooLarge: "Error: “{file}” ({width} × {height} px) is too large to open. Nothing was added.",
+  importImageScaled: "“{file}” ({width} × {height} px) was scaled down to {newWidth} × {newHeight} px.",
+  importPdfUnreadable: "Error: Could not process “{file}”. It may be corrupted or password-protected.",
+  importPdfNoPages: "Error: “{file}” has no pages. Nothing was added.",
+  importPdfPageFailed: "Error: Page {page} of “{file}” could not be converted and was not added.",
 };
 
 const fr = {
@@ -267,6 +276,13 @@ const fr = {
   pagesAdded: "pages ajoutées",
   withExtractedText: "avec texte extrait",
   loadingPdf: "Chargement du PDF...",
+  stoppedPages: "Arrêté",
+  importImageUnreadable: "Erreur\u00a0: «\u00a0{file}\u00a0» n’est pas une image JPEG ou PNG lisible. Rien n’a été ajouté.",
+  importImageTooLarge: "Erreur\u00a0: «\u00a0{file}\u00a0» ({width} × {height} px) est trop grande pour être ouverte. Rien n’a été ajouté.",
+  importImageScaled: "«\u00a0{file}\u00a0» ({width} × {height} px) a été réduite à {newWidth} × {newHeight} px.",
+  importPdfUnreadable: "Erreur\u00a0: impossible de traiter «\u00a0{file}\u00a0». Le fichier est peut-être endommagé ou protégé par un mot de passe.",
+  importPdfNoPages: "Erreur\u00a0: «\u00a0{file}\u00a0» ne contient aucune page. Rien n’a été ajouté.",
+  importPdfPageFailed: "Erreur\u00a0: la page {page} de «\u00a0{file}\u00a0» n’a pas pu être convertie et n’a pas été ajoutée.",
 };
 
 const de = {
@@ -388,6 +404,13 @@ const de = {
   pagesAdded: "Seiten hinzugefügt",
   withExtractedText: "mit extrahiertem Text",
   loadingPdf: "PDF wird geladen...",
+  stoppedPages: "Abgebrochen",
+  importImageUnreadable: "Fehler: „{file}“ ist kein lesbares JPEG- oder PNG-Bild. Es wurde nichts hinzugefügt.",
+  importImageTooLarge: "Fehler: „{file}“ ({width} × {height} px) ist zu groß zum Öffnen. Es wurde nichts hinzugefügt.",
+  importImageScaled: "„{file}“ ({width} × {height} px) wurde auf {newWidth} × {newHeight} px verkleinert.",
+  importPdfUnreadable: "Fehler: „{file}“ konnte nicht verarbeitet werden. Die Datei ist möglicherweise beschädigt oder passwortgeschützt.",
+  importPdfNoPages: "Fehler: „{file}“ enthält keine Seiten. Es wurde nichts hinzugefügt.",
+  importPdfPageFailed: "Fehler: Seite {page} von „{file}“ konnte nicht konvertiert werden und wurde nicht hinzugefügt.",
 };
 
 const es = {
@@ -509,6 +532,13 @@ const es = {
   pagesAdded: "páginas añadidas",
   withExtractedText: "con texto extraído",
   loadingPdf: "Cargando PDF...",
+  stoppedPages: "Detenido",
+  importImageUnreadable: "Error: «{file}» no es una imagen JPEG o PNG que se pueda abrir. No se añadió nada.",
+  importImageTooLarge: "Error: «{file}» ({width} × {height} px) es demasiado grande para abrirla. No se añadió nada.",
+  importImageScaled: "«{file}» ({width} × {height} px) se redujo a {newWidth} × {newHeight} px.",
+  importPdfUnreadable: "Error: no se pudo procesar «{file}». Puede estar dañado o protegido con contraseña.",
+  importPdfNoPages: "Error: «{file}» no tiene páginas. No se añadió nada.",
+  importPdfPageFailed: "Error: la página {page} de «{file}» no se pudo convertir y no se añadió.",
 };
 
 const ptBR = {
@@ -630,6 +660,13 @@ const ptBR = {
   pagesAdded: "páginas adicionadas",
   withExtractedText: "com texto extraído",
   loadingPdf: "Carregando PDF...",
+  stoppedPages: "Interrompido",
+  importImageUnreadable: "Erro: “{file}” não é uma imagem JPEG ou PNG que possa ser aberta. Nada foi adicionado.",
+  importImageTooLarge: "Erro: “{file}” ({width} × {height} px) é grande demais para ser aberta. Nada foi adicionado.",
+  importImageScaled: "“{file}” ({width} × {height} px) foi reduzida para {newWidth} × {newHeight} px.",
+  importPdfUnreadable: "Erro: não foi possível processar “{file}”. Ele pode estar corrompido ou protegido por senha.",
+  importPdfNoPages: "Erro: “{file}” não tem páginas. Nada foi adicionado.",
+  importPdfPageFailed: "Erro: a página {page} de “{file}” não pôde ser convertida e não foi adicionada.",
 };
 
 const nl = {
@@ -751,6 +788,13 @@ const nl = {
   pagesAdded: "pagina's toegevoegd",
   withExtractedText: "met geëxtraheerde tekst",
   loadingPdf: "PDF laden...",
+  stoppedPages: "Gestopt",
+  importImageUnreadable: "Fout: ‘{file}’ is geen JPEG- of PNG-afbeelding die kan worden geopend. Er is niets toegevoegd.",
+  importImageTooLarge: "Fout: ‘{file}’ ({width} × {height} px) is te groot om te openen. Er is niets toegevoegd.",
+  importImageScaled: "‘{file}’ ({width} × {height} px) is verkleind tot {newWidth} × {newHeight} px.",
+  importPdfUnreadable: "Fout: ‘{file}’ kon niet worden verwerkt. Het bestand is mogelijk beschadigd of met een wachtwoord beveiligd.",
+  importPdfNoPages: "Fout: ‘{file}’ bevat geen pagina’s. Er is niets toegevoegd.",
+  importPdfPageFailed: "Fout: pagina {page} van ‘{file}’ kon niet worden geconverteerd en is niet toegevoegd.",
 };
 
 const ja = {
@@ -872,6 +916,13 @@ const ja = {
   pagesAdded: "ページを追加",
   withExtractedText: "ページのテキストを抽出済み",
   loadingPdf: "PDFを読み込み中...",
+  stoppedPages: "中止",
+  importImageUnreadable: "エラー: 「{file}」は開くことのできる JPEG または PNG 画像ではありません。何も追加されませんでした。",
+  importImageTooLarge: "エラー: 「{file}」（{width} × {height} px）は大きすぎて開けません。何も追加されませんでした。",
+  importImageScaled: "「{file}」（{width} × {height} px）を {newWidth} × {newHeight} px に縮小しました。",
+  importPdfUnreadable: "エラー: 「{file}」を処理できませんでした。破損しているか、パスワードで保護されている可能性があります。",
+  importPdfNoPages: "エラー: 「{file}」にはページがありません。何も追加されませんでした。",
+  importPdfPageFailed: "エラー: 「{file}」の {page} ページ目を変換できなかったため、追加されませんでした。",
 };
 
 const zhCN = {
@@ -993,6 +1044,13 @@ const zhCN = {
   pagesAdded: "页已添加",
   withExtractedText: "页已提取文本",
   loadingPdf: "正在加载 PDF...",
+  stoppedPages: "已停止",
+  importImageUnreadable: "错误：“{file}”不是可以打开的 JPEG 或 PNG 图片。未添加任何内容。",
+  importImageTooLarge: "错误：“{file}”（{width} × {height} 像素）太大，无法打开。未添加任何内容。",
+  importImageScaled: "“{file}”（{width} × {height} 像素）已缩小为 {newWidth} × {newHeight} 像素。",
+  importPdfUnreadable: "错误：无法处理“{file}”。文件可能已损坏或受密码保护。",
+  importPdfNoPages: "错误：“{file}”没有任何页面。未添加任何内容。",
+  importPdfPageFailed: "错误：“{file}”的第 {page} 页无法转换，未添加。",
 };
 
 export const translations = {

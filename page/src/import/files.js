@@ -1,40 +1,39 @@
-// Files chosen or dropped by the author become slides: JPEG and PNG images unchanged,
-// PDF documents page by page. Other types are passed over without a word.
+// Files chosen or dropped by the author become slides: JPEG and PNG images, PDF
+// documents page by page. Other types are passed over without a word.
 import { state } from '../state.js';
+import { t } from '../i18n/i18n.js';
 import { appendSlide } from '../model/model.js';
+import { fillText } from '../model/pdf-text.js';
 import { handlePdf } from './pdf.js';
+import { prepareImage, ImportRefusal } from './image.js';
+import { showNotice } from './progress.js';
 import { slidesLanded } from './landed.js';
 
 export function fileKind(type) {
-  const t = String(type || '');
-  if (t === 'application/pdf') return 'pdf';
-  if (t.includes('image/jpeg') || t.includes('image/png')) return 'image';
+  const media = String(type || '');
+  if (media === 'application/pdf') return 'pdf';
+  if (media.includes('image/jpeg') || media.includes('image/png')) return 'image';
   return null;
 }
 
-function readDataUrl(file) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result);
-    reader.onerror = () => reject(reader.error);
-    reader.onabort = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
-}
-
-// An image slide carries the file's own bytes; a read that fails adds nothing.
+// An image slide carries the file's own bytes, or a scaled-down copy of a very large
+// image; a file that does not decode as a JPEG or PNG image adds nothing and says so.
 export async function handleImage(file) {
   const epoch = state.courseEpoch;
-  let dataUrl;
+  let image;
   try {
-    dataUrl = await readDataUrl(file);
+    image = await prepareImage(file);
   } catch (err) {
-    console.warn('Image read failed:', file.name, err);
+    console.warn('Image import failed:', file.name, err);
+    if (epoch !== state.courseEpoch) return;
+    const refusal = err instanceof ImportRefusal ? err : new ImportRefusal('importImageUnreadable');
+    showNotice(fillText(t(refusal.key), { ...refusal.values, file: file.name }));
     return;
   }
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== state.courseEpoch) return;
-  appendSlide({ name: file.name, file, dataUrl }, '');
+  appendSlide({ name: file.name, file, dataUrl: image.dataUrl }, '');
+  if (image.scaled) showNotice(fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
   slidesLanded();
 }
 

@@ -1,15 +1,17 @@
-// PDF documents to slides: each page rendered at scale 2 into a PNG slide, its text
-// taken as the slide's transcript.
+// PDF documents to slides: each page rendered at scale 2 (less for pages too large for a
+// canvas) into a PNG slide, its text taken as the slide's transcript.
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { appendSlide, countTranscribed } from '../model/model.js';
+import { appendSlide } from '../model/model.js';
 import {
-  pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, PDF_ERROR_TEXT,
+  pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
-import { showProgress, setProgress, hideProgressAfter, DONE_HIDE_MS, ERROR_HIDE_MS } from './progress.js';
+import { pageScale } from './image-info.js';
+import { startPngEncoding } from './png-encoder.js';
+import {
+  startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
+} from './progress.js';
 import { slidesLanded } from './landed.js';
-
-export const RENDER_SCALE = 2;
 
 // One pdf.js worker serves every document: each getDocument without one would start a
 // fresh worker thread and load the worker script again.
@@ -19,22 +21,38 @@ export function pdfWorker() {
   return sharedWorker;
 }
 
-// Renders one page into a canvas of its own, takes its text, encodes the PNG and
-// releases the canvas's pixels before returning.
-async function convertPage(doc, pageNumber) {
+// A page that could not be drawn, or a canvas the browser would not give.
+class PageFailure extends Error {}
+
+// Draws one page into a canvas of its own, takes its text and hands the pixels to the
+// PNG encoder; the canvas is released before this returns, while the encoding may still
+// run (the next page is drawn meanwhile). The author's Cancel stops the drawing.
+// Pages are drawn for print: the drawing then goes on without waiting for animation
+// frames, which a hidden or covered window does not get.
+async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
   try {
-    const viewport = page.getViewport({ scale: RENDER_SCALE });
+    const size = page.getViewport({ scale: 1 });
+    const scale = pageScale(size.width, size.height);
+    if (scale === null) throw new PageFailure(`page ${pageNumber} has no area`);
+    const viewport = page.getViewport({ scale });
     const canvas = document.createElement('canvas');
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      await page.render({ canvasContext: canvas.getContext('2d'), viewport }).promise;
+      const ctx = canvas.getContext('2d');
+      if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
+      const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
+      job.stop = () => drawing.cancel();
+      await drawing.promise;
+      job.stop = null;
       const content = await page.getTextContent();
-      const text = pageText(content.items);
-      const dataUrl = canvas.toDataURL('image/png');
-      return { dataUrl, text };
+      const { dataUrl } = await startPngEncoding(canvas);
+      // settled here as well, so that a page dropped on Cancel leaves no stray rejection
+      dataUrl.catch(() => {});
+      return { dataUrl, text: pageText(content.items) };
     } finally {
+      job.stop = null;
       canvas.width = 0;
       canvas.height = 0;
     }
@@ -43,38 +61,99 @@ async function convertPage(doc, pageNumber) {
   }
 }
 
+const errorText = (key, values) => fillText(t(key), values);
+
 // Converts one document; callers do not wait for it. The grid is drawn once, when the
-// document is done or has failed; pages converted before a failure stay.
+// document is done, stopped or has failed; pages converted before that stay. The line
+// counts this document's pages only.
 export async function handlePdf(file) {
-  showProgress(t('loadingPdf'), 0);
+  const job = startConversion(t('loadingPdf'));
   const epoch = state.courseEpoch;
+  const name = file && file.name;
   let task = null;
+  let added = 0;
+  let transcribed = 0;
+  // the page that an error is about, once the document is open
+  let failingPage = 0;
   try {
     const data = new Uint8Array(await file.arrayBuffer());
     // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
     // page script (CVE-2024-4367).
     task = window.pdfjsLib.getDocument({ data, worker: pdfWorker(), isEvalSupported: false });
+    job.stop = () => task.destroy();
     const doc = await task.promise;
+    job.stop = null;
     const n = doc.numPages;
-    const base = pdfBaseName(file.name);
-    for (let i = 1; i <= n; i++) {
-      setProgress(progressSentence(i, n, t), (i / n) * 100);
-      const { dataUrl, text } = await convertPage(doc, i);
+    if (!job.cancelled && !(n > 0)) {
+      showNotice(errorText('importPdfNoPages', { file: name }));
+      setProgress('', 0);
+      hideProgressAfter(0);
+      return;
+    }
+    const base = pdfBaseName(name);
+    // The page drawn last, whose PNG may still be encoding while the next one is drawn.
+    let drawn = null;
+    const land = async () => {
+      const { number, text } = drawn;
+      failingPage = number;
+      const dataUrl = await drawn.dataUrl;
+      drawn = null;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
-      if (epoch !== state.courseEpoch) {
-        hideProgressAfter(0);
-        return;
+      if (epoch !== state.courseEpoch) return false;
+      // cancelled while this page was being finished: it is not added
+      if (job.cancelled) return false;
+      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl }, text);
+      added += 1;
+      if (text !== '') transcribed += 1;
+      return true;
+    };
+    for (let i = 1; i <= n && !job.cancelled; i++) {
+      setProgress(progressSentence(i, n, t), (i / n) * 100);
+      failingPage = i;
+      let page;
+      try {
+        page = { number: i, ...await drawPage(doc, i, job) };
+      } catch (err) {
+        // the page before, already drawn, still counts
+        if (drawn && !job.cancelled) await land();
+        failingPage = i;
+        throw err;
       }
-      appendSlide({ name: pdfSlideName(base, i), file: null, dataUrl }, text);
+      if (drawn && !await land()) break;
+      drawn = page;
     }
-    setProgress(doneSentence(state.slides.length, countTranscribed(state.transcripts), t));
+    if (drawn && !job.cancelled && epoch === state.courseEpoch) await land();
+    if (epoch !== state.courseEpoch) {
+      hideProgressAfter(0);
+      return;
+    }
+    const sentence = job.cancelled ? stoppedSentence : doneSentence;
+    setProgress(sentence(added, transcribed, t));
     hideProgressAfter(DONE_HIDE_MS);
   } catch (err) {
-    console.warn('PDF import failed:', file && file.name, err);
-    setProgress(PDF_ERROR_TEXT, 0);
-    hideProgressAfter(ERROR_HIDE_MS);
+    if (job.cancelled) {
+      setProgress(stoppedSentence(added, transcribed, t));
+      hideProgressAfter(DONE_HIDE_MS);
+    } else {
+      console.warn('PDF import failed:', name, err);
+      if (epoch === state.courseEpoch) {
+        showNotice(failingPage > 0
+          ? errorText('importPdfPageFailed', { file: name, page: failingPage })
+          : errorText('importPdfUnreadable', { file: name }));
+      }
+      // The line tells what this document added before the failure; an error alone
+      // needs no progress area.
+      if (added > 0) {
+        setProgress(stoppedSentence(added, transcribed, t), 0);
+        hideProgressAfter(DONE_HIDE_MS);
+      } else {
+        setProgress('', 0);
+        hideProgressAfter(0);
+      }
+    }
   } finally {
+    endConversion(job);
     if (task) task.destroy().catch(() => {});
     if (epoch === state.courseEpoch) slidesLanded();
   }

@@ -1,26 +1,75 @@
-// The PDF progress area under the upload zone: one shared element that every running
-// conversion writes into. Hiding timers are never cancelled.
+// The progress area under the upload zone (bar, Cancel button, one line) that every
+// running PDF conversion writes into, and the import notices beneath it: errors and
+// notes about single files, each kept on screen for its own time whatever else finishes.
 import { $ } from '../dom.js';
 
 export const DONE_HIDE_MS = 3000;
-export const ERROR_HIDE_MS = 5000;
+export const NOTICE_MS = 5000;
 
-export function showProgress(text, percent) {
+// Conversions under way. Each is { cancelled, stop }: `stop` ends the step in progress
+// (loading the document, drawing a page) when the author cancels.
+const running = new Set();
+// Raised by every new progress text, so that a hiding timer set for an older text
+// leaves a newer one alone.
+let shownText = 0;
+
+function showCancel() {
+  const btn = $('pdfCancelBtn');
+  if (btn) btn.hidden = running.size === 0;
+}
+
+export function startConversion(text) {
+  const job = { cancelled: false, stop: null };
+  running.add(job);
   const area = $('pdfProgress');
   if (area) area.style.display = 'block';
-  setProgress(text, percent);
+  setProgress(text, 0);
+  showCancel();
+  return job;
+}
+
+export function endConversion(job) {
+  running.delete(job);
+  showCancel();
+}
+
+export const conversionsRunning = () => running.size > 0;
+
+// Stops every running conversion: pages already added stay.
+export function cancelConversions() {
+  for (const job of running) {
+    job.cancelled = true;
+    if (job.stop) job.stop();
+  }
 }
 
 export function setProgress(text, percent) {
+  shownText += 1;
   const bar = $('pdfProgressBar');
   const line = $('pdfProgressText');
   if (line) line.textContent = text;
   if (bar && percent !== undefined) bar.style.width = percent + '%';
 }
 
+// Hides the area after `ms`, unless a conversion is still running then or a newer text
+// has been shown meanwhile.
 export function hideProgressAfter(ms) {
+  const text = shownText;
   setTimeout(() => {
+    if (text !== shownText || running.size > 0) return;
     const area = $('pdfProgress');
     if (area) area.style.display = 'none';
   }, ms);
+}
+
+// A line of its own under the progress area for NOTICE_MS; `kind` is "error" or "info".
+export function showNotice(text, kind = 'error') {
+  const list = $('importNotices');
+  if (!list) return;
+  const row = document.createElement('div');
+  row.className = `import-notice import-notice-${kind}`;
+  row.setAttribute('role', kind === 'error' ? 'alert' : 'status');
+  row.textContent = text;
+  list.appendChild(row);
+  setTimeout(() => row.remove(), NOTICE_MS);
 }

@@ -1,7 +1,9 @@
 // The upload zone: a click opens the file chooser; files dragged over it light it up,
 // files dropped on it are imported.
 import { $ } from '../dom.js';
+import { state } from '../state.js';
 import { handleFiles } from './files.js';
+import { cancelConversions, conversionsRunning } from './progress.js';
 
 export function openFileChooser() {
   $('fileInput').click();
@@ -51,8 +53,36 @@ function installDropCatcher() {
   input.addEventListener('click', (e) => e.preventDefault());
 }
 
+// Escape stops the running conversions while the import has focus: the upload zone, the
+// progress area or its notices, or nothing at all while step 1 is shown without a dialog.
+function importHasFocus() {
+  const el = document.activeElement;
+  if (el && el !== document.body) {
+    return ['uploadZone', 'fileInput', 'pdfProgress', 'importNotices'].some((id) => $(id)?.contains(el));
+  }
+  return !state.showingDashboard && state.currentStep === 1 && !document.querySelector('.modal-overlay.open');
+}
+
+function installCancel() {
+  $('pdfCancelBtn').addEventListener('click', (e) => {
+    e.stopPropagation();
+    cancelConversions();
+  });
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || e.defaultPrevented || !conversionsRunning() || !importHasFocus()) return;
+    e.preventDefault();
+    cancelConversions();
+  });
+}
+
 export function installUploadZone() {
   const zone = $('uploadZone');
+  // a button for the keyboard too
+  zone.addEventListener('keydown', (e) => {
+    if (e.target !== zone || (e.key !== 'Enter' && e.key !== ' ')) return;
+    e.preventDefault();
+    openFileChooser();
+  });
   zone.addEventListener('dragover', (e) => {
     zone.classList.add('dragover');
     // Over the file input the web view's own handling accepts the files.
@@ -71,4 +101,5 @@ export function installUploadZone() {
     handleFiles(files || []);
   });
   installDropCatcher();
+  installCancel();
 }

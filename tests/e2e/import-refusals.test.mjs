@@ -1,0 +1,119 @@
+// Files that cannot become slides: bytes that are not a JPEG or PNG image, images and
+// pages beyond what the browser can decode or draw, documents without pages. Each adds
+// nothing and names the file in an error that stays readable for its 5000 ms.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join, basename } from 'node:path';
+import { PDFDocument } from 'pdf-lib';
+import { launch, openBuilder, tempDir } from './browser.mjs';
+import { writePdf, encryptPdf } from '../fixtures/make-pdf.mjs';
+import { pngHeaderOnly } from '../fixtures/png.mjs';
+import {
+  fixture, asFile, newCourse, chooseFiles, conversionResult, courseSummary, slideCount,
+  importNotices, waitForNotices, watchNotices, noticeLifetimes,
+} from './authoring-helpers.mjs';
+
+let env;
+let dir;
+const pdf = {};
+
+before(async () => {
+  dir = tempDir('refusals-');
+  pdf.five = await writePdf(join(dir, 'five.pdf'), [['one'], ['two'], ['three'], ['four'], ['five']]);
+  pdf.locked = encryptPdf(pdf.five, join(dir, 'locked.pdf'));
+  pdf.huge = await writePdf(join(dir, 'poster.pdf'), [['A page of 200 inches']], { width: 14400, height: 14400 });
+  pdf.empty = join(dir, 'no-pages.pdf');
+  writeFileSync(pdf.empty, await (await PDFDocument.create()).save({ addDefaultPage: false }));
+  env = await launch();
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const png = readFileSync(fixture('slide-b.png'));
+// a PDF as a buffer, so that it can be chosen together with files made in memory
+const asPdf = (path) => asFile(path, basename(path), 'application/pdf');
+const unreadable = (name) => `Error: “${name}” is not a JPEG or PNG image that can be opened. Nothing was added.`;
+
+test('bytes that do not decode as JPEG or PNG add nothing and name the file; a JPEG named .png is taken', async () => {
+  const page = await openBuilder(env);
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
+  await newCourse(page);
+  await chooseFiles(page, [
+    { name: 'fake.png', mimeType: 'image/png', buffer: Buffer.from('not an image\n') },
+    { name: 'empty.png', mimeType: 'image/png', buffer: Buffer.alloc(0) },
+    // a real PNG header (signature and IHDR) followed by garbage
+    { name: 'garbage body.png', mimeType: 'image/png', buffer: Buffer.concat([png.subarray(0, 33), Buffer.alloc(400, 0x5a)]) },
+    { name: 'gif inside.jpg', mimeType: 'image/jpeg', buffer: readFileSync(fixture('dot.gif')) },
+    { name: '<b>tag</b>.png', mimeType: 'image/png', buffer: Buffer.from('<b>') },
+    asFile(fixture('photo.jpg'), 'photo.png', 'image/png'),
+  ]);
+  const notices = await waitForNotices(page, 5);
+  assert.deepEqual(notices.sort(), ['fake.png', 'empty.png', 'garbage body.png', 'gif inside.jpg', '<b>tag</b>.png'].map(unreadable).sort());
+  assert.equal(await page.locator('#importNotices b').count(), 0, 'a file name is shown as text');
+  await page.waitForFunction(() => window.velmora.state.slides.length === 1);
+  await page.waitForTimeout(300);
+  const slides = await page.evaluate(() => window.velmora.state.slides.map((s) => [s.name, s.dataUrl]));
+  // the JPEG keeps its bytes and is labelled as what it is
+  assert.deepEqual(slides, [['photo.png', 'data:image/jpeg;base64,' + readFileSync(fixture('photo.jpg')).toString('base64')]]);
+  assert.equal(await page.locator('#slideGrid .slide-card').count(), 1);
+  assert.deepEqual(dialogs, []);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('an error stays on screen for 5000 ms while another import finishes', async () => {
+  const cases = [
+    [{ name: 'fake.png', mimeType: 'image/png', buffer: Buffer.from('not an image\n') }, unreadable('fake.png')],
+    [asPdf(pdf.locked), 'Error: Could not process “locked.pdf”. It may be corrupted or password-protected.'],
+  ];
+  for (const [bad, text] of cases) {
+    const page = await openBuilder(env);
+    await newCourse(page);
+    await watchNotices(page);
+    await chooseFiles(page, [bad, asPdf(pdf.five)]);
+    assert.equal(await conversionResult(page), 'Done — 5 pages added, 5 with extracted text');
+    assert.deepEqual(await importNotices(page), [text], 'the error is still there when the other import is done');
+    await page.waitForFunction(() => document.getElementById('pdfProgress').style.display === 'none', null, { timeout: 8000 });
+    const [[shown, shownFor]] = await noticeLifetimes(page);
+    assert.equal(shown, text);
+    assert.ok(shownFor >= 4950 && shownFor < 5600, `${text}: shown for ${shownFor} ms`);
+    assert.equal(await slideCount(page), 5);
+    await page.close();
+  }
+});
+
+test('a 14400 pt page is drawn at a scale whose canvas fits: a real slide, long side 8192 px', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  await chooseFiles(page, pdf.huge);
+  assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
+  const [size] = await page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight]);
+    img.onerror = () => resolve([s.dataUrl.slice(0, 22), 0, 0]);
+    img.src = s.dataUrl;
+  }))));
+  assert.deepEqual(size, ['data:image/png;base64,', 8192, 8192]);
+  assert.deepEqual((await courseSummary(page)).transcripts, ['A page of 200 inches']);
+  assert.deepEqual(await importNotices(page), []);
+  await page.close();
+});
+
+test('a 30000 × 30000 PNG and a PDF without pages add nothing and say why, naming the file', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  await chooseFiles(page, [{ name: 'huge.png', mimeType: 'image/png', buffer: pngHeaderOnly(30000, 30000) }, asPdf(pdf.empty)]);
+  assert.deepEqual((await waitForNotices(page, 2)).sort(), [
+    'Error: “huge.png” (30000 × 30000 px) is too large to open. Nothing was added.',
+    'Error: “no-pages.pdf” has no pages. Nothing was added.',
+  ]);
+  await page.waitForTimeout(300);
+  assert.equal(await slideCount(page), 0);
+  assert.equal(await page.isVisible('#pdfProgress'), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
