@@ -47,6 +47,13 @@ const DEFAULTS = {
   xapi: false, endpoint: '', activityId: '', auth: '',
 };
 
+// Nothing was changed since the project was opened: the back button returns at once.
+async function backUnchanged(page) {
+  await page.click('#backToDashBtn');
+  assert.equal(await page.evaluate(() => document.getElementById('backModal').classList.contains('open')), false);
+  await page.waitForSelector('#dashboard .project-card');
+}
+
 test('settings round trip with the project; the key stays out; old records open with the defaults', async () => {
   const older = project({ id: 'proj_1', title: 'Older' });
   const page = await openBuilder(env, { storage: storageWith(older, project({ id: 'proj_2', title: 'Other' })) });
@@ -79,8 +86,7 @@ test('settings round trip with the project; the key stays out; old records open 
   await openCard(page, 1);
   await page.click('.step-tab[data-step="5"]');
   assert.deepEqual({ ...(await step5(page)), auth: '' }, DEFAULTS);
-  await page.click('#backToDashBtn');
-  await page.click('#backModal >> text=Discard');
+  await backUnchanged(page);
 
   // a new session: the settings are back, the key is not
   await page.reload();
@@ -92,8 +98,7 @@ test('settings round trip with the project; the key stays out; old records open 
     xapi: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older', auth: '',
   });
   // a new project starts from the defaults again
-  await page.click('#backToDashBtn');
-  await page.click('#backModal >> text=Discard');
+  await backUnchanged(page);
   await page.click('.new-project-btn');
   await page.click('.step-tab[data-step="5"]');
   assert.deepEqual(await step5(page), DEFAULTS);
