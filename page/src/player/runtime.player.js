@@ -1,7 +1,7 @@
 // Course player runtime. The exported index.html runs this script right after six data
 // constants written by the generator: pages, images, anim, scorm, xapi, transcriptData.
 // It binds every handler itself (no inline handlers), delegating for markers and dots.
-/* global pages, images, anim, esc, escAttr, getEmbedUrl, encodeName,
+/* global pages, images, anim, esc, escAttr, numberOf, getEmbedUrl, encodeName,
    trackingStart, pageShown, quizOpened, quizAnswered */
 
 // ---- state ----------------------------------------------------------------------------
@@ -29,7 +29,7 @@ const lbContent = $('lbContent');
 function beaconMarkup(h) {
   const kind = h.type === 'quiz' ? ' quiz-beacon' : h.type === 'text' ? ' text-beacon' : '';
   const fallback = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
-  return '<div class="beacon' + kind + '" style="left:' + Number(h.x) + '%;top:' + Number(h.y) + '%"'
+  return '<div class="beacon' + kind + '" style="left:' + numberOf(h.x) + '%;top:' + numberOf(h.y) + '%"'
     + ' data-hotspot="' + escAttr(JSON.stringify(h)) + '">'
     + '<div class="b-label">' + esc(h.label || fallback) + '</div></div>';
 }
@@ -37,7 +37,8 @@ function beaconMarkup(h) {
 function pageMarkup(page) {
   let html = '<div class="page-container" id="pc">';
   for (const s of page.slides) {
-    html += '<div class="slide-wrap"><img class="page-slide single" src="' + escAttr(images[s.index]) + '">';
+    const src = typeof s.index === 'number' || typeof s.index === 'string' ? images[s.index] : '';
+    html += '<div class="slide-wrap"><img class="page-slide single" src="' + escAttr(src) + '">';
     for (const h of s.hotspots || []) html += beaconMarkup(h);
     html += '</div>';
   }
