@@ -3,7 +3,7 @@
 // code after it (xAPI sends from the frame interleaved). Launches can be chained like a
 // real LMS does: the next one starts from the record the previous one left.
 import assert from 'node:assert/strict';
-import { servePackage, coursePlayer } from './package-kit.mjs';
+import { servePackage, coursePlayer, TRACE_API_CALLS } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 export const LMS_HTML = `<!DOCTYPE html>
@@ -12,12 +12,7 @@ export const LMS_HTML = `<!DOCTYPE html>
 window.API = new Scorm12API({ logLevel: 5 });
 const start = location.hash.length > 1 ? JSON.parse(decodeURIComponent(location.hash.slice(1))) : null;
 if (start) API.loadFromFlattenedJSON(start);
-window.trace = [];
-const getErr = API.LMSGetLastError.bind(API);
-for (const m of ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit']) {
-  const orig = API[m].bind(API);
-  API[m] = (...a) => { const ret = orig(...a); trace.push({ m, a, ret, err: getErr() }); return ret; };
-}
+${TRACE_API_CALLS}
 </script></head>
 <body><div id="holder"><iframe id="course" style="width:1000px;height:700px;border:0"></iframe></div>
 <script>

@@ -102,6 +102,21 @@ test('resume restores page, visited pages and answers in every mode, and time ad
   }
 });
 
+test('with resume switched off: no location or suspend data, a normal exit, a fresh start', async () => {
+  const lms = await launchInLms(env, {
+    hotspots: [[], [quizHotspot(30, 30)], []], scorm: scormOn('lastpage', { resume: false }),
+    start: { 'cmi.core.entry': 'resume', 'cmi.core.lesson_status': 'incomplete', 'cmi.core.lesson_location': '2' },
+  });
+  assert.equal(await info(lms), '1 / 3');
+  await lms.next(2);
+  await lms.leave();
+  const calls = await lms.calls();
+  assert.ok(!calls.some((c) => /^(get )?(lesson_location|cmi\.suspend_data|suspend_data)/.test(c)), calls.join(' '));
+  assert.equal((await lms.cmi())['cmi.core.exit'], '');
+  await assertClean(lms);
+  await lms.close();
+});
+
 test('damaged resume data is ignored: the course opens at page 1 and runs', async () => {
   for (const data of ['v1|9|zzz|1|1', '%%%', 'v1|4|B|2|1']) {
     const lms = await launchInLms(env, {

@@ -51,18 +51,21 @@ export async function pdfBytes(texts) {
 // ---- served folders ------------------------------------------------------------------
 const SCORM12_JS = join(ROOT, 'node_modules', 'scorm-again', 'dist', 'scorm12.min.js');
 
-// The harness stands for the LMS: it holds the API, records every call with the error
-// code that follows it, and shows the course in a same-origin frame (or opens it).
-export const HARNESS_HTML = `<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>LMS</title><script src="scorm12.min.js"></script>
-<script>
-window.API = new Scorm12API({ logLevel: 4 });
-window.trace = [];
+// Page script that records every call of window.API with the error code that follows it.
+export const TRACE_API_CALLS = `window.trace = [];
 const getErr = API.LMSGetLastError.bind(API);
 for (const m of ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit']) {
   const orig = API[m].bind(API);
   API[m] = (...a) => { const ret = orig(...a); trace.push({ m, a, ret, err: getErr() }); return ret; };
-}
+}`;
+
+// The harness stands for the LMS: it holds the API, records every call, and shows the
+// course in a same-origin frame (or opens it).
+export const HARNESS_HTML = `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>LMS</title><script src="scorm12.min.js"></script>
+<script>
+window.API = new Scorm12API({ logLevel: 4 });
+${TRACE_API_CALLS}
 </script></head>
 <body><iframe id="course" style="width:1000px;height:700px;border:0"></iframe>
 <script>

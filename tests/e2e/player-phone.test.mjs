@@ -86,6 +86,13 @@ test('every control on screen from 320 px up, for 1 to 1000 pages; dots give way
 
 test('a 300-page course on a phone: swipes, buttons and the scrubber reach the last page', async () => {
   const page = await openCourse({ hotspots: emptyPages(300), anim: 'slide' });
+  // the page shown loads first, its neighbours only once it is there
+  const slideLoads = () => performance.getEntriesByType('resource').filter((e) => e.name.includes('/slides/'));
+  await page.waitForFunction(`(${slideLoads})().length >= 3`);
+  const loads = await page.evaluate(`(${slideLoads})()
+    .map((e) => ({ name: e.name.split('/').pop(), start: e.startTime, end: e.responseEnd }))`);
+  assert.deepEqual(loads.map((l) => l.name), ['p0.png', 'p1.png', 'p2.png']);
+  assert.ok(loads[1].start >= loads[0].end, JSON.stringify(loads));
   const cdp = await page.context().newCDPSession(page);
   await swipe(page, cdp, -200);
   await waitInfo(page, '2 / 300');

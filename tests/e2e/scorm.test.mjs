@@ -20,8 +20,9 @@ after(async () => {
   await lrs?.close();
 });
 
-// the record-changing calls, suspend data shortened to its page part
-const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^suspend_data=v1\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
+// the record-changing calls, suspend data (cmi.suspend_data: not a member of cmi.core)
+// shortened to its page part
+const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v1\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
   const lms = await launchInLms(env, {

@@ -21,7 +21,7 @@ export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ sc
 // The helper functions evaluated on their own: they touch no page.
 export function playerHelpers() {
   const ctx = vm.createContext({});
-  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
+  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, numberOf, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
   return ctx.h;
 }
 

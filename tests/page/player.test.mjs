@@ -125,6 +125,10 @@ test('embed addresses, escaping and percentages', () => {
   assert.equal(h.esc(undefined), '');
   assert.equal(h.escAttr('"<&>'), '&quot;&lt;&amp;&gt;');
   assert.equal(h.encodeName('a b#?%"<.mp4'), 'a%20b%23%3F%25%22%3C.mp4');
+  // positions reach markup as numbers only
+  for (const [v, n] of [[12.5, 12.5], ['40', 40], ['1%;x"', NaN], [{ toString: null }, NaN], [[5], NaN], [null, NaN]]) {
+    assert.ok(Object.is(h.numberOf(v), n), String(n));
+  }
 
   for (const [right, total, pct] of [[1, 8, 13], [2, 3, 67], [3, 4, 75], [4, 5, 80], [7, 40, 18], [0, 3, 0], [3, 3, 100]]) {
     assert.equal(h.percentOf(right, total), pct, `${right}/${total}`);

@@ -66,6 +66,8 @@ export function makeViewerGenerator({ script, styles }) {
       '<meta charset="UTF-8">',
       '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
       `<title>${escHtml(title)}</title>`,
+      // no icon to fetch: the first slide has the network to itself
+      '<link rel="icon" href="data:,">',
       ...firstImagePreload(manifest, images),
       `<style>\n${styles.trim()}\n</style>`,
       '</head>',

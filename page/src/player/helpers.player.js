@@ -10,6 +10,13 @@ function esc(s) {
     .replace(/\u00a0/g, '&nbsp;');
 }
 
+// A stored number as markup may carry it: anything that is not a number or a numeric
+// text becomes NaN, never text of its own.
+function numberOf(v) {
+  if (typeof v === 'number') return v;
+  return typeof v === 'string' ? Number(v) : NaN;
+}
+
 // Text for a double-quoted attribute value.
 function escAttr(s) {
   return esc(s).replace(/"/g, '&quot;');

@@ -96,7 +96,8 @@ function choiceId(n) {
 
 // The key of a quiz: its slide's position and its own place on that slide, both from 1.
 function quizKey(slideIndex, hotspotIndex) {
-  return 'slide' + (Number(slideIndex) + 1) + '_hotspot' + (Number(hotspotIndex) + 1);
+  const n = (v) => (typeof v === 'number' ? v : typeof v === 'string' ? Number(v) : NaN) + 1;
+  return 'slide' + n(slideIndex) + '_hotspot' + n(hotspotIndex);
 }
 
 // <endpoint>/statements with exactly one "/" between them.

@@ -3,7 +3,7 @@
 // slideSizes. It binds every handler itself (no inline handlers), delegating for markers
 // and dots. The learner-facing controls (navigation bar, focus, swipe, book frame, image
 // loading) live in ui.player.js, which the generator writes before this file.
-/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, getEmbedUrl, encodeName,
+/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, numberOf, getEmbedUrl, encodeName,
    trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
    drawNav, pageDrawn, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
 
@@ -33,7 +33,7 @@ const lbContent = $('lbContent');
 function beaconMarkup(h) {
   const kind = h.type === 'quiz' ? ' quiz-beacon' : h.type === 'text' ? ' text-beacon' : '';
   const fallback = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
-  return '<button type="button" class="beacon' + kind + '" style="left:' + Number(h.x) + '%;top:' + Number(h.y) + '%"'
+  return '<button type="button" class="beacon' + kind + '" style="left:' + numberOf(h.x) + '%;top:' + numberOf(h.y) + '%"'
     + ' aria-label="' + escAttr(markerName(h)) + '"'
     + ' data-hotspot="' + escAttr(JSON.stringify(h)) + '">'
     + '<span class="b-label" aria-hidden="true">' + esc(h.label || fallback) + '</span></button>';
@@ -42,12 +42,13 @@ function beaconMarkup(h) {
 // The slide's box takes the slide's own shape inside the book frame, so markers placed in
 // percent of the image stay on their spot.
 function slideMarkup(s, pageNo) {
-  const size = slideSizes[s.index];
-  const sized = size && size[0] > 0 && size[1] > 0;
-  const alt = altText(transcriptData[s.index] || s.transcript, pageNo, pages.length);
+  const known = typeof s.index === 'number' || typeof s.index === 'string';
+  const size = known ? slideSizes[s.index] : null;
+  const sized = Array.isArray(size) && size[0] > 0 && size[1] > 0;
+  const alt = altText((known && transcriptData[s.index]) || s.transcript, pageNo, pages.length);
   let html = '<div class="slide-wrap' + (sized ? ' sized' : '') + '"'
-    + (sized ? ' style="--ar:' + (size[0] / size[1]) + '"' : '') + '>'
-    + '<img class="page-slide single" src="' + escAttr(images[s.index]) + '" alt="' + escAttr(alt) + '">';
+    + (sized ? ' style="--ar:' + numberOf(size[0] / size[1]) + '"' : '') + '>'
+    + '<img class="page-slide single" src="' + escAttr(known ? images[s.index] : '') + '" alt="' + escAttr(alt) + '">';
   for (const h of readingOrder(s.hotspots || [])) html += beaconMarkup(h);
   return html + '</div>';
 }

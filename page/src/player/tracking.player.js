@@ -158,7 +158,7 @@ function writeResumeData() {
     wrote = true;
   }
   const data = encodeSuspend(visitedPages, pages.length, currentAnswers());
-  if (data !== suspendWritten && lmsSet('cmi.core.suspend_data', data)) {
+  if (data !== suspendWritten && lmsSet('cmi.suspend_data', data)) {
     suspendWritten = data;
     wrote = true;
   }
@@ -167,13 +167,13 @@ function writeResumeData() {
 
 function readResumeData() {
   if (lmsEntry !== 'resume' || !resumeOn()) return -1;
-  const saved = decodeSuspend(lmsCall('LMSGetValue', 'cmi.core.suspend_data'), pages.length, quizOrder.length);
+  const saved = decodeSuspend(lmsCall('LMSGetValue', 'cmi.suspend_data'), pages.length, quizOrder.length);
   if (saved) {
     for (const i of saved.visited) visitedPages[i] = true;
     saved.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
   }
   const at = decodeLocation(lmsCall('LMSGetValue', 'cmi.core.lesson_location'), pages.length);
-  if (saved) suspendWritten = lmsCall('LMSGetValue', 'cmi.core.suspend_data');
+  if (saved) suspendWritten = lmsCall('LMSGetValue', 'cmi.suspend_data');
   if (at >= 0) locationWritten = String(at + 1);
   scoreWritten = lmsCall('LMSGetValue', 'cmi.core.score.raw');
   return at;
