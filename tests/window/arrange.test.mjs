@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openSession, PAGE_HELPERS } from './session.mjs';
-import { drag, xdotool } from './xdisplay.mjs';
+import { xdotool } from './xdisplay.mjs';
 
 // Three slides a, b, c; the page reports its order, what is dimmed and where the cards,
 // rows and step tabs are, every 200 ms.
@@ -64,9 +64,7 @@ async function stateWhere(ok, ms = 15_000) {
 
 const latest = () => stateWhere(() => true);
 
-async function pointerDrag(from, to, innerHeight) {
-  await drag(s.display, await s.toScreen(from, innerHeight), await s.toScreen(to, innerHeight));
-}
+const pointerDrag = (from, to, innerHeight) => s.dragTo(from, to, innerHeight);
 
 test('step 1: dragging the first card onto the last moves it there; nothing stays dimmed', async () => {
   const m = await stateWhere((x) => x.cards.length === 3);
