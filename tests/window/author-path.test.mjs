@@ -41,6 +41,7 @@ setInterval(() => {
     dimmed: document.querySelectorAll('.dragging').length,
     beacons: all('#hotspotCanvasWrap .hotspot-beacon').map((el) => el.textContent),
     hotspotModal: q('#hotspotModal').classList.contains('open'),
+    label: q('#modalLabel').value,
     pageInfo: shown(q('#inlinePageInfo')) ? q('#inlinePageInfo').textContent : null,
     inlinePage: s.inlinePage,
     checklist: shown(q('#exportChecklist')) ? q('#exportChecklist').textContent : null,
@@ -79,6 +80,19 @@ const now = () => when(() => true, 'a report');
 const click = async (p, m) => { assert.ok(p, 'the control is shown'); await s.click(p, m.innerHeight); };
 const screen = (p, m) => s.toScreen(p, m.innerHeight);
 
+// Types into a field after clicking it. Keys typed soon after a click were seen to get
+// lost on a busy machine: the field is emptied and typed again until it holds the text.
+async function typeInto(at, text, value) {
+  const m = await now();
+  await click(at, m);
+  for (let attempt = 0; attempt < 3; attempt++) {
+    if (attempt > 0) await s.key('ctrl+a', 'BackSpace');
+    await s.type(text);
+    if (await s.message((x) => x.tick && value(x) === text, 5_000, s.messages.length)) return;
+  }
+  await when((x) => value(x) === text, `the typed text ${text}`);
+}
+
 before(async () => {
   home = makeHome('author-');
   const files = ['slide-600x300.png', 'slide-b.png', 'photo.jpg'].map((name) => {
@@ -105,16 +119,17 @@ after(async () => {
 
 test('a typed title and three images dropped from another program', async () => {
   let m = await now();
-  await click(m.at.title, m);
-  await s.type(TITLE);
-  await when((x) => x.title === TITLE, 'the typed title');
+  await typeInto(m.at.title, TITLE, (x) => x.title);
   source = startProgram(s.display, DRAG_SOURCE, dropped);
   const win = await findWindow(s.display, '^velmora-drag-source$');
   await xdotool(s.display, ['windowmove', win.id, '0', '0']);
   // a first drag now and then passes the page by: drop again until the slides land
   for (let attempt = 0; attempt < 3 && m.order.length === 0; attempt++) {
     m = await now();
-    await drag(s.display, { x: 20, y: 20 }, await screen(m.at.zone, m), () => sleep(800));
+    const start = s.messages.length;
+    const zone = m.at.zone;
+    const near = (x) => x.over && Math.abs(x.over[0] - zone.x) <= 3 && Math.abs(x.over[1] - zone.y) <= 3;
+    await drag(s.display, { x: 20, y: 20 }, await screen(zone, m), () => s.message(near, 10_000, start));
     m = await s.message((x) => x.tick && x.order.length === 3, 10_000, s.messages.length) ?? await now();
   }
   assert.deepEqual(m.order, ['slide-600x300.png', 'slide-b.png', 'photo.jpg']);
@@ -123,7 +138,7 @@ test('a typed title and three images dropped from another program', async () => 
 
 test('step 1: a card dragged onto the last place, then moved back one with Alt+Left', async () => {
   let m = await now();
-  await drag(s.display, await screen(m.at.cards[0], m), await screen(m.at.cards[2], m));
+  await s.dragTo(m.at.cards[0], m.at.cards[2], m.innerHeight);
   m = await when((x) => x.grid.join() === 'slide-b.png,photo.jpg,slide-600x300.png' && x.dimmed === 0,
     'the grid after the drag');
   await click(m.at.cards[2], m);
@@ -137,7 +152,7 @@ test('step 2: a row dragged to the top, then moved down with Alt+Down', async ()
   let m = await now();
   await click(m.at.tabs[1], m);
   m = await when((x) => x.step === 2 && x.rows.length === 3, 'the slide-order list');
-  await drag(s.display, await screen(m.at.rows[2], m), await screen(m.at.rows[0], m));
+  await s.dragTo(m.at.rows[2], m.at.rows[0], m.innerHeight);
   m = await when((x) => x.rows.join() === 'photo.jpg,slide-b.png,slide-600x300.png' && x.dimmed === 0,
     'the list after the drag');
   await click(m.at.rows[1], m);
@@ -155,9 +170,7 @@ test('step 3: a hotspot placed on the second slide and saved with its label', as
   m = await when((x) => x.at.hotspotImg, 'the slide image');
   await click(m.at.hotspotImg, m);
   m = await when((x) => x.hotspotModal && x.at.modalLabel, 'the hotspot dialog');
-  await click(m.at.modalLabel, m);
-  await s.type(LABEL);
-  await sleep(300);
+  await typeInto(m.at.modalLabel, LABEL, (x) => x.label);
   await click(m.at.modalSave, m);
   m = await when((x) => !x.hotspotModal && x.beacons.length === 1, 'one hotspot on the slide');
   assert.match(m.beacons[0], new RegExp(LABEL));

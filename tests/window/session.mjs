@@ -14,9 +14,10 @@
 // receives as a message), centre(el) (page pixels of an element's centre),
 // until(ok, ms), the quit-dialog watcher, which reports
 // {quitDialog: 'open', buttons: {save, discard, cancel}} and {quitDialog: 'closed'},
-// and the notice watcher, which reports {notice: text | null} ("Saving…", "Saved").
+// the notice watcher, which reports {notice: text | null} ("Saving…", "Saved"), and
+// the drag watcher, which reports {over: [x, y]} where a drag passes (see dragTo).
 import { runHost } from './host.mjs';
-import { startDisplay, findWindow, xdotool } from './xdisplay.mjs';
+import { startDisplay, findWindow, xdotool, drag } from './xdisplay.mjs';
 
 export const MARK = 'velmora-session ';
 
@@ -44,6 +45,13 @@ const until = async (ok, ms = 20000) => {
       cancel: centre(document.getElementById('quitCancelBtn')),
     } }));
   }).observe(modal, { attributes: true, attributeFilter: ['class'] });
+  // where a drag passes over the page (one line per new position)
+  let over = '';
+  document.addEventListener('dragover', (e) => {
+    const at = e.clientX + ',' + e.clientY;
+    if (at !== over) report({ over: [e.clientX, e.clientY] });
+    over = at;
+  }, true);
   let notice = null;
   new MutationObserver(() => {
     const text = document.getElementById('saveNotice')?.textContent ?? null;
@@ -126,10 +134,19 @@ export async function openSession({ script, home, args = [], timeoutMs = 150_000
       await xdotool(display, ['mousemove', String(at.x), String(at.y), 'sleep', '0.2', 'click', '1']);
     },
     // keys go to the window that has the focus; the Velmora window is focused first
+    // (another program's window, such as a drag source, may have taken it)
     async key(...keys) {
       const win = await session.window();
       await xdotool(display, ['windowfocus', '--sync', win.id]).catch(() => {});
       await xdotool(display, ['key', '--delay', '80', ...keys]);
+    },
+    // A pointer drag between two points of the page (page pixels) that lets go only
+    // once the page has seen the drag at the target, however slow the machine is.
+    async dragTo(from, to, innerHeight) {
+      const start = messages.length;
+      const near = (m) => m.over && Math.abs(m.over[0] - to.x) <= 3 && Math.abs(m.over[1] - to.y) <= 3;
+      await drag(display, await session.toScreen(from, innerHeight), await session.toScreen(to, innerHeight),
+        async () => { await waitFor(() => messages.slice(start).find(near), 10_000); });
     },
     // text typed at the end of the focused field of the Velmora window. Keys sent
     // right after a click into the field were seen to get lost: a pause and a first
