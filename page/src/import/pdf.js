@@ -40,7 +40,8 @@ async function drawPage(doc, pageNumber, job) {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      const ctx = canvas.getContext('2d');
+      // opaque: pages are drawn on white, and WebKit encodes an opaque canvas faster
+      const ctx = canvas.getContext('2d', { alpha: false });
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
       const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       job.stop = () => drawing.cancel();

@@ -15,7 +15,7 @@ async function encodes(bitmap, transfer) {
   if (renderer) {
     renderer.transferFromImageBitmap(bitmap);
   } else {
-    const ctx = canvas.getContext('2d');
+    const ctx = canvas.getContext('2d', { alpha: false });
     if (!ctx) throw new Error('no 2d context for ' + bitmap.width + ' x ' + bitmap.height);
     ctx.drawImage(bitmap, 0, 0);
     bitmap.close();
