@@ -77,6 +77,13 @@ export async function watchNotices(page) {
   });
 }
 
+// Waits until `count` notices have been shown (watchNotices first) and returns their
+// texts, those already gone included.
+export async function noticesSeen(page, count = 1) {
+  await page.waitForFunction((n) => window.__notices.length >= n, count);
+  return page.evaluate(() => window.__notices.map((n) => n.text));
+}
+
 // Waits until every recorded notice has gone and returns [text, ms on screen] of each.
 export async function noticeLifetimes(page, timeout = 10000) {
   await page.waitForFunction(() => window.__notices.length > 0 && window.__notices.every((n) => n.gone !== null), null, { timeout });

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
 import { encodeRgbPng } from '../fixtures/png.mjs';
-import { newCourse, chooseFiles, importNotices, waitForNotices } from './authoring-helpers.mjs';
+import { newCourse, chooseFiles, waitForNotices, watchNotices } from './authoring-helpers.mjs';
 
 let env;
 
@@ -89,6 +89,7 @@ test('PNGs: larger ones scaled in PNG, ones within 3840 px kept byte for byte wi
   };
   const page = await openBuilder(env);
   await newCourse(page);
+  await watchNotices(page);
   await chooseFiles(page, Object.entries(files).map(([name, buffer]) => ({ name, mimeType: 'image/png', buffer })));
   await page.waitForFunction(() => window.velmora.state.slides.length === 3, null, { timeout: 30000 });
   const slides = Object.fromEntries((await slidesDecoded(page)).map((s) => [s.name, s]));
@@ -97,6 +98,8 @@ test('PNGs: larger ones scaled in PNG, ones within 3840 px kept byte for byte wi
   for (const name of ['full-hd.png', 'uhd.png']) {
     assert.equal(slides[name].dataUrl, 'data:image/png;base64,' + files[name].toString('base64'), name);
   }
-  assert.deepEqual(await importNotices(page), ['“wide.png” (5000 × 1000 px) was scaled down to 3840 × 768 px.']);
+  // every notice shown, even one whose time on screen is already over
+  assert.deepEqual(await page.evaluate(() => window.__notices.map((n) => n.text)),
+    ['“wide.png” (5000 × 1000 px) was scaled down to 3840 × 768 px.']);
   await page.close();
 });

@@ -68,10 +68,24 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   // 960 x 540 points rendered at scale 2
   const sizes = await page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
     const img = new Image();
-    img.onload = () => resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight, s.file]);
+    img.onload = () => {
+      // the page as drawn: white paper, the orange band along its foot
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
+      resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight, s.file, at(10, 10), at(960, 940)]);
+    };
     img.src = s.dataUrl;
   }))));
-  assert.deepEqual(sizes, Array(3).fill(['data:image/png;base64,', 1920, 1080, null]));
+  const orange = [250, 115, 23, 255];
+  for (const size of sizes) {
+    assert.deepEqual(size.slice(0, 4), ['data:image/png;base64,', 1920, 1080, null]);
+    assert.deepEqual(size[4], [255, 255, 255, 255]);
+    assert.ok(size[5].every((v, i) => Math.abs(v - orange[i]) <= 2), `band colour ${size[5]}`);
+  }
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 3);
   assert.equal(await page.isEnabled('#exportBtn'), true, 'a titled course with slides can be exported');
   assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.width), '100%');
@@ -116,7 +130,8 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
   ]);
   assert.deepEqual(seen.widths.slice(0, 6), ['0%', '20%', '40%', '60%', '80%', '100%']);
   assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
-  assert.deepEqual(seen.canvases, Array(5).fill([0, 0]), 'one canvas per page, each released');
+  assert.ok(seen.canvases.length >= 5, 'a canvas for each page');
+  assert.deepEqual(seen.canvases.filter(([w, h]) => w || h), [], 'every canvas released');
   assert.equal(seen.gridRedraws, 1);
   await page.close();
 });
@@ -272,11 +287,13 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   assert.equal(new Set(ids).size, 10);
   // images land as soon as read, before the documents are through
   assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
+  const started = await page.evaluate(() => window.__workers.length);
   await chooseFiles(page, pdf.scan);
   await page.waitForFunction(() => window.velmora.state.slides.length === 11);
   const workers = await page.evaluate(() => window.__workers);
   assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, workers.join(' '));
-  assert.ok(workers.length <= 2, `one more worker at most, the PNG encoder: ${workers.join(' ')}`);
+  // besides it only the PNG encoders, started with the first document and kept
+  assert.equal(workers.length, started, workers.join(' '));
   await page.close();
 });
 

@@ -7,7 +7,7 @@ import {
   pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
-import { startPngEncoding } from './png-encoder.js';
+import { startPngEncoding, encodingSlots } from './png-encoder.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -40,7 +40,8 @@ async function drawPage(doc, pageNumber, job) {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      const ctx = canvas.getContext('2d');
+      // opaque: pages are drawn on white, and WebKit encodes an opaque canvas faster
+      const ctx = canvas.getContext('2d', { alpha: false });
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
       const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       job.stop = () => drawing.cancel();
@@ -91,13 +92,14 @@ export async function handlePdf(file) {
       return;
     }
     const base = pdfBaseName(name);
-    // The page drawn last, whose PNG may still be encoding while the next one is drawn.
-    let drawn = null;
+    // Pages drawn whose PNGs may still be encoding while the next ones are drawn,
+    // oldest first; they land in page order.
+    const slots = await encodingSlots();
+    const drawn = [];
     const land = async () => {
-      const { number, text } = drawn;
+      const { number, text, dataUrl: encoded } = drawn.shift();
       failingPage = number;
-      const dataUrl = await drawn.dataUrl;
-      drawn = null;
+      const dataUrl = await encoded;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== state.courseEpoch) return false;
@@ -108,22 +110,21 @@ export async function handlePdf(file) {
       if (text !== '') transcribed += 1;
       return true;
     };
-    for (let i = 1; i <= n && !job.cancelled; i++) {
+    let going = true;
+    for (let i = 1; i <= n && going && !job.cancelled; i++) {
       setProgress(progressSentence(i, n, t), (i / n) * 100);
       failingPage = i;
-      let page;
       try {
-        page = { number: i, ...await drawPage(doc, i, job) };
+        drawn.push({ number: i, ...await drawPage(doc, i, job) });
       } catch (err) {
-        // the page before, already drawn, still counts
-        if (drawn && !job.cancelled) await land();
+        // the pages before, already drawn, still count
+        while (drawn.length && !job.cancelled) await land();
         failingPage = i;
         throw err;
       }
-      if (drawn && !await land()) break;
-      drawn = page;
+      while (going && drawn.length > slots) going = await land();
     }
-    if (drawn && !job.cancelled && epoch === state.courseEpoch) await land();
+    while (going && drawn.length && !job.cancelled) going = await land();
     if (epoch !== state.courseEpoch) {
       hideProgressAfter(0);
       return;

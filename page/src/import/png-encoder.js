@@ -4,37 +4,68 @@
 // elsewhere the page's canvas encodes itself on the page's thread.
 
 // The worker: first says whether it can encode at all, then answers each
-// { id, bitmap } with { id, dataUrl } or { id, error }.
+// { id, bitmap } with { id, dataUrl } or { id, error }. Handing a bitmap to a
+// "bitmaprenderer" canvas costs nothing, but not every engine encodes such a canvas
+// (WebKit does not): a first try on two small bitmaps taken from a page canvas, as
+// real pages are, decides between that and drawing.
 const WORKER_SOURCE = `
-const able = typeof OffscreenCanvas === 'function' && typeof FileReaderSync === 'function'
-  && typeof OffscreenCanvas.prototype.convertToBlob === 'function';
-postMessage({ ready: able });
-onmessage = async (event) => {
-  const { id, bitmap } = event.data;
-  try {
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const ctx = canvas.getContext('2d');
+async function encodes(bitmap, transfer) {
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const renderer = transfer && canvas.getContext('bitmaprenderer');
+  if (renderer) {
+    renderer.transferFromImageBitmap(bitmap);
+  } else {
+    const ctx = canvas.getContext('2d', { alpha: false });
     if (!ctx) throw new Error('no 2d context for ' + bitmap.width + ' x ' + bitmap.height);
     ctx.drawImage(bitmap, 0, 0);
     bitmap.close();
-    const blob = await canvas.convertToBlob({ type: 'image/png' });
-    canvas.width = 0;
-    canvas.height = 0;
-    if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
-    postMessage({ id, dataUrl: new FileReaderSync().readAsDataURL(blob) });
+  }
+  const blob = await canvas.convertToBlob({ type: 'image/png' });
+  canvas.width = 0;
+  canvas.height = 0;
+  if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
+  return blob;
+}
+let transfer = false;
+// The first message brings two small bitmaps taken from a page canvas, as real pages are.
+async function probe([first, second]) {
+  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function'
+    || typeof OffscreenCanvas.prototype.convertToBlob !== 'function') return false;
+  try {
+    await encodes(first, true);
+    transfer = true;
+    return true;
+  } catch {
+    try {
+      await encodes(second, false);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+}
+onmessage = async (event) => {
+  if (event.data.probe) {
+    postMessage({ ready: await probe(event.data.probe) });
+    return;
+  }
+  const { id, bitmap } = event.data;
+  try {
+    postMessage({ id, dataUrl: new FileReaderSync().readAsDataURL(await encodes(bitmap, transfer)) });
   } catch (err) {
     postMessage({ id, error: String(err && err.message || err) });
   }
 };
 `;
 
-let encoder = null; // Promise of { worker, pending } or null where no worker can encode
+// Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
+// 1080 page, four times its drawing), so several workers encode pages side by side.
+export const ENCODER_WORKERS = Math.min(4, Math.max(2, Number(globalThis.navigator?.hardwareConcurrency) || 2));
+
+let pool = null; // Promise of the list of ready workers, empty where none can encode
 let nextId = 0;
 
-function startWorker() {
-  if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
-    return Promise.resolve(null);
-  }
+function startWorker(probe) {
   return new Promise((resolve) => {
     let worker;
     try {
@@ -43,28 +74,51 @@ function startWorker() {
       resolve(null);
       return;
     }
-    const pending = new Map();
-    const fail = (message) => {
-      for (const { reject } of pending.values()) reject(new Error(message));
-      pending.clear();
-      encoder = null; // the next page starts a new worker
+    const entry = { worker, pending: new Map() };
+    worker.postMessage({ probe }, probe);
+    worker.onerror = (e) => {
+      for (const { reject } of entry.pending.values()) reject(new Error(`PNG worker failed: ${e.message || 'error'}`));
+      entry.pending.clear();
+      pool = null; // the next page starts new workers
       resolve(null);
     };
-    worker.onerror = (e) => fail(`PNG worker failed: ${e.message || 'error'}`);
     worker.onmessage = (e) => {
       const msg = e.data;
       if ('ready' in msg) {
-        resolve(msg.ready ? { worker, pending } : null);
         if (!msg.ready) worker.terminate();
+        resolve(msg.ready ? entry : null);
         return;
       }
-      const request = pending.get(msg.id);
+      const request = entry.pending.get(msg.id);
       if (!request) return;
-      pending.delete(msg.id);
+      entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
       else request.resolve(msg.dataUrl);
     };
   });
+}
+
+async function startPool() {
+  if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
+    return [];
+  }
+  // two small bitmaps for each worker's first try
+  const canvas = document.createElement('canvas');
+  canvas.width = 2;
+  canvas.height = 2;
+  canvas.getContext('2d').fillRect(0, 0, 1, 1);
+  let samples;
+  try {
+    samples = await Promise.all(Array.from({ length: 2 * ENCODER_WORKERS }, () => createImageBitmap(canvas)));
+  } catch {
+    return [];
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  const workers = await Promise.all(Array.from({ length: ENCODER_WORKERS },
+    (_, i) => startWorker(samples.slice(2 * i, 2 * i + 2))));
+  return workers.filter(Boolean);
 }
 
 function encodeOnPage(canvas) {
@@ -74,16 +128,24 @@ function encodeOnPage(canvas) {
   return dataUrl;
 }
 
+// How many pages may be encoding at once: as many as there are workers, or one.
+export async function encodingSlots() {
+  pool ||= startPool();
+  return Math.max(1, (await pool).length);
+}
+
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
 // released, to { dataUrl: Promise<string> }: the encoding may still be under way then.
 export async function startPngEncoding(canvas) {
-  encoder ||= startWorker();
-  const off = await encoder;
-  if (!off) return { dataUrl: Promise.resolve(encodeOnPage(canvas)) };
+  pool ||= startPool();
+  const workers = await pool;
+  if (workers.length === 0) return { dataUrl: Promise.resolve(encodeOnPage(canvas)) };
   const bitmap = await createImageBitmap(canvas);
+  // the worker with the fewest pages in hand
+  const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;
   const id = nextId;
-  const dataUrl = new Promise((resolve, reject) => off.pending.set(id, { resolve, reject }));
-  off.worker.postMessage({ id, bitmap }, [bitmap]);
+  const dataUrl = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
+  entry.worker.postMessage({ id, bitmap }, [bitmap]);
   return { dataUrl };
 }

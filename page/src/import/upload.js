@@ -1,5 +1,6 @@
-// The upload zone: a click opens the file chooser; files dragged over it light it up,
-// files dropped on it are imported.
+// The upload zone: a click (or Enter or Space) opens the file chooser; files dragged over
+// it light it up, files dropped on it are imported. The Cancel button beside the
+// progress bar, and Escape while the import has focus, stop the running conversions.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { handleFiles } from './files.js';
