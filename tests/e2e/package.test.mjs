@@ -120,8 +120,7 @@ test('the single-file option puts every image into index.html, which then runs o
 
   // the choice is saved with the project; a new project starts with it off
   const saveAndExit = async () => {
-    await page.click('#backToDashBtn');
-    await page.click('#backModal .btn-primary');
+    await page.click('.steps-actions >> text=Save & Exit');
     await page.waitForSelector('.project-card');
   };
   await saveAndExit();

@@ -16,7 +16,6 @@ import {
 import { generateScormManifest, manifestIdentifier } from './scorm-manifest.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
-import { StoredZip } from './stored-zip.js';
 import { readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId } from './settings.js';
 import { newProjectId } from '../store/record.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
@@ -114,26 +113,19 @@ function showChecklist(missing, addedCount, scormEnabled) {
 // Adds the slides under slides/ one after another, keeping the page responsive, and
 // returns each one's pixel size read from its header (null where it cannot be read).
 async function addSlides(zip, slides, fileNames) {
-  zip.folder('slides');
+  const slideDir = zip.folder('slides');
   const sizes = [];
   for (const [i, slide] of slides.entries()) {
     const bytes = await dataUrlBytes(slide.dataUrl);
-    const name = `slides/${fileNames[i]}`;
-    if (bytes instanceof Uint8Array) {
-      sizes.push(imageSize(bytes));
-      zip.file(name, bytes);
-    } else {
-      sizes.push(null);
-      await zip.blobFile(name, bytes);
-    }
+    sizes.push(bytes instanceof Uint8Array ? imageSize(bytes) : null);
+    slideDir.file(fileNames[i], bytes);
     if (i % 8 === 7) await yieldToPage();
   }
   return sizes;
 }
 
 // Builds the whole archive; the records are taken at the start, the images and videos
-// read as the run goes on. Each entry's bytes go into a Blob as they are added, so the
-// page never holds the course twice.
+// read as the run goes on.
 async function buildPackage() {
   const title = courseTitle();
   const subtitle = $('bookSubtitle').value.trim();
@@ -147,36 +139,38 @@ async function buildPackage() {
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const { scorm, xapi } = readOptions();
 
-  const zip = new StoredZip();
-  // the player needs the slide sizes, which the images' headers give as they are added
-  zip.reserve('index.html');
+  if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
+  const zip = new window.JSZip();
+  // Entries keep the place of their first addition: index.html and imsmanifest.xml are
+  // placed now and filled once the slide sizes and every file name are known.
+  zip.file('index.html', '');
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
-  // its place in the archive now, its text once every file is known
   if (scorm.enabled) zip.file('imsmanifest.xml', '');
   const sizes = {};
   (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
-  // A single-file player carries every image: it is written as UTF-8 bytes from the
-  // generator's pieces, since one joined text would be another copy of every image.
+  // The player goes to JSZip as UTF-8 bytes written from the generator's pieces (JSZip's
+  // own encoder is slow on long text, and a single-file player carries every image).
   zip.file('index.html', utf8Join(
     viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
-  zip.folder('videos');
+  const videoDir = zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(state.videoFiles)) {
-    await zip.blobFile(`videos/${name}`, file);
+    videoDir.file(name, file);
     added.add(name);
   }
   const missing = missingVideos(hotspots, added);
-  zip.file('videos/README.txt', readmeText(missing, added.size));
+  videoDir.file('README.txt', readmeText(missing, added.size));
   if (scorm.enabled) {
-    const files = zip.fileNames().filter((n) => n !== 'imsmanifest.xml');
+    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== 'imsmanifest.xml');
     zip.file('imsmanifest.xml', generateScormManifest(title, {
       identifier: manifestIdentifier(state.currentProjectId),
       masteryScore: scorm.assessment ? scorm.passPercent : null,
       files,
     }));
   }
-  return { blob: zip.toBlob(), name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
+  const blob = await zip.generateAsync({ type: 'blob' });
+  return { blob, name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
