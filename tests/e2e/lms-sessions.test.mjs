@@ -87,7 +87,7 @@ test('resume restores page, visited pages and answers in every mode, and time ad
     // the LMS started this launch from the first one's time
     const seconds = (t) => Math.floor(centiseconds(t) / 100);
     assert.equal(seconds(await lms.page.evaluate(() => window.API.cmi.core.total_time)), seconds(second['cmi.core.total_time']));
-    assert.match(cmi['cmi.core.session_time'], /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+    assert.match(cmi['cmi.core.session_time'], /^\d{2,4}:\d\d:\d\d(\.\d{1,2})?$/); // as the LMS keeps it, which may be with fewer decimals than written
     await assertClean(lms);
     await lms.close();
 
