@@ -385,7 +385,16 @@ Outcome run_file_task(FileTask& task) {
     try {
         const std::string where = "fs." + task.operation;
 
-        paths::Resolved real = paths::resolve_real(task.full_path);
+        // Removal acts on the name itself: a link is removed, not what it points to,
+        // so only the folder holding it is resolved.
+        paths::Resolved real;
+        if (task.operation == "remove") {
+            const std::size_t slash = task.full_path.rfind('/');
+            real = paths::resolve_real(task.full_path.substr(0, slash));
+            if (real.error.empty()) real.path += task.full_path.substr(slash);
+        } else {
+            real = paths::resolve_real(task.full_path);
+        }
         if (!real.error.empty()) return failure(where + " refused for " + task.full_path + ": " + real.error);
         bool inside = false;
         for (const auto& folder : task.allowed) {
@@ -447,6 +456,11 @@ Outcome run_file_task(FileTask& task) {
         }
         if (task.operation == "exists") {
             out.value = json::Value(files::exists(path));
+            return out;
+        }
+        if (task.operation == "remove") {
+            files::IoResult r = files::remove_file(path);
+            if (!r.ok) return io_failure(r);
             return out;
         }
         return failure(where + " is not supported by this host");

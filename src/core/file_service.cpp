@@ -269,6 +269,14 @@ IoResult make_directory(const std::string& path, bool recursive) {
     return {};
 }
 
+IoResult remove_file(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return fail(errno);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (::unlink(path.c_str()) != 0) return fail(errno);
+    return {};
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;

@@ -52,6 +52,10 @@ IoResult back_up(const std::string& path, std::string_view data, std::string& ma
 // folder is no failure.
 IoResult make_directory(const std::string& path, bool recursive);
 
+// Removes one file (a link itself, never what it points to); a folder is
+// refused with EISDIR and never removed.
+IoResult remove_file(const std::string& path);
+
 // True when something exists at the path (a dangling link counts as missing).
 bool exists(const std::string& path);
 

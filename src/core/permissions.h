@@ -50,9 +50,10 @@ inline constexpr Grant kGrants[] = {
     {"fs", "writeFile", Scope::Folders, detail::kUserFiles, {}},
     {"fs", "open", Scope::Folders, detail::kUserFiles, {}},
     {"fs", "write", Scope::Folders, detail::kUserFiles, {}},
-    // file service: folders and existence, application data only
+    // file service: folders, existence and removal, application data only
     {"fs", "mkdir", Scope::Folders, detail::kAppDataOnly, {}},
     {"fs", "exists", Scope::Folders, detail::kAppDataOnly, {}},
+    {"fs", "remove", Scope::Folders, detail::kAppDataOnly, {}},
     // file service: granted without a folder, so every path is refused
     {"fs", "readDir", Scope::Folders, {}, {}},
     {"fs", "readTextFileLines", Scope::Folders, {}, {}},

@@ -109,7 +109,9 @@ const HostileCase kHostile[] = {
      "fs", "readTextFile", [] { return file_args("Velmora/projects.json"); }, "token is wrong"},
     // grants
     {"unknown service", ok_caller, "shell", "execute", [] { return Value(json::Object{}); }, "unknown service \"shell\""},
-    {"ungranted fs op", ok_caller, "fs", "remove", [] { return file_args("Velmora"); }, "\"fs.remove\" is not granted"},
+    {"ungranted fs op", ok_caller, "fs", "rmdir", [] { return file_args("Velmora"); }, "\"fs.rmdir\" is not granted"},
+    {"remove in documents", ok_caller, "fs", "remove", [] { return file_args("course.bin", kDocuments); }, "outside the folders allowed for this operation (application data)"},
+    {"remove through symlinked folder", ok_caller, "fs", "remove", [] { return file_args("escape/secret.txt"); }, "is outside the folders allowed"},
     {"ungranted rename", ok_caller, "fs", "rename", [] { return file_args("Velmora"); }, "not granted"},
     {"listing", ok_caller, "fs", "readDir", [] { return file_args("Velmora"); }, "outside the folders allowed for this operation (none)"},
     {"line reading", ok_caller, "fs", "readTextFileLines", [] { return file_args("Velmora/projects.json"); }, "(none)"},
@@ -240,6 +242,20 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
 
     Outcome exists = run("exists", file_args("New/deeper/projects.json"));
     EXPECT_TRUE(exists.ok && exists.value.as_bool());
+
+    // Removal takes one file; a folder stays, a missing file is told, a link goes but not its target.
+    Value spare = file_args("New/deeper/spare.json");
+    spare.as_object()["contents"] = "{}";
+    ASSERT_TRUE(run("writeTextFile", spare).ok);
+    EXPECT_TRUE(run("remove", file_args("New/deeper/spare.json")).ok);
+    EXPECT_FALSE(run("exists", file_args("New/deeper/spare.json")).value.as_bool());
+    EXPECT_EQ(run("remove", file_args("New/deeper/spare.json")).error,
+              "fs.remove failed for " + app + "/New/deeper/spare.json: No such file or directory [ENOENT]");
+    EXPECT_EQ(run("remove", file_args("New/deeper")).error,
+              "fs.remove failed for " + app + "/New/deeper: Is a directory [EISDIR]");
+    ASSERT_EQ(::symlink((app + "/New/deeper/projects.json").c_str(), (app + "/New/alias.json").c_str()), 0);
+    EXPECT_TRUE(run("remove", file_args("New/alias.json")).ok);
+    EXPECT_TRUE(run("exists", file_args("New/deeper/projects.json")).value.as_bool());
 
     Value no_folder = file_args("Nowhere/projects.json");
     no_folder.as_object()["contents"] = "[]";

@@ -24,6 +24,7 @@ export const FS_READ_TEXT = 'readTextFile';
 export const FS_WRITE_TEXT = 'writeTextFile';
 export const FS_MKDIR = 'mkdir';
 export const FS_EXISTS = 'exists';
+export const FS_REMOVE = 'remove';
 export const FS_READ_BYTES = 'readFile';
 export const FS_WRITE_BYTES = 'writeFile';
 export const BASE_APP_DATA = 14;
