@@ -1,6 +1,8 @@
 // Step 4: the inline preview and the transition menu.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
+import { getCourse } from '../model/open-course.js';
+import { setTransition } from './transition-choice.js';
 import { onStepShown } from '../shell/shell.js';
 import { createPager } from './pager.js';
 
@@ -29,7 +31,7 @@ export function inlineGoTo(i) {
 // A change of the step's transition menu: the course's transition, mirrored in the
 // full-screen selector; the page is drawn again without animation.
 export function onAnimSelectChange(value) {
-  state.selectedAnimation = value;
+  setTransition(value);
   const fs = $('fsAnimSelect');
   if (fs) fs.value = value;
   renderInlinePreview();
@@ -38,6 +40,6 @@ export function onAnimSelectChange(value) {
 // Entering step 4: the menu shows the course's transition and the last page viewed.
 onStepShown(4, () => {
   const sel = $('animSelect');
-  if (sel) sel.value = state.selectedAnimation;
+  if (sel) sel.value = getCourse().transition;
   renderInlinePreview();
 });
