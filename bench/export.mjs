@@ -66,7 +66,7 @@ try {
       state.transcripts[id] = '';
     }, [i, pngs[i].toString('base64')]);
   }
-  await page.evaluate(() => { window.velmora.computePages(); window.velmora.updateStepStates(); });
+  await page.evaluate(() => { window.velmora.pages(); window.velmora.updateStepStates(); });
   await page.click('.step-tab[data-step="5"]');
 
   const exportMs = [];
@@ -93,7 +93,7 @@ try {
     const start = performance.now();
     const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
       const t = performance.now();
-      return window.exportZip().then(() => performance.now() - t);
+      return window.velmora.exportZip().then(() => performance.now() - t);
     })]);
     const path = await download.path();
     exportMs.push(performance.now() - start);

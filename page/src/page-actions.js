@@ -9,7 +9,9 @@ import {
 } from './shell/shell.js';
 import { saveAndExit, saveAndStay, requestQuit } from './shell/saving.js';
 import { hasUnsavedChanges } from './model/changes.js';
-import { getCourse, coursePages } from './model/open-course.js';
+import { getCourse, coursePages, commit } from './model/open-course.js';
+import * as courseOps from './model/course.js';
+import { appendSlide } from './import/append.js';
 import { toggleTheme } from './shell/theme.js';
 import { showStorageWarning } from './shell/banner.js';
 import { setLanguage, toggleLangMenu, applyTranslations } from './i18n/selector.js';
@@ -62,8 +64,10 @@ export function registerPageActions() {
   });
 
   // For tests and debugging: the view state, the open course and the operations.
+  // `edit(fn)` makes fn(course, ops) the open course, as an edit of the author's would.
   window.velmora = {
-    state, course: getCourse, pages: coursePages, t,
+    state, course: getCourse, pages: coursePages, t, appendSlide,
+    edit: (fn) => commit(fn(getCourse(), courseOps), { kind: 'edit' }),
     showDashboard, showEditor, updateStepStates, resetAllState, applyTranslations, showStorageWarning,
     getSavedProjects, storeReady, whenProjectsWritten, hasUnsavedChanges, saveAndStay, requestQuit,
     renderSlideGrid, renderSlideOrder, renderHotspotSlideSelect, renderInlinePreview, renderExportStats,

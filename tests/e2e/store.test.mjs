@@ -127,7 +127,7 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   });
   delete rec.title;
   const page = await openBuilder(env, { storage: storageWith(rec) });
-  await page.evaluate(() => { window.velmora.state.slideIdCounter = 3; });
+  await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slideIdCounter: 3 })); });
   await openCard(page, 0);
   const st = await page.evaluate(() => {
     const s = window.velmora.state;
@@ -184,7 +184,7 @@ test('a project with MP4 hotspots reminds the author half a second after opening
   await page.waitForTimeout(900);
   assert.equal(message, 'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.');
   assert.ok(shownAt - clickedAt >= 450, `reminder after ${shownAt - clickedAt} ms`);
-  assert.deepEqual(await page.evaluate(() => window.velmora.state.videoFiles), {});
+  assert.deepEqual(await page.evaluate(() => window.velmora.course().videoFiles), {});
 
   // the flag is stored again from the hotspots, not carried over
   await saveExit(page);
@@ -239,7 +239,7 @@ test('trash, cancel, open another, Delete in the steps bar: only the open projec
   await waitDashboard(page);
   assert.deepEqual((await stored(page)).map((p) => p.id), ['proj_1']);
   const st = await page.evaluate(() => ({
-    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    id: window.velmora.state.currentProjectId, slides: window.velmora.course().slides.length,
     title: document.getElementById('bookTitle').value,
   }));
   assert.deepEqual(st, { id: null, slides: 0, title: '' });
@@ -260,14 +260,14 @@ test('deleting on the dashboard the project still loaded also clears the editor'
   await cards(page).nth(1).locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), 'proj_1');
-  assert.equal(await page.evaluate(() => window.velmora.state.slides.length), 3);
+  assert.equal(await page.evaluate(() => window.velmora.course().slides.length), 3);
 
   await cards(page).nth(0).hover();
   await cards(page).nth(0).locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.deepEqual(await stored(page), []);
   const st = await page.evaluate(() => ({
-    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    id: window.velmora.state.currentProjectId, slides: window.velmora.course().slides.length,
     title: document.getElementById('bookTitle').value, pending: window.velmora.state.pendingDeleteProjectId,
   }));
   assert.deepEqual(st, { id: null, slides: 0, title: '', pending: null });
@@ -346,7 +346,7 @@ test('with full local storage Save & Exit shows the banner once and keeps the co
   await saveExit(page);
   await page.waitForFunction(() => !window.velmora.state.savingInProgress);
   assert.equal(await dashboardShown(page), false);
-  await page.evaluate(() => window.discardAndExit());
+  await page.evaluate(() => window.velmora.discardAndExit());
   await waitDashboard(page);
   assert.equal(await cards(page).count(), 1);
   assert.equal(await page.locator('#storageWarning').count(), 1, 'the banner shows again');
@@ -370,8 +370,8 @@ test('a double Save & Exit saves once and the unparsable stored list reads as em
       if (k === 'velmora_projects') window.projectWrites += 1;
       return setItem.call(this, k, v);
     };
-    window.saveAndExit();
-    window.saveAndExit();
+    window.velmora.saveAndExit();
+    window.velmora.saveAndExit();
   }, pngDataUrl(320, 180));
   await waitDashboard(page);
   await page.waitForTimeout(200);

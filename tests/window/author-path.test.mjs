@@ -26,7 +26,7 @@ const q = (sel) => document.querySelector(sel);
 const shown = (el) => el && el.offsetParent !== null;
 const pos = (sel) => (shown(q(sel)) ? centre(q(sel)) : null);
 const all = (sel) => [...document.querySelectorAll(sel)].filter(shown);
-const nameOf = (src) => v.state.slides.find((s) => s.dataUrl === src)?.name ?? '?';
+const nameOf = (src) => v.course().slides.find((s) => s.dataUrl === src)?.name ?? '?';
 let tick = 0;
 setInterval(() => {
   const s = v.state;
@@ -100,7 +100,7 @@ before(async () => {
     copyFileSync(join(ROOT, 'tests', 'fixtures', name), to);
     return to;
   });
-  s = await openSession({ home, script: `${REPORTER} await v.storeReady(); newProject(); return true;`, timeoutMs: 300_000 });
+  s = await openSession({ home, script: `${REPORTER} await v.storeReady(); v.newProject(); return true;`, timeoutMs: 300_000 });
   const ready = await s.ready;
   assert.equal(ready?.ok, true, JSON.stringify(ready));
   dropped = files;
