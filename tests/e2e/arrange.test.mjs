@@ -22,14 +22,10 @@ async function lettered(page, letters) {
   for (let i = 0; i < letters.length; i++) {
     await addSlides(page, [asFile(fixture(i % 2 ? 'slide-b.png' : 'photo.jpg'), `${letters[i]}.png`, 'image/png')], i + 1);
   }
-  await page.evaluate(() => {
-    const { slides, hotspots, transcripts } = window.velmora.course();
-    for (const s of slides) {
-      const letter = s.name[0];
-      hotspots[s.id].push({ x: 10, y: 20, label: 'spot ' + letter });
-      transcripts[s.id] = 'text ' + letter;
-    }
-  });
+  await page.evaluate(() => window.velmora.edit((course, ops) => course.slides.reduce((c, s) => ({
+    ...ops.updateHotspot(ops.placeHotspot(c, s.id, 10, 20), s.id, 0, { label: 'spot ' + s.name[0] }),
+    transcripts: { ...c.transcripts, [s.id]: 'text ' + s.name[0] },
+  }), course)));
 }
 
 function order(page) {

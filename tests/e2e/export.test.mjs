@@ -9,7 +9,7 @@ import { launch, openBuilder, tempDir } from './browser.mjs';
 import { pngBytes, pdfBytes, readArchive, servePackage } from './package-kit.mjs';
 import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/export/records.js';
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
-import { pageEntries } from '../../page/src/model/model.js';
+import { pageEntries } from '../../page/src/model/course.js';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 import { imageSize } from '../../page/src/export/slide-files.js';
 import { validateScormManifest } from '../page/scorm-schema.mjs';

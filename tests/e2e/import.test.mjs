@@ -97,11 +97,11 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   await page.close();
 });
 
-test('conversion shows each page before converting it, keeps one canvas, draws the grid once', async () => {
+test('conversion shows each page before converting it, keeps one canvas, adds one card per page', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], gridRedraws: 0 };
+    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], cardsIn: 0, cardsOut: 0 };
     window.__seen = seen;
     const line = document.getElementById('pdfProgressText');
     new MutationObserver(() => {
@@ -109,8 +109,12 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
       seen.widths.push(document.getElementById('pdfProgressBar').style.width);
       seen.heldAtEachPage.push(seen.canvases.filter((c) => c.width || c.height).length);
     }).observe(line, { childList: true, characterData: true, subtree: true });
-    new MutationObserver((records) => { seen.gridRedraws += records.length ? 1 : 0; })
-      .observe(document.getElementById('slideGrid'), { childList: true });
+    new MutationObserver((records) => {
+      for (const r of records) {
+        seen.cardsIn += r.addedNodes.length;
+        seen.cardsOut += r.removedNodes.length;
+      }
+    }).observe(document.getElementById('slideGrid'), { childList: true });
     const createElement = document.createElement.bind(document);
     document.createElement = (tag, ...rest) => {
       const el = createElement(tag, ...rest);
@@ -132,7 +136,8 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
   assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
   assert.ok(seen.canvases.length >= 5, 'a canvas for each page');
   assert.deepEqual(seen.canvases.filter(([w, h]) => w || h), [], 'every canvas released');
-  assert.equal(seen.gridRedraws, 1);
+  // the grid is never rebuilt: each landed page adds its card
+  assert.deepEqual([seen.cardsIn, seen.cardsOut], [5, 0]);
   await page.close();
 });
 

@@ -172,7 +172,8 @@ test('stored records of a wrong shape open repaired; damaged ones are refused wi
   await page.evaluate(() => window.velmora.loadProject('proj_fix'));
   const opened = await page.evaluate(() => {
     const s = window.velmora.state;
-    return { slides: s.slides.map((x) => x.id), hotspots: s.hotspots, transcripts: s.transcripts,
+    const c = window.velmora.course();
+    return { slides: c.slides.map((x) => x.id), hotspots: c.hotspots, transcripts: c.transcripts,
       title: document.getElementById('bookTitle').value, editor: !s.showingDashboard };
   });
   assert.deepEqual(opened.slides, ['s1', 's2']);

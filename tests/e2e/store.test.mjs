@@ -131,11 +131,12 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   await openCard(page, 0);
   const st = await page.evaluate(() => {
     const s = window.velmora.state;
+    const c = window.velmora.course();
     return {
-      slides: s.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: s.hotspots,
-      transcripts: s.transcripts, anim: s.selectedAnimation, counter: s.slideIdCounter,
-      step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: s.pages.length,
-      videoFiles: s.videoFiles,
+      slides: c.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: c.hotspots,
+      transcripts: c.transcripts, anim: c.transition, counter: c.slideIdCounter,
+      step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: window.velmora.pages().length,
+      videoFiles: c.videoFiles,
     };
   });
   assert.deepEqual(st.slides, [['s2', null, true], ['s7', null, true], ['x9', null, true]]);
@@ -210,12 +211,10 @@ test('Discard after editing leaves the stored project as it was', async () => {
   const page = await openBuilder(env, { storage: storageWith(rec) });
   await openCard(page, 0);
   await page.fill('#bookTitle', 'Changed');
-  await page.evaluate(() => {
-    const s = window.velmora.state;
-    s.hotspots.s1[0].label = 'edited';
-    s.hotspots.s1.push({ x: 1, y: 1 });
-    s.transcripts.s2 = 'edited';
-  });
+  await page.evaluate(() => window.velmora.edit((c, ops) => ({
+    ...ops.placeHotspot(ops.updateHotspot(c, 's1', 0, { label: 'edited' }), 's1', 1, 1),
+    transcripts: { ...c.transcripts, s2: 'edited' },
+  })));
   await page.click('#backToDashBtn');
   await page.click('#backModal >> text=Discard');
   await waitDashboard(page);
@@ -337,12 +336,7 @@ test('with full local storage Save & Exit shows the banner once and keeps the co
 
   // a new project that does not fit is not listed
   await page.click('.new-project-btn');
-  await page.evaluate((src) => {
-    const s = window.velmora.state;
-    s.slides.push({ id: 's1', name: 'big.png', file: null, dataUrl: src });
-    s.hotspots.s1 = [];
-    s.transcripts.s1 = '';
-  }, pngDataUrl(64, 64));
+  await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }), pngDataUrl(64, 64));
   await saveExit(page);
   await page.waitForFunction(() => !window.velmora.state.savingInProgress);
   assert.equal(await dashboardShown(page), false);
@@ -360,10 +354,7 @@ test('a double Save & Exit saves once and the unparsable stored list reads as em
   await page.click('.new-project-btn');
   await page.fill('#bookTitle', 'Once');
   await page.evaluate((src) => {
-    const s = window.velmora.state;
-    s.slides.push({ id: 's1', name: 'a.png', file: null, dataUrl: src });
-    s.hotspots.s1 = [];
-    s.transcripts.s1 = '';
+    window.velmora.appendSlide({ name: 'a.png', dataUrl: src });
     window.projectWrites = 0;
     const setItem = Storage.prototype.setItem;
     Storage.prototype.setItem = function (k, v) {

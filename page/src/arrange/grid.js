@@ -20,6 +20,20 @@ export function showImage(img, slide) {
   else if (img.hasAttribute('src')) img.removeAttribute('src');
 }
 
+// Keeps a keyed list of slides current: `draw(change)` on changes of the course; when a
+// slide's small image arrives, only the image of its item changes.
+export function followThumbs(container, imgSelector, draw) {
+  onCourseChange((change) => {
+    if (change.kind !== 'thumb') {
+      draw(change);
+      return;
+    }
+    const item = container.querySelector(`[data-key="${CSS.escape(change.id)}"]`);
+    const slide = getCourse().slides.find((s) => s.id === change.id);
+    if (item && slide) showImage(item.querySelector(imgSelector), slide);
+  });
+}
+
 function updateCard(card, slide, i) {
   setAttr(card, 'data-idx', i);
   setAttr(card, 'data-id', slide.id);
@@ -47,6 +61,6 @@ export function installSlideGrid() {
     },
   });
   reorder = installReorder(grid, 'dragSrcIndex', '.slide-card');
-  onCourseChange(renderSlideGrid);
+  followThumbs(grid, 'img', renderSlideGrid);
   return reorder;
 }

@@ -5,10 +5,10 @@ import { $ } from '../dom.js';
 import { t } from '../i18n/i18n.js';
 import { html, element, setMarkup } from '../view/html.js';
 import { syncKeyed, setAttr, setText } from '../view/keyed.js';
-import { getCourse, onCourseChange } from '../model/open-course.js';
+import { getCourse } from '../model/open-course.js';
 import { installReorder, installDragCleanup } from './drag.js';
 import { bus } from '../model/bus.js';
-import { showImage } from './grid.js';
+import { showImage, followThumbs } from './grid.js';
 
 export function roleLabel(i, count) {
   if (i === 0) return t('cover');
@@ -45,6 +45,6 @@ export function installSlideOrder(gridReorder) {
   const list = $('slideOrderList');
   const reorder = installReorder(list, 'orderDragSrcIndex', '.slide-order-item');
   installDragCleanup(gridReorder, reorder);
-  onCourseChange(renderSlideOrder);
+  followThumbs(list, '.order-thumb', renderSlideOrder);
   bus.on('language', renderSlideOrder);
 }

@@ -3,6 +3,7 @@
 // back the slides removed last, one per press, in their places with their hotspots and
 // transcripts.
 import { t } from '../i18n/i18n.js';
+import { pageNotice } from '../dom.js';
 import { html, setMarkup } from '../view/html.js';
 import { delegate } from '../view/actions.js';
 import { getCourse, commit, onCourseChange } from '../model/open-course.js';
@@ -26,15 +27,8 @@ function drawUndoNotice(el) {
 }
 
 function showUndoNotice() {
-  let el = document.getElementById(UNDO_NOTICE_ID);
-  if (!el) {
-    el = document.createElement('div');
-    el.id = UNDO_NOTICE_ID;
-    el.className = 'undo-notice';
-    el.setAttribute('role', 'status');
-    delegate(el, 'click', { 'undo-removal': () => undoRemoval() });
-    document.body.append(el);
-  }
+  const [el, made] = pageNotice(UNDO_NOTICE_ID, 'undo-notice');
+  if (made) delegate(el, 'click', { 'undo-removal': () => undoRemoval() });
   drawUndoNotice(el);
   clearTimeout(noticeTimer);
   noticeTimer = setTimeout(hideUndoNotice, UNDO_NOTICE_MS);

@@ -4,7 +4,7 @@ import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
-import { getCourse, coursePages } from '../model/open-course.js';
+import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
 import { subtitleOf } from '../model/course.js';
@@ -31,6 +31,10 @@ export function renderExportStats() {
 // default settings.
 export function registerExportStep() {
   onStepShown(5, renderExportStats);
+  // the counters follow the course while the step is shown
+  onCourseChange((change) => {
+    if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
+  });
   onEditorReset(() => applyExportSettings(defaultExportSettings(), null));
   registerExportResult();
 }

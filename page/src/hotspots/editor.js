@@ -13,7 +13,7 @@ import { slideById, hotspotsOf, placeHotspot as placeOn, removeHotspot } from '.
 import { pointToPct, hotspotType, hotspotDetail, hotspotTitle } from '../model/hotspot.js';
 import { onStepShown } from '../shell/shell.js';
 import { openHotspotModal } from './dialog.js';
-import { showImage } from '../arrange/grid.js';
+import { showImage, followThumbs } from '../arrange/grid.js';
 
 export function selectedSlide() {
   const id = state.activeHotspotSlide;
@@ -126,12 +126,12 @@ export function installHotspotEditor() {
   // The selection lasts across step changes until another slide is chosen or the course
   // is replaced.
   onCourseChange((change) => {
-    if (change.kind === 'replaced') {
-      state.activeHotspotSlide = null;
-      state.editingHotspotIndex = null;
-    }
-    if (change.kind === 'thumb') syncSlideButtons();
-    else if (change.kind !== 'fields') renderHotspotSlideSelect();
+    if (change.kind !== 'replaced') return;
+    state.activeHotspotSlide = null;
+    state.editingHotspotIndex = null;
+  });
+  followThumbs($('hotspotSlideSelect'), '.hs-thumb', (change) => {
+    if (change.kind !== 'fields') renderHotspotSlideSelect();
   });
   bus.on('language', renderHotspotList);
   onStepShown(3, renderHotspotSlideSelect);

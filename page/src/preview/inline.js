@@ -1,7 +1,7 @@
 // Step 4: the inline preview and the transition menu.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
-import { getCourse } from '../model/open-course.js';
+import { getCourse, onCourseChange } from '../model/open-course.js';
 import { setTransition } from './transition-choice.js';
 import { onStepShown } from '../shell/shell.js';
 import { createPager } from './pager.js';
@@ -36,6 +36,13 @@ export function onAnimSelectChange(value) {
   if (fs) fs.value = value;
   renderInlinePreview();
 }
+
+// While step 4 is shown, the page follows changes of the course (not its small images).
+onCourseChange((change) => {
+  if (change.kind !== 'thumb' && state.currentStep === 4 && !state.showingDashboard && !state.inlineAnimating) {
+    renderInlinePreview();
+  }
+});
 
 // Entering step 4: the menu shows the course's transition and the last page viewed.
 onStepShown(4, () => {
