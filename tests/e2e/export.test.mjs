@@ -86,10 +86,12 @@ async function placeHotspots() {
     await page.fill('#modalVideoTitle', `Title ${EVIL}`);
   });
   await addHotspot(1, { x: 200, y: 100 }, async () => {
-    await page.fill('#modalLabel', '');
+    await page.fill('#modalLabel', 'Note');
     await page.click('#typeTextBtn');
     await page.fill('#modalTextContent', `Line one ${EVIL}\n  line two`);
   });
+  // the dialog asks for a label, but projects stored before it did may hold one without
+  await page.evaluate(() => window.velmora.edit((c, ops) => ops.updateHotspot(c, c.slides[0].id, 1, { label: '' })));
   await addHotspot(2, { x: 100, y: 90 }, async () => {
     await page.fill('#modalLabel', `Quiz ${EVIL}`);
     await page.click('#typeQuizBtn');
@@ -109,13 +111,13 @@ async function placeHotspots() {
 // What the page holds, for computing the expected files in Node.
 function snapshot() {
   return page.evaluate(() => {
-    const { state } = window.velmora;
+    const course = window.velmora.course();
     return {
-      slides: state.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
-      hotspots: state.hotspots,
-      transcripts: state.transcripts,
-      animation: state.selectedAnimation,
-      videoNames: Object.keys(state.videoFiles),
+      slides: course.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
+      hotspots: course.hotspots,
+      transcripts: course.transcripts,
+      animation: course.transition,
+      videoNames: Object.keys(course.videoFiles),
     };
   });
 }
