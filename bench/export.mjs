@@ -58,15 +58,10 @@ try {
   await page.click('.new-project-btn');
   await page.fill('#bookTitle', 'Benchmark course');
   for (let i = 0; i < SLIDES; i++) {
-    await page.evaluate(([n, b64]) => {
-      const { state } = window.velmora;
-      const id = 's' + (++state.slideIdCounter);
-      state.slides.push({ id, name: `slide_${String(n + 1).padStart(3, '0')}.png`, file: null, dataUrl: 'data:image/png;base64,' + b64 });
-      state.hotspots[id] = [];
-      state.transcripts[id] = '';
-    }, [i, pngs[i].toString('base64')]);
+    await page.evaluate(([n, b64]) => window.velmora.appendSlide({
+      name: `slide_${String(n + 1).padStart(3, '0')}.png`, dataUrl: 'data:image/png;base64,' + b64,
+    }), [i, pngs[i].toString('base64')]);
   }
-  await page.evaluate(() => { window.velmora.computePages(); window.velmora.updateStepStates(); });
   await page.click('.step-tab[data-step="5"]');
 
   const exportMs = [];
@@ -93,7 +88,7 @@ try {
     const start = performance.now();
     const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
       const t = performance.now();
-      return window.exportZip().then(() => performance.now() - t);
+      return window.velmora.exportZip().then(() => performance.now() - t);
     })]);
     const path = await download.path();
     exportMs.push(performance.now() - start);

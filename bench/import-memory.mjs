@@ -23,7 +23,7 @@ try {
   const allowance = [];
   const ratios = [];
   for (let r = 0; r < RUNS; r++) {
-    await page.evaluate(() => window.newProject());
+    await page.evaluate(() => window.velmora.newProject());
     await cdp.send('HeapProfiler.collectGarbage');
     const base = await heapUsed();
     const rssPeak = rssPeakWindow();
@@ -38,18 +38,18 @@ try {
     const imported = page.evaluate((n) => new Promise((resolve) => {
       const grid = document.getElementById('slideGrid');
       const obs = new MutationObserver(() => {
-        if (window.velmora.state.slides.length < n) return;
+        if (window.velmora.course().slides.length < n) return;
         obs.disconnect();
         resolve();
       });
       obs.observe(grid, { childList: true });
-      window.handleFiles([window.__benchPdf]);
+      window.velmora.handleFiles([window.__benchPdf]);
     }), PAGES);
     await imported.finally(() => { done = true; });
     peak = Math.max(peak, await heapUsed());
     done = true;
     await sampler;
-    const urls = await page.evaluate(() => window.velmora.state.slides.reduce((sum, s) => sum + s.dataUrl.length, 0));
+    const urls = await page.evaluate(() => window.velmora.course().slides.reduce((sum, s) => sum + s.dataUrl.length, 0));
     growth.push((peak - base) / MB);
     const rss = rssPeak();
     if (rss !== null) rssGrowth.push(rss / MB);

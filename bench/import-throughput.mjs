@@ -23,16 +23,16 @@ window.__bench = {
   // The page's own import, from handleFiles to the grid drawn with the new slides.
   builderRun() {
     return new Promise((resolve) => {
-      window.newProject();
+      window.velmora.newProject();
       const grid = document.getElementById('slideGrid');
       const t0 = performance.now();
       const obs = new MutationObserver(() => {
         if (grid.children.length === 0) return;
         obs.disconnect();
-        resolve({ ms: performance.now() - t0, slides: window.velmora.state.slides.length });
+        resolve({ ms: performance.now() - t0, slides: window.velmora.course().slides.length });
       });
       obs.observe(grid, { childList: true });
-      window.handleFiles([window.__benchPdf]);
+      window.velmora.handleFiles([window.__benchPdf]);
     });
   },
   // The same work done directly with pdf.js, one page at a time, on a worker of its own.
@@ -114,7 +114,7 @@ try {
   const page = await openBuilder(env);
   await pdfIntoPage(page, bytes, 'bench.pdf');
   await page.evaluate(PAGE_BENCH);
-  await page.evaluate(() => window.newProject());
+  await page.evaluate(() => window.velmora.newProject());
   const withWindow = existsSync(TESTHOST);
 
   const chromium = [];

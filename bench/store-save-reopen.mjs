@@ -24,15 +24,9 @@ function slide(i) {
   for (let line = 0; line < 18; line++) g.fillText('Slide ' + (i + 1) + ' line ' + line + ' lorem ipsum dolor sit amet', 80, 80 + line * 44);
   return c.toDataURL('image/png');
 }
-newProject();
-document.getElementById('bookTitle').value = 'Bench course';
-for (let i = 0; i < ${SLIDES}; i++) {
-  const id = 's' + (i + 1);
-  v.state.slides.push({ id, name: 'page_' + (i + 1) + '.png', file: null, dataUrl: slide(i) });
-  v.state.hotspots[id] = [];
-  v.state.transcripts[id] = 'text ' + i;
-}
-v.state.slideIdCounter = ${SLIDES};
+v.newProject();
+Object.assign(document.getElementById('bookTitle'), { value: 'Bench course' }).dispatchEvent(new Event('input', { bubbles: true }));
+for (let i = 0; i < ${SLIDES}; i++) v.appendSlide({ name: 'page_' + (i + 1) + '.png', dataUrl: slide(i) }, 'text ' + i);
 const saveMs = [], callbackMs = [], writeMs = [], reopenMs = [], reopenSyncMs = [], gridMs = [];
 let bytes = 0;
 const settle = () => new Promise((r) => setTimeout(r, 300));
@@ -59,12 +53,13 @@ for (let run = 0; run < ${RUNS}; run++) {
   await frame();
   if (getComputedStyle(document.getElementById('step1')).display === 'none') throw new Error('step 1 not shown');
   reopenMs.push(performance.now() - t2);
-  // the step-1 slide grid alone, drawn again the same way opening draws it
+  // the step-1 slide grid alone, drawn afresh the same way opening draws it
   const t3 = performance.now();
+  document.getElementById('slideGrid').replaceChildren();
   v.renderSlideGrid();
   gridMs.push(performance.now() - t3);
 }
-return { saveMs, callbackMs, writeMs, reopenMs, reopenSyncMs, gridMs, bytes, slides: v.state.slides.length };
+return { saveMs, callbackMs, writeMs, reopenMs, reopenSyncMs, gridMs, bytes, slides: v.course().slides.length };
 `;
 
 const stats = (xs) => {

@@ -1,30 +1,37 @@
 // Start-up of the Builder page, in order.
-import './globals.js';
+import { registerPageActions } from './page-actions.js';
+import { installPageActions } from './view/actions.js';
 import { initTheme } from './shell/theme.js';
 import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initStore } from './store/store.js';
 import { showDashboard, watchCourseFields } from './shell/shell.js';
+import { installCourseFields } from './shell/course-fields.js';
 import { installSaveShortcut, installPageApi } from './shell/saving.js';
 import { installUploadZone } from './import/upload.js';
-import { registerSlideOrderStep } from './arrange/order.js';
-import { registerHotspotStep, installHotspotDialogHandlers } from './hotspots/index.js';
+import { installArrangement } from './arrange/index.js';
+import { installThumbs } from './arrange/thumbs.js';
+import { installHotspotEditor, installHotspotDialogHandlers } from './hotspots/index.js';
 import { registerExportStep } from './export/export.js';
 
 // 1. theme
 initTheme();
-// 2. editor state: the records of state.js hold their start values
+// 2. editor state: the view state and the open course hold their start values
 // 3. interface language
 setCurrentLang(readStoredLang(localStorage));
 // 4. the language menu closes on outside clicks
 installLangMenuCloser();
 // 5. project store (inside the desktop host, the projects file read starts here)
 initStore();
-// 6. authoring handlers
+// 6. authoring handlers: the fixed markup's actions, the views that follow the course
+registerPageActions();
+installPageActions();
 installUploadZone();
+installCourseFields();
+installArrangement();
+installThumbs();
+installHotspotEditor();
 installHotspotDialogHandlers();
-registerSlideOrderStep();
-registerHotspotStep();
 registerExportStep();
 watchCourseFields();
 installSaveShortcut();

@@ -1,17 +1,7 @@
-// Editor state of the open course and of the page's views. Every module reads and
-// changes these records in place; views are redrawn from them.
+// State of the page's views: which view and step are shown, the project bound to the
+// editor, drags, the hotspot selection and the preview positions. The open course itself
+// is the record of model/open-course.js.
 export const state = {
-  // the open course
-  slides: [],
-  pages: [],
-  hotspots: {},
-  transcripts: {},
-  videoFiles: {},
-  slideIdCounter: 0,
-  selectedAnimation: 'curl',
-  // Raised whenever the open course is replaced (editor reset, project opened), so that
-  // work still running for the previous course does not land in the new one.
-  courseEpoch: 0,
   // the shell
   currentStep: 1,
   visitedSteps: new Set([1]),

@@ -22,19 +22,16 @@ async function lettered(page, letters) {
   for (let i = 0; i < letters.length; i++) {
     await addSlides(page, [asFile(fixture(i % 2 ? 'slide-b.png' : 'photo.jpg'), `${letters[i]}.png`, 'image/png')], i + 1);
   }
-  await page.evaluate(() => {
-    const { slides, hotspots, transcripts } = window.velmora.state;
-    for (const s of slides) {
-      const letter = s.name[0];
-      hotspots[s.id].push({ x: 10, y: 20, label: 'spot ' + letter });
-      transcripts[s.id] = 'text ' + letter;
-    }
-  });
+  await page.evaluate(() => window.velmora.edit((course, ops) => course.slides.reduce((c, s) => ({
+    ...ops.updateHotspot(ops.placeHotspot(c, s.id, 10, 20), s.id, 0, { label: 'spot ' + s.name[0] }),
+    transcripts: { ...c.transcripts, [s.id]: 'text ' + s.name[0] },
+  }), course)));
 }
 
 function order(page) {
   return page.evaluate(() => {
-    const { slides, hotspots, transcripts, pages } = window.velmora.state;
+    const { slides, hotspots, transcripts } = window.velmora.course();
+    const pages = window.velmora.pages();
     return {
       letters: slides.map((s) => s.name[0]).join(''),
       follow: slides.every((s) => hotspots[s.id][0].label === 'spot ' + s.name[0] && transcripts[s.id] === 'text ' + s.name[0]),
@@ -56,7 +53,7 @@ test('dragging in the grid: K on M gives L,M,K,N; N on L gives K,N,L,M; hotspots
   const cards = await cardLetters(page);
   assert.deepEqual(cards.map((c) => c.slice(0, 3)), ['0:1', '1:2', '2:3', '3:4']);
 
-  await page.evaluate(() => window.newProject());
+  await page.evaluate(() => window.velmora.newProject());
   await lettered(page, 'KLMN');
   await page.dragAndDrop('.slide-card[data-idx="3"]', '.slide-card[data-idx="1"]');
   assert.deepEqual(await order(page), { letters: 'KNLM', follow: true, pages: 'cover,single,single,back' });
@@ -70,7 +67,7 @@ test('dragging in the grid: K on M gives L,M,K,N; N on L gives K,N,L,M; hotspots
 test('dragging in the slide-order list reorders the course and the grid of step 1', async () => {
   const page = await openBuilder(env);
   await lettered(page, 'KLMN');
-  await page.evaluate(() => window.switchStep(2));
+  await page.evaluate(() => window.velmora.switchStep(2));
   const labels = () => page.$$eval('#slideOrderList .slide-order-item', (rows) =>
     rows.map((r) => `${r.querySelector('.order-num').textContent}|${r.querySelector('.order-label').textContent}`));
   assert.deepEqual(await labels(), ['K.png|Cover', 'L.png|slide 2', 'M.png|slide 3', 'N.png|Back Cover']);
@@ -81,10 +78,12 @@ test('dragging in the slide-order list reorders the course and the grid of step 
   await page.dragAndDrop('.slide-order-item[data-idx="3"]', '.slide-order-item[data-idx="1"]');
   assert.equal((await order(page)).letters, 'LNMK');
 
-  // the grid of step 1 follows: its remove button removes the slide the card shows
-  await page.evaluate(() => window.switchStep(1));
+  // the grid of step 1 follows, showing each slide's small image: its remove button
+  // removes the slide the card shows
+  await page.evaluate(() => window.velmora.switchStep(1));
+  await page.waitForFunction(() => window.velmora.course().slides.every((s) => s.thumbUrl));
   const imgs = await page.$$eval('#slideGrid .slide-card img', (els) => els.map((e) => e.getAttribute('src')));
-  const urls = await page.evaluate(() => window.velmora.state.slides.map((s) => s.dataUrl));
+  const urls = await page.evaluate(() => window.velmora.course().slides.map((s) => s.thumbUrl));
   assert.deepEqual(imgs, urls);
   await page.hover('.slide-card[data-idx="1"]');
   await page.click('.slide-card[data-idx="1"] .slide-remove');
@@ -135,21 +134,21 @@ test('removing the first of three: the second becomes the cover with its hotspot
   assert.deepEqual(after.pages, ['cover', 'back']);
   assert.deepEqual(after.hotspots, before.hotspots.slice(1));
   assert.deepEqual(after.transcripts, ['text B', 'text C']);
-  const maps = await page.evaluate(() => [Object.keys(window.velmora.state.hotspots), Object.keys(window.velmora.state.transcripts)]);
+  const maps = await page.evaluate(() => [Object.keys(window.velmora.course().hotspots), Object.keys(window.velmora.course().transcripts)]);
   assert.deepEqual(maps, [['s2', 's3'], ['s2', 's3']]);
   assert.deepEqual(await cardLetters(page).then((c) => c.map((x) => x.slice(0, 3))), ['0:1', '1:2']);
 
   // down to one slide, then none; the counter keeps running
-  await page.evaluate(() => window.switchStep(2));
-  await page.evaluate(() => window.removeSlide(1));
-  await page.evaluate(() => window.switchStep(2));
+  await page.evaluate(() => window.velmora.switchStep(2));
+  await page.evaluate(() => window.velmora.removeSlide(1));
+  await page.evaluate(() => window.velmora.switchStep(2));
   assert.deepEqual(await page.$$eval('.order-label', (els) => els.map((e) => e.textContent)), ['Cover']);
-  await page.evaluate(() => window.removeSlide(0));
-  await page.evaluate(() => window.switchStep(2));
+  await page.evaluate(() => window.velmora.removeSlide(0));
+  await page.evaluate(() => window.velmora.switchStep(2));
   assert.equal(await page.textContent('#slideOrderList'), 'Add slides in Step 1 first.');
   assert.deepEqual(await courseSummary(page), { ids: [], names: [], transcripts: [], hotspots: [], pages: [] });
   assert.equal(await page.isEnabled('#exportBtn'), false);
-  await page.evaluate(() => window.switchStep(1));
+  await page.evaluate(() => window.velmora.switchStep(1));
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 0);
   await addSlides(page, [asFile(fixture('photo.jpg'), 'D.png', 'image/png')], 1);
   assert.deepEqual((await courseSummary(page)).ids, ['s4']);
@@ -160,7 +159,7 @@ test('names are shown literally in the slide-order list', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await addSlides(page, [asFile(fixture('photo.jpg'), '<b>bold</b> & "q".jpg', 'image/jpeg')], 1);
-  await page.evaluate(() => window.switchStep(2));
+  await page.evaluate(() => window.velmora.switchStep(2));
   assert.equal(await page.textContent('.order-num'), '<b>bold</b> & "q".jpg');
   assert.equal(await page.locator('#slideOrderList b').count(), 0);
   assert.equal(await page.getAttribute('.order-thumb', 'alt'), 'Slide 1');

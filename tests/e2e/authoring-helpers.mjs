@@ -13,11 +13,11 @@ export function asFile(path, name, mimeType) {
 }
 
 export async function newCourse(page, title = 'Course') {
-  await page.evaluate(() => window.newProject());
+  await page.evaluate(() => window.velmora.newProject());
   await page.fill('#bookTitle', title);
 }
 
-export const slideCount = (page) => page.evaluate(() => window.velmora.state.slides.length);
+export const slideCount = (page) => page.evaluate(() => window.velmora.course().slides.length);
 
 export async function chooseFiles(page, files) {
   await page.setInputFiles('#fileInput', files);
@@ -26,7 +26,7 @@ export async function chooseFiles(page, files) {
 // Chooses files and waits until the course holds `total` slides.
 export async function addSlides(page, files, total) {
   await chooseFiles(page, files);
-  await page.waitForFunction((n) => window.velmora.state.slides.length === n, total);
+  await page.waitForFunction((n) => window.velmora.course().slides.length === n, total);
 }
 
 // Waits for the progress line to end a conversion (done or stopped) and returns it.
@@ -37,7 +37,8 @@ export async function conversionResult(page) {
 
 export function courseSummary(page) {
   return page.evaluate(() => {
-    const { slides, hotspots, transcripts, pages } = window.velmora.state;
+    const { slides, hotspots, transcripts } = window.velmora.course();
+    const pages = window.velmora.pages();
     return {
       ids: slides.map((s) => s.id),
       names: slides.map((s) => s.name),

@@ -164,7 +164,7 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   assert.deepEqual(messages, ['The folder could not be shown: not allowed']);
 
   // in another language the checklist speaks it
-  await page.evaluate(() => window.setLanguage('fr'));
+  await page.evaluate(() => window.velmora.setLanguage('fr'));
   await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
   assert.equal(await page.textContent('#exportChecklist h3'), 'Cours web autonome prêt');

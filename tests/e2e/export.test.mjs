@@ -9,7 +9,7 @@ import { launch, openBuilder, tempDir } from './browser.mjs';
 import { pngBytes, pdfBytes, readArchive, servePackage } from './package-kit.mjs';
 import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/export/records.js';
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
-import { pageEntries } from '../../page/src/model/model.js';
+import { pageEntries } from '../../page/src/model/course.js';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 import { imageSize } from '../../page/src/export/slide-files.js';
 import { validateScormManifest } from '../page/scorm-schema.mjs';
@@ -62,9 +62,9 @@ async function importSlides() {
   await page.fill('#bookTitle', TITLE);
   await page.fill('#bookSubtitle', SUBTITLE);
   await page.setInputFiles('#fileInput', [files.png, files.jpg]);
-  await page.waitForFunction(() => window.velmora.state.slides.length === 2);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 2);
   await page.setInputFiles('#fileInput', [files.pdf]);
-  await page.waitForFunction(() => window.velmora.state.slides.length === 4, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.velmora.course().slides.length === 4, null, { timeout: 20000 });
 }
 
 // Places a hotspot on slide `slideNo` (1-based) at a point of its image and fills the dialog.
@@ -86,10 +86,12 @@ async function placeHotspots() {
     await page.fill('#modalVideoTitle', `Title ${EVIL}`);
   });
   await addHotspot(1, { x: 200, y: 100 }, async () => {
-    await page.fill('#modalLabel', '');
+    await page.fill('#modalLabel', 'Note');
     await page.click('#typeTextBtn');
     await page.fill('#modalTextContent', `Line one ${EVIL}\n  line two`);
   });
+  // the dialog asks for a label, but projects stored before it did may hold one without
+  await page.evaluate(() => window.velmora.edit((c, ops) => ops.updateHotspot(c, c.slides[0].id, 1, { label: '' })));
   await addHotspot(2, { x: 100, y: 90 }, async () => {
     await page.fill('#modalLabel', `Quiz ${EVIL}`);
     await page.click('#typeQuizBtn');
@@ -109,13 +111,13 @@ async function placeHotspots() {
 // What the page holds, for computing the expected files in Node.
 function snapshot() {
   return page.evaluate(() => {
-    const { state } = window.velmora;
+    const course = window.velmora.course();
     return {
-      slides: state.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
-      hotspots: state.hotspots,
-      transcripts: state.transcripts,
-      animation: state.selectedAnimation,
-      videoNames: Object.keys(state.videoFiles),
+      slides: course.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
+      hotspots: course.hotspots,
+      transcripts: course.transcripts,
+      animation: course.transition,
+      videoNames: Object.keys(course.videoFiles),
     };
   });
 }
@@ -154,7 +156,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   // the button shows its work, and comes back
   // (its download is awaited here, so that it cannot be taken for the next export's)
   const [, during] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
-    const p = window.exportZip();
+    const p = window.velmora.exportZip();
     const btn = document.getElementById('exportBtn');
     const seen = { text: btn.textContent, disabled: btn.disabled };
     return p.then(() => seen);
@@ -273,7 +275,7 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   await page.click('.steps-actions >> text=Save & Exit');
   await page.waitForSelector('.project-card');
   await page.click('.project-card');
-  await page.waitForFunction(() => window.velmora.state.slides.length === 4);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 4);
   await page.click('.step-tab[data-step="5"]');
   // the settings came back with the project; the key was never stored
   assert.deepEqual(await page.evaluate(() => ({
@@ -308,10 +310,10 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   const count = () => { downloads++; };
   page.on('download', count);
   await page.evaluate(() => {
-    const first = window.exportZip();
+    const first = window.velmora.exportZip();
     window.velmora.updateStepStates();
     document.getElementById('exportBtn').click();
-    return Promise.all([first, window.exportZip()]);
+    return Promise.all([first, window.velmora.exportZip()]);
   });
   await page.waitForTimeout(300);
   page.off('download', count);
@@ -323,7 +325,7 @@ test('an export that fails says so and gives the button back', async () => {
   let downloads = 0;
   const count = () => { downloads++; };
   page.on('download', count);
-  await page.evaluate(() => { window.velmora.state.slides[1].dataUrl = 'data:image/png;base64,%%%not-base64'; });
+  await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slides: c.slides.map((s, i) => (i === 1 ? { ...s, dataUrl: 'data:image/png;base64,%%%not-base64' } : s)) })); });
   await page.click('#exportBtn');
   await page.waitForFunction(() => document.getElementById('exportBtn').textContent === 'Export ZIP Package');
   assert.equal(await page.isEnabled('#exportBtn'), true);

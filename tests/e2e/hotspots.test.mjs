@@ -31,7 +31,14 @@ async function clickImage(page, fx, fy) {
   await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
 }
 
-const spots = (page) => page.evaluate(() => window.velmora.state.hotspots[window.velmora.state.activeHotspotSlide]);
+// Places a hotspot and saves it under a label (a label is needed to save).
+async function placeSaved(page, fx, fy, label) {
+  await clickImage(page, fx, fy);
+  await page.fill('#modalLabel', label);
+  await page.click('#hotspotModal >> text=Save');
+}
+
+const spots = (page) => page.evaluate(() => window.velmora.course().hotspots[window.velmora.state.activeHotspotSlide]);
 const modalOpen = (page) => page.evaluate(() => document.getElementById('hotspotModal').classList.contains('open'));
 const rows = (page) => page.$$eval('#hotspotList .hotspot-list-item', (els) => els.map((el) => ({
   title: el.querySelector('.hl-info strong').textContent,
@@ -49,9 +56,9 @@ test('a click on the image places a hotspot there in percent and opens its dialo
   await clickImage(page, 0.5, 0.5);
   assert.equal(await modalOpen(page), true);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
-  await page.click('#hotspotModal >> text=Cancel');
-  await clickImage(page, 1 / 3, 1 / 3);
-  await page.click('#hotspotModal >> text=Cancel');
+  await page.fill('#modalLabel', 'centre');
+  await page.click('#hotspotModal >> text=Save');
+  await placeSaved(page, 1 / 3, 1 / 3, 'third');
   const [centre, third] = await spots(page);
   assert.deepEqual([centre.x, centre.y, third.x, third.y], [50, 50, 33.33, 33.33]);
   assert.deepEqual(Object.keys(centre), ['x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
@@ -75,32 +82,31 @@ test('a click on the image places a hotspot there in percent and opens its dialo
   await page.close();
 });
 
-test('a marker click opens its dialog and places nothing; Cancel of a fresh hotspot keeps it untitled', async () => {
+test('a marker click opens its dialog and places nothing; Escape closes it and keeps a saved hotspot', async () => {
   const page = await openBuilder(env);
   await onStep3(page);
-  await clickImage(page, 0.25, 0.5);
-  await page.click('#hotspotModal >> text=Cancel');
+  await placeSaved(page, 0.25, 0.5, 'first');
   assert.equal(await modalOpen(page), false);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), null);
-  assert.deepEqual(await rows(page), [{ title: 'Untitled', detail: 'YOUTUBE (no source)', dot: 'hl-color' }]);
-  assert.equal(await page.textContent('.hotspot-label-tip'), 'Untitled');
+  assert.deepEqual(await rows(page), [{ title: 'first', detail: 'YOUTUBE (no source)', dot: 'hl-color' }]);
+  assert.equal(await page.textContent('.hotspot-label-tip'), 'first');
 
-  await clickImage(page, 0.75, 0.5);
-  await page.fill('#modalLabel', 'second');
-  await page.click('#hotspotModal >> text=Save');
+  await placeSaved(page, 0.75, 0.5, 'second');
   // markers drop in from nothing when drawn: click once they have landed
   await page.waitForFunction(() => !document.getAnimations().some((a) => a.animationName === 'beaconDrop'));
   await page.click('.hotspot-beacon >> nth=0');
   assert.equal(await modalOpen(page), true);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
-  assert.equal(await page.inputValue('#modalLabel'), '');
+  assert.equal(await page.inputValue('#modalLabel'), 'first');
   assert.equal((await spots(page)).length, 2);
 
-  // neither Escape nor a click beside the dialog closes it
-  await page.keyboard.press('Escape');
+  // a click beside the dialog leaves it open; Escape closes it, as Cancel, keeping the hotspot
   await page.mouse.click(5, 5);
   assert.equal(await modalOpen(page), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await modalOpen(page), false);
   assert.equal((await spots(page)).length, 2);
+  await page.click('.hotspot-beacon >> nth=0');
   await page.click('#hotspotModal >> text=Delete');
   assert.equal(await modalOpen(page), false);
   assert.deepEqual((await rows(page)).map((r) => r.title), ['second']);
@@ -122,9 +128,10 @@ test('quiz switched to text keeps question and options; the list and marker show
   await page.fill('#quizOpt1', 'Lyon');
   await page.check('#quizOptionsList input[value="0"]');
   await page.fill('#modalFeedbackCorrect', 'Yes');
+  await page.fill('#modalLabel', 'Capital');
   await page.click('#hotspotModal >> text=Save');
   assert.deepEqual(await rows(page), [{
-    title: 'Untitled', detail: 'Quiz (One correct answer) - What is the capital of France, the count...', dot: 'hl-color quiz',
+    title: 'Capital', detail: 'Quiz (One correct answer) - What is the capital of France, the count...', dot: 'hl-color quiz',
   }]);
   assert.equal(await page.locator('.hotspot-beacon.quiz-beacon').count(), 1);
 
@@ -142,7 +149,7 @@ test('quiz switched to text keeps question and options; the list and marker show
   assert.equal(h.question, 'What is the capital of France, the country in western Europe?');
   assert.deepEqual(h.options, [{ text: 'Paris', correct: true }, { text: 'Lyon', correct: false }]);
   assert.equal(h.feedbackCorrect, 'Yes');
-  assert.deepEqual(await rows(page), [{ title: 'Untitled', detail: 'Text - Line one\nline two', dot: 'hl-color text' }]);
+  assert.deepEqual(await rows(page), [{ title: 'Capital', detail: 'Text - Line one\nline two', dot: 'hl-color text' }]);
   assert.equal(await page.locator('.hotspot-beacon.text-beacon').count(), 1);
   await page.close();
 });
@@ -157,6 +164,7 @@ test('video: an address kept when switched to MP4 without a file; files of one n
   assert.equal(await page.textContent('#modalVideoLabel'), 'Vimeo URL');
   await page.selectOption('#modalVideoType', 'youtube');
   await page.fill('#modalVideoSrc', url);
+  await page.fill('#modalLabel', 'Clip');
   await page.click('#hotspotModal >> text=Save');
   assert.equal((await rows(page))[0].detail, 'YOUTUBE - ' + url.slice(0, 40) + '...');
 
@@ -173,11 +181,12 @@ test('video: an address kept when switched to MP4 without a file; files of one n
   await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('first') });
   await page.click('#hotspotModal >> text=Save');
   await clickImage(page, 0.6, 0.6);
+  await page.fill('#modalLabel', 'Clip two');
   await page.selectOption('#modalVideoType', 'mp4');
   await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('second') });
   await page.click('#hotspotModal >> text=Save');
   const files = await page.evaluate(async () => {
-    const map = window.velmora.state.videoFiles;
+    const map = window.velmora.course().videoFiles;
     return Promise.all(Object.keys(map).map(async (k) => [k, await map[k].text()]));
   });
   assert.deepEqual(files, [['clip.mp4', 'second']]);
@@ -188,14 +197,15 @@ test('video: an address kept when switched to MP4 without a file; files of one n
   assert.equal(await page.textContent('#modalVideoFileName'), 'Selected: clip.mp4');
   assert.equal(await page.inputValue('#modalVideoFile'), '');
   await page.click('#hotspotModal >> text=Delete');
-  assert.deepEqual(await page.evaluate(() => Object.keys(window.velmora.state.videoFiles)), ['clip.mp4']);
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.velmora.course().videoFiles)), ['clip.mp4']);
   await page.close();
 });
 
 test('quiz option rows: remove down to two, typed texts kept through adding, answer type and Cancel', async () => {
   const page = await openBuilder(env);
   await onStep3(page);
-  await clickImage(page, 0.5, 0.5);
+  await placeSaved(page, 0.5, 0.5, 'Ask');
+  await page.click('.hotspot-list-item >> text=Edit');
   await page.click('#typeQuizBtn');
   const optionTexts = () => page.$$eval('#quizOptionsList input[type="text"]', (i) => i.map((x) => x.value));
   const removeButtons = () => page.locator('.quiz-opt-remove').count();
@@ -220,7 +230,7 @@ test('quiz option rows: remove down to two, typed texts kept through adding, ans
   await page.click('.quiz-option-row >> nth=1 >> .quiz-opt-remove');
   assert.deepEqual(await optionTexts(), ['A', 'C']);
   assert.equal(await removeButtons(), 0);
-  await page.evaluate(() => window.removeQuizOption(0));
+  await page.evaluate(() => window.velmora.removeQuizOption(0));
   assert.deepEqual(await optionTexts(), ['A', 'C'], 'removal stops at two');
 
   // adding, then Cancel: the typed texts and the new empty option stay in the hotspot
@@ -230,13 +240,14 @@ test('quiz option rows: remove down to two, typed texts kept through adding, ans
   assert.deepEqual((await spots(page))[0].options.map((o) => o.text), ['A', 'C2', '']);
   assert.equal((await spots(page))[0].type, 'video', 'the kind changes only on Save');
 
-  // Save checks nothing
+  // Save of a quiz without its question is refused and changes nothing
   await page.click('.hotspot-list-item >> text=Edit');
   await page.click('#typeQuizBtn');
   await page.click('#hotspotModal >> text=Save');
+  assert.equal(await modalOpen(page), true);
+  assert.equal(await page.textContent('#hotspotModalError'), 'Enter the question.');
   const [h] = await spots(page);
-  assert.deepEqual([h.type, h.question, h.label, h.options.length], ['quiz', '', '', 3]);
-  assert.equal((await rows(page))[0].detail, 'Quiz (One correct answer) (no question)');
+  assert.deepEqual([h.type, h.question, h.label, h.options.length], ['video', '', 'Ask', 3]);
   await page.close();
 });
 
@@ -262,7 +273,7 @@ test('removing the selected slide in step 1 leaves step 3 without a selection', 
   await onStep3(page);
   await page.click('.hotspot-slide-btn >> text="2"');
   await page.click('.step-tab[data-step="1"]');
-  await page.evaluate(() => window.removeSlide(1));
+  await page.evaluate(() => window.velmora.removeSlide(1));
   await page.click('.step-tab[data-step="3"]');
   assert.equal(await page.isVisible('#hotspotCanvasWrap'), false);
   assert.equal(await page.textContent('#hotspotList'), 'Select a slide above.');

@@ -33,7 +33,7 @@ for (const [how, press] of Object.entries(stop)) {
     await newCourse(page);
     assert.equal(await page.isVisible('#pdfCancelBtn'), false);
     await chooseFiles(page, long);
-    await page.waitForFunction(() => window.velmora.state.slides.length >= 3, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.velmora.course().slides.length >= 3, null, { timeout: 30000 });
     assert.equal(await page.isVisible('#pdfCancelBtn'), true);
     await press(page);
     const line = await conversionResult(page);
@@ -56,7 +56,7 @@ test('Escape stops nothing while the author types elsewhere or a dialog is open'
   const page = await openBuilder(env);
   await newCourse(page);
   await chooseFiles(page, long);
-  await page.waitForFunction(() => window.velmora.state.slides.length >= 1, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.velmora.course().slides.length >= 1, null, { timeout: 30000 });
   await page.focus('#bookTitle');
   await page.keyboard.press('Escape');
   await page.evaluate(() => {

@@ -54,9 +54,9 @@ test('bytes that do not decode as JPEG or PNG add nothing and name the file; a J
   ]);
   const notices = await noticesSeen(page, 5);
   assert.deepEqual(notices.sort(), ['fake.png', 'empty.png', 'garbage body.png', 'gif inside.jpg', '<b>tag</b>.png'].map(unreadable).sort());
-  await page.waitForFunction(() => window.velmora.state.slides.length === 1);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 1);
   await page.waitForTimeout(300);
-  const slides = await page.evaluate(() => window.velmora.state.slides.map((s) => [s.name, s.dataUrl]));
+  const slides = await page.evaluate(() => window.velmora.course().slides.map((s) => [s.name, s.dataUrl]));
   // the JPEG keeps its bytes and is labelled as what it is
   assert.deepEqual(slides, [['photo.png', 'data:image/jpeg;base64,' + readFileSync(fixture('photo.jpg')).toString('base64')]]);
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 1);
@@ -98,7 +98,7 @@ test('a 14400 pt page is drawn at a scale whose canvas fits: a real slide, long 
   await newCourse(page);
   await chooseFiles(page, pdf.huge);
   assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
-  const [size] = await page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
+  const [size] = await page.evaluate(() => Promise.all(window.velmora.course().slides.map((s) => new Promise((resolve) => {
     const img = new Image();
     img.onload = () => resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight]);
     img.onerror = () => resolve([s.dataUrl.slice(0, 22), 0, 0]);

@@ -45,7 +45,7 @@ function firstQuantTable(jpeg) {
   return [...jpeg.subarray(at + 5, at + 5 + 64)].sort((a, b) => a - b);
 }
 
-const slidesDecoded = (page) => page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
+const slidesDecoded = (page) => page.evaluate(() => Promise.all(window.velmora.course().slides.map((s) => new Promise((resolve) => {
   const img = new Image();
   img.onload = () => resolve({ name: s.name, dataUrl: s.dataUrl, width: img.naturalWidth, height: img.naturalHeight });
   img.onerror = () => resolve({ name: s.name, dataUrl: s.dataUrl, width: 0, height: 0 });
@@ -70,7 +70,7 @@ test('an 8000 × 6000 JPEG becomes a 3840 × 2880 JPEG at quality 0.9, with a no
     ctx.fillText('Large photo', 600, 3200);
     const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.8));
     canvas.width = 0;
-    window.handleFiles([new File([blob], 'big photo.jpg', { type: 'image/jpeg' })]);
+    window.velmora.handleFiles([new File([blob], 'big photo.jpg', { type: 'image/jpeg' })]);
   });
   assert.deepEqual(await waitForNotices(page), ['“big photo.jpg” (8000 × 6000 px) was scaled down to 3840 × 2880 px.']);
   const [slide] = await slidesDecoded(page);
@@ -91,7 +91,7 @@ test('PNGs: larger ones scaled in PNG, ones within 3840 px kept byte for byte wi
   await newCourse(page);
   await watchNotices(page);
   await chooseFiles(page, Object.entries(files).map(([name, buffer]) => ({ name, mimeType: 'image/png', buffer })));
-  await page.waitForFunction(() => window.velmora.state.slides.length === 3, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.velmora.course().slides.length === 3, null, { timeout: 30000 });
   const slides = Object.fromEntries((await slidesDecoded(page)).map((s) => [s.name, s]));
   assert.deepEqual([slides['wide.png'].width, slides['wide.png'].height], [3840, 768]);
   assert.ok(slides['wide.png'].dataUrl.startsWith('data:image/png;base64,'));

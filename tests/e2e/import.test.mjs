@@ -66,7 +66,7 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   assert.deepEqual(course.hotspots, [[], [], []]);
   assert.deepEqual(course.pages, ['cover', 'single', 'back']);
   // 960 x 540 points rendered at scale 2
-  const sizes = await page.evaluate(() => Promise.all(window.velmora.state.slides.map((s) => new Promise((resolve) => {
+  const sizes = await page.evaluate(() => Promise.all(window.velmora.course().slides.map((s) => new Promise((resolve) => {
     const img = new Image();
     img.onload = () => {
       // the page as drawn: white paper, the orange band along its foot
@@ -97,11 +97,11 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   await page.close();
 });
 
-test('conversion shows each page before converting it, keeps one canvas, draws the grid once', async () => {
+test('conversion shows each page before converting it, keeps one canvas, adds one card per page', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], gridRedraws: 0 };
+    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], cardsIn: 0, cardsOut: 0 };
     window.__seen = seen;
     const line = document.getElementById('pdfProgressText');
     new MutationObserver(() => {
@@ -109,8 +109,12 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
       seen.widths.push(document.getElementById('pdfProgressBar').style.width);
       seen.heldAtEachPage.push(seen.canvases.filter((c) => c.width || c.height).length);
     }).observe(line, { childList: true, characterData: true, subtree: true });
-    new MutationObserver((records) => { seen.gridRedraws += records.length ? 1 : 0; })
-      .observe(document.getElementById('slideGrid'), { childList: true });
+    new MutationObserver((records) => {
+      for (const r of records) {
+        seen.cardsIn += r.addedNodes.length;
+        seen.cardsOut += r.removedNodes.length;
+      }
+    }).observe(document.getElementById('slideGrid'), { childList: true });
     const createElement = document.createElement.bind(document);
     document.createElement = (tag, ...rest) => {
       const el = createElement(tag, ...rest);
@@ -132,7 +136,8 @@ test('conversion shows each page before converting it, keeps one canvas, draws t
   assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
   assert.ok(seen.canvases.length >= 5, 'a canvas for each page');
   assert.deepEqual(seen.canvases.filter(([w, h]) => w || h), [], 'every canvas released');
-  assert.equal(seen.gridRedraws, 1);
+  // the grid is never rebuilt: each landed page adds its card
+  assert.deepEqual([seen.cardsIn, seen.cardsOut], [5, 0]);
   await page.close();
 });
 
@@ -170,12 +175,12 @@ test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped with
     asFile(fixture('slide-b.png'), 'noext', ''),
     asFile(fixture('slide-b.png'), 'slide-b.png', 'image/png'),
   ]);
-  await page.waitForFunction(() => window.velmora.state.slides.length === 2);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 2);
   await chooseFiles(page, fixture('photo.jpg'));
-  await page.waitForFunction(() => window.velmora.state.slides.length === 3);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 3);
   await page.waitForTimeout(300);
-  const slides = await page.evaluate(() => window.velmora.state.slides.map((s) => ({
-    name: s.name, dataUrl: s.dataUrl, file: s.file instanceof File, transcript: window.velmora.state.transcripts[s.id],
+  const slides = await page.evaluate(() => window.velmora.course().slides.map((s) => ({
+    name: s.name, dataUrl: s.dataUrl, file: s.file instanceof File, transcript: window.velmora.course().transcripts[s.id],
   })));
   assert.equal(slides.length, 3);
   assert.deepEqual(slides.map((s) => s.name).slice(0, 2).sort(), ['slide-600x300.png', 'slide-b.png']);
@@ -263,7 +268,7 @@ test('a page that cannot be fetched or drawn stops the document: pages before it
     assert.deepEqual(course.transcripts, ['one', 'two']);
     assert.deepEqual(course.pages, ['cover', 'back']);
     assert.equal(await page.locator('#slideGrid .slide-card').count(), 2);
-    assert.ok(await page.evaluate(() => window.velmora.state.slides.every((s) => s.dataUrl.length > 1000)));
+    assert.ok(await page.evaluate(() => window.velmora.course().slides.every((s) => s.dataUrl.length > 1000)));
     await page.close();
   }
 });
@@ -279,7 +284,7 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
     };
   });
   await chooseFiles(page, [pdf.five, fixture('slide-b.png'), pdf.report, fixture('photo.jpg')]);
-  await page.waitForFunction(() => window.velmora.state.slides.length === 10, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.velmora.course().slides.length === 10, null, { timeout: 60000 });
   const { names, ids } = await courseSummary(page);
   const of = (prefix) => names.filter((n) => n.startsWith(prefix));
   assert.deepEqual(of('five_'), ['five_page_001.png', 'five_page_002.png', 'five_page_003.png', 'five_page_004.png', 'five_page_005.png']);
@@ -289,7 +294,7 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
   const started = await page.evaluate(() => window.__workers.length);
   await chooseFiles(page, pdf.scan);
-  await page.waitForFunction(() => window.velmora.state.slides.length === 11);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 11);
   const workers = await page.evaluate(() => window.__workers);
   assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, workers.join(' '));
   // besides it only the PNG encoders, started with the first document and kept
@@ -315,7 +320,7 @@ test('files dropped on the upload zone are imported; dropped on a slide card the
   assert.deepEqual(await drop('#uploadZone', 'dragleave'), { prevented: false, dragover: false });
   await drop('#uploadZone', 'dragover');
   assert.deepEqual(await drop('#uploadZone', 'drop'), { prevented: true, dragover: false });
-  await page.waitForFunction(() => window.velmora.state.slides.length === 1);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 1);
   assert.deepEqual((await drop('.slide-card', 'dragover')).prevented, true);
   assert.deepEqual((await drop('.slide-card', 'drop')).prevented, true);
   await page.waitForTimeout(300);
@@ -326,12 +331,12 @@ test('files dropped on the upload zone are imported; dropped on a slide card the
 test('a conversion still running when the course is replaced adds nothing to the new course', async () => {
   const big = await writePdf(join(dir, 'long.pdf'), Array.from({ length: 30 }, (_, i) => [`page ${i + 1}`]));
   const stored = JSON.stringify([{ id: 'proj_1', title: 'Stored', subtitle: '', slides: [], hotspots: {}, transcripts: {} }]);
-  const replacements = [() => window.discardAndExit(), () => window.newProject(), () => window.loadProject('proj_1')];
+  const replacements = [() => window.velmora.discardAndExit(), () => window.velmora.newProject(), () => window.velmora.loadProject('proj_1')];
   for (const replace of replacements) {
     const page = await openBuilder(env, { storage: { velmora_projects: stored } });
     await newCourse(page);
     await chooseFiles(page, big);
-    await page.waitForFunction(() => window.velmora.state.slides.length >= 2);
+    await page.waitForFunction(() => window.velmora.course().slides.length >= 2);
     await page.evaluate(replace);
     await page.waitForFunction(() => document.getElementById('pdfProgress').style.display === 'none');
     await page.waitForTimeout(500);

@@ -36,7 +36,7 @@ before(async () => {
   await page.fill('#bookTitle', 'Layout');
   for (const [i, path] of files.entries()) {
     await page.setInputFiles('#fileInput', [path]);
-    await page.waitForFunction((n) => window.velmora.state.slides.length === n, i + 1);
+    await page.waitForFunction((n) => window.velmora.course().slides.length === n, i + 1);
   }
   await page.click('.step-tab[data-step="5"]');
 });
@@ -125,7 +125,7 @@ test('the single-file option puts every image into index.html, which then runs o
   };
   await saveAndExit();
   await page.click('.project-card');
-  await page.waitForFunction(() => window.velmora.state.slides.length === 4);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 4);
   assert.equal(await page.isChecked('#singleFileToggle'), true);
   await saveAndExit();
   await page.click('.new-project-btn');

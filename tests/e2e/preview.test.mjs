@@ -50,7 +50,7 @@ test('one page: 1 / 1, one active dot, both buttons disabled', async () => {
   assert.equal(await page.locator('#inlineDots .ild.active').count(), 1);
   assert.equal(await page.isDisabled('#inlinePrev'), true);
   assert.equal(await page.isDisabled('#inlineNext'), true);
-  await page.evaluate(() => { window.inlineGo(1); window.inlineGo(-1); });
+  await page.evaluate(() => { window.velmora.inlineGo(1); window.velmora.inlineGo(-1); });
   assert.equal(await inlinePage(page), 0);
   await page.close();
 });
@@ -64,7 +64,7 @@ test('the ends disable their button and turning beyond them does nothing', async
   assert.equal(await info(page), '3 / 3');
   assert.equal(await page.isDisabled('#inlineNext'), true);
   assert.equal(await page.isDisabled('#inlinePrev'), false);
-  await page.evaluate(() => window.inlineGo(1));
+  await page.evaluate(() => window.velmora.inlineGo(1));
   assert.equal(await inlinePage(page), 2);
   await page.close();
 });
@@ -102,7 +102,7 @@ test('curl builds the turning stack, going back turns the other way, markers com
   assert.deepEqual(stack.ids, ['inlinePW'], 'only the new page carries the block id');
   assert.equal(stack.busy, true);
   // dots do nothing while the curl runs
-  await page.evaluate(() => window.inlineGoTo(2));
+  await page.evaluate(() => window.velmora.inlineGoTo(2));
   await page.waitForTimeout(750);
   assert.equal(await info(page), '2 / 3');
   const beacon = await page.evaluate(() => {
@@ -173,7 +173,7 @@ test('markers are inert and the last page viewed is pulled back when slides go',
   assert.equal(await info(page), '5 / 5');
 
   await page.click('.step-tab[data-step="1"]');
-  await page.evaluate(() => { window.removeSlide(4); window.removeSlide(3); });
+  await page.evaluate(() => { window.velmora.removeSlide(4); window.velmora.removeSlide(3); });
   await page.click('.step-tab[data-step="4"]');
   assert.equal(await info(page), '3 / 3');
   assert.equal(await inlinePage(page), 2);
@@ -211,7 +211,7 @@ test('the full-screen preview: keys, its own selector, animated jumps, labelled 
   await page.evaluate(() => { document.getElementById('fsPW').dataset.mark = 'drawn before'; });
   await page.selectOption('#fsAnimSelect', 'curl');
   assert.equal(await page.locator('#fsPW').getAttribute('data-mark'), 'drawn before');
-  assert.equal(await page.evaluate(() => window.velmora.state.selectedAnimation), 'curl');
+  assert.equal(await page.evaluate(() => window.velmora.course().transition), 'curl');
   assert.equal(await page.inputValue('#animSelect'), 'curl');
   // curl: the new page already shows its labelled markers; jumps do not animate
   await page.locator('#fsDots .fsd').nth(0).click();

@@ -84,11 +84,11 @@ test('every failed save names its cause, keeps the course open and the file as i
 
   // the banner follows the interface language
   await page.evaluate(() => { window.__failWrite = `write-text failed: x: No space left on device [ENOSPC]`; });
-  await page.evaluate(() => window.setLanguage('de'));
+  await page.evaluate(() => window.velmora.setLanguage('de'));
   await page.keyboard.press('Control+s');
   await page.waitForFunction((t) => document.querySelector('#saveFailure .save-failure-text')?.textContent === t,
     `${translations.de.saveFailedDiskFull} ${translations.de.saveFailedKept}`);
-  await page.evaluate(() => window.setLanguage('en'));
+  await page.evaluate(() => window.velmora.setLanguage('en'));
 
   // once the disk has room again the same course saves and the banner goes
   await page.evaluate(() => { window.__failWrite = null; });
@@ -169,10 +169,11 @@ test('stored records of a wrong shape open repaired; damaged ones are refused wi
   const messages = [];
   page.on('dialog', (d) => { messages.push(d.message()); d.dismiss(); });
 
-  await page.evaluate(() => window.loadProject('proj_fix'));
+  await page.evaluate(() => window.velmora.loadProject('proj_fix'));
   const opened = await page.evaluate(() => {
     const s = window.velmora.state;
-    return { slides: s.slides.map((x) => x.id), hotspots: s.hotspots, transcripts: s.transcripts,
+    const c = window.velmora.course();
+    return { slides: c.slides.map((x) => x.id), hotspots: c.hotspots, transcripts: c.transcripts,
       title: document.getElementById('bookTitle').value, editor: !s.showingDashboard };
   });
   assert.deepEqual(opened.slides, ['s1', 's2']);
@@ -183,14 +184,14 @@ test('stored records of a wrong shape open repaired; damaged ones are refused wi
   assert.equal(opened.editor, true);
   // the repaired course works in every step
   for (const step of [2, 3, 4, 5]) await page.click(`.step-tab[data-step="${step}"]`);
-  await page.evaluate(() => window.selectHotspotSlide('s2'));
+  await page.evaluate(() => window.velmora.selectHotspotSlide('s2'));
   assert.equal(await page.locator('#hotspotCanvasWrap .hotspot-beacon').count(), 1);
   assert.equal(await page.evaluate(() => window.velmora.hasUnsavedChanges()), false, 'opening is no change');
 
-  await page.evaluate(() => { window.discardAndExit(); });
+  await page.evaluate(() => { window.velmora.discardAndExit(); });
   for (const rec of damaged) {
     const before = messages.length;
-    await page.evaluate((id) => window.loadProject(id), rec.id);
+    await page.evaluate((id) => window.velmora.loadProject(id), rec.id);
     await page.waitForFunction(() => true);
     assert.equal(messages.length, before + 1, `${rec.title}: a message`);
     assert.match(messages.at(-1), new RegExp(`^${en.projectDamaged}`));

@@ -62,7 +62,7 @@ test('export is enabled exactly with a title and slides', async () => {
   await page.type('#bookTitle', 'A');
   assert.equal(await enabled(), false, 'title without slides');
   await page.fill('#bookTitle', '');
-  await page.evaluate(() => { velmora.state.slides.push({ id: 's1', name: 'a.png', file: null, dataUrl: 'data:image/png;base64,' }); velmora.updateStepStates(); });
+  await page.evaluate(() => { velmora.appendSlide({ name: 'a.png', dataUrl: 'data:image/png;base64,' }); });
   assert.equal(await enabled(), false, 'slides without title');
   await page.type('#bookTitle', 'C');
   assert.equal(await enabled(), true, 'first character enables');

@@ -127,15 +127,16 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   });
   delete rec.title;
   const page = await openBuilder(env, { storage: storageWith(rec) });
-  await page.evaluate(() => { window.velmora.state.slideIdCounter = 3; });
+  await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slideIdCounter: 3 })); });
   await openCard(page, 0);
   const st = await page.evaluate(() => {
     const s = window.velmora.state;
+    const c = window.velmora.course();
     return {
-      slides: s.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: s.hotspots,
-      transcripts: s.transcripts, anim: s.selectedAnimation, counter: s.slideIdCounter,
-      step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: s.pages.length,
-      videoFiles: s.videoFiles,
+      slides: c.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: c.hotspots,
+      transcripts: c.transcripts, anim: c.transition, counter: c.slideIdCounter,
+      step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: window.velmora.pages().length,
+      videoFiles: c.videoFiles,
     };
   });
   assert.deepEqual(st.slides, [['s2', null, true], ['s7', null, true], ['x9', null, true]]);
@@ -184,7 +185,7 @@ test('a project with MP4 hotspots reminds the author half a second after opening
   await page.waitForTimeout(900);
   assert.equal(message, 'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.');
   assert.ok(shownAt - clickedAt >= 450, `reminder after ${shownAt - clickedAt} ms`);
-  assert.deepEqual(await page.evaluate(() => window.velmora.state.videoFiles), {});
+  assert.deepEqual(await page.evaluate(() => window.velmora.course().videoFiles), {});
 
   // the flag is stored again from the hotspots, not carried over
   await saveExit(page);
@@ -210,12 +211,10 @@ test('Discard after editing leaves the stored project as it was', async () => {
   const page = await openBuilder(env, { storage: storageWith(rec) });
   await openCard(page, 0);
   await page.fill('#bookTitle', 'Changed');
-  await page.evaluate(() => {
-    const s = window.velmora.state;
-    s.hotspots.s1[0].label = 'edited';
-    s.hotspots.s1.push({ x: 1, y: 1 });
-    s.transcripts.s2 = 'edited';
-  });
+  await page.evaluate(() => window.velmora.edit((c, ops) => ({
+    ...ops.placeHotspot(ops.updateHotspot(c, 's1', 0, { label: 'edited' }), 's1', 1, 1),
+    transcripts: { ...c.transcripts, s2: 'edited' },
+  })));
   await page.click('#backToDashBtn');
   await page.click('#backModal >> text=Discard');
   await waitDashboard(page);
@@ -239,7 +238,7 @@ test('trash, cancel, open another, Delete in the steps bar: only the open projec
   await waitDashboard(page);
   assert.deepEqual((await stored(page)).map((p) => p.id), ['proj_1']);
   const st = await page.evaluate(() => ({
-    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    id: window.velmora.state.currentProjectId, slides: window.velmora.course().slides.length,
     title: document.getElementById('bookTitle').value,
   }));
   assert.deepEqual(st, { id: null, slides: 0, title: '' });
@@ -260,14 +259,14 @@ test('deleting on the dashboard the project still loaded also clears the editor'
   await cards(page).nth(1).locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), 'proj_1');
-  assert.equal(await page.evaluate(() => window.velmora.state.slides.length), 3);
+  assert.equal(await page.evaluate(() => window.velmora.course().slides.length), 3);
 
   await cards(page).nth(0).hover();
   await cards(page).nth(0).locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.deepEqual(await stored(page), []);
   const st = await page.evaluate(() => ({
-    id: window.velmora.state.currentProjectId, slides: window.velmora.state.slides.length,
+    id: window.velmora.state.currentProjectId, slides: window.velmora.course().slides.length,
     title: document.getElementById('bookTitle').value, pending: window.velmora.state.pendingDeleteProjectId,
   }));
   assert.deepEqual(st, { id: null, slides: 0, title: '', pending: null });
@@ -337,16 +336,11 @@ test('with full local storage Save & Exit shows the banner once and keeps the co
 
   // a new project that does not fit is not listed
   await page.click('.new-project-btn');
-  await page.evaluate((src) => {
-    const s = window.velmora.state;
-    s.slides.push({ id: 's1', name: 'big.png', file: null, dataUrl: src });
-    s.hotspots.s1 = [];
-    s.transcripts.s1 = '';
-  }, pngDataUrl(64, 64));
+  await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }), pngDataUrl(64, 64));
   await saveExit(page);
   await page.waitForFunction(() => !window.velmora.state.savingInProgress);
   assert.equal(await dashboardShown(page), false);
-  await page.evaluate(() => window.discardAndExit());
+  await page.evaluate(() => window.velmora.discardAndExit());
   await waitDashboard(page);
   assert.equal(await cards(page).count(), 1);
   assert.equal(await page.locator('#storageWarning').count(), 1, 'the banner shows again');
@@ -360,18 +354,15 @@ test('a double Save & Exit saves once and the unparsable stored list reads as em
   await page.click('.new-project-btn');
   await page.fill('#bookTitle', 'Once');
   await page.evaluate((src) => {
-    const s = window.velmora.state;
-    s.slides.push({ id: 's1', name: 'a.png', file: null, dataUrl: src });
-    s.hotspots.s1 = [];
-    s.transcripts.s1 = '';
+    window.velmora.appendSlide({ name: 'a.png', dataUrl: src });
     window.projectWrites = 0;
     const setItem = Storage.prototype.setItem;
     Storage.prototype.setItem = function (k, v) {
       if (k === 'velmora_projects') window.projectWrites += 1;
       return setItem.call(this, k, v);
     };
-    window.saveAndExit();
-    window.saveAndExit();
+    window.velmora.saveAndExit();
+    window.velmora.saveAndExit();
   }, pngDataUrl(320, 180));
   await waitDashboard(page);
   await page.waitForTimeout(200);

@@ -10,7 +10,7 @@ import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistCase, checklistHtml,
 } from '../../page/src/export/texts.js';
 import { generateScormManifest, manifestIdentifier } from '../../page/src/export/scorm-manifest.js';
-import { pageEntries } from '../../page/src/model/model.js';
+import { pageEntries } from '../../page/src/model/course.js';
 import { validateScormManifest } from './scorm-schema.mjs';
 import { utf8Join } from '../../page/src/export/utf8.js';
 

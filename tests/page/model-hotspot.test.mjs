@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newHotspot, roundPct, pointToPct, cutText, hotspotDetail, hotspotTitle } from '../../page/src/model/hotspot.js';
+import {
+  newHotspot, roundPct, pointToPct, cutText, hotspotDetail, hotspotTitle, hotspotProblem,
+} from '../../page/src/model/hotspot.js';
 
 const t = (key) => ({ oneCorrect: 'One correct answer', manyCorrect: 'Many correct answers' })[key] ?? key;
 
@@ -24,7 +26,7 @@ test('positions: percent of the box, two decimal places, numbers', () => {
   assert.equal(typeof roundPct(1 / 3), 'number');
 });
 
-test('detail lines: cut first, then escaped', () => {
+test('detail lines: cut to length, as text', () => {
   const q41 = 'Q'.repeat(38) + '<b>';
   const cases = [
     [{}, 'YOUTUBE (no source)'],
@@ -33,19 +35,41 @@ test('detail lines: cut first, then escaped', () => {
     [{ videoType: 'vimeo', videoSrc: 'https://vimeo.com/' + '1'.repeat(30) }, 'VIMEO - https://vimeo.com/' + '1'.repeat(22) + '...'],
     [{ type: 'quiz', question: '' }, 'Quiz (One correct answer) (no question)'],
     [{ type: 'quiz', answerType: 'multiple', question: 'Why?' }, 'Quiz (Many correct answers) - Why?'],
-    // the 41st character is cut before escaping, so no entity is split
-    [{ type: 'quiz', question: q41 + 'x' }, 'Quiz (One correct answer) - ' + 'Q'.repeat(38) + '&lt;b...'],
+    // cut by characters; escaping is the markup's, so no entity can be split
+    [{ type: 'quiz', question: q41 + 'x' }, 'Quiz (One correct answer) - ' + 'Q'.repeat(38) + '<b...'],
     [{ type: 'quiz', question: 'Q'.repeat(40) }, 'Quiz (One correct answer) - ' + 'Q'.repeat(40)],
     [{ type: 'text', textContent: '' }, 'Text (no content)'],
-    [{ type: 'text', textContent: 'a & b "c"' }, 'Text - a &amp; b &quot;c&quot;'],
+    [{ type: 'text', textContent: 'a & b "c"' }, 'Text - a & b "c"'],
     [{ type: 'text', textContent: 'T'.repeat(51) }, 'Text - ' + 'T'.repeat(50) + '...'],
   ];
   for (const [h, line] of cases) assert.equal(hotspotDetail(h, t), line, JSON.stringify(h));
 });
 
-test('titles: the label escaped, or Untitled', () => {
-  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }), '&lt;b&gt;Bold&lt;/b&gt;');
+test('titles: the label as text, or Untitled', () => {
+  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }), '<b>Bold</b>');
   assert.equal(hotspotTitle({ label: '' }), 'Untitled');
   assert.equal(hotspotTitle({}), 'Untitled');
   assert.equal(cutText('😀'.repeat(3), 2), '😀😀...', 'characters, not code units');
+});
+
+test('what a hotspot needs before it is saved', () => {
+  const ok = (o) => ({ text: o, correct: false });
+  const right = (o) => ({ text: o, correct: true });
+  const quiz = (fields) => ({ ...newHotspot(1, 1), type: 'quiz', label: 'Q', question: 'Why?', options: [right('A'), ok('B')], ...fields });
+  const cases = [
+    [{ ...newHotspot(1, 1) }, 'hotspotNeedsLabel'],
+    [{ ...newHotspot(1, 1), label: '   ' }, 'hotspotNeedsLabel'],
+    [{ ...newHotspot(1, 1), label: 'Watch' }, null],
+    [{ ...newHotspot(1, 1), label: 'Read', type: 'text', textContent: ' \n' }, 'hotspotNeedsText'],
+    [{ ...newHotspot(1, 1), label: 'Read', type: 'text', textContent: 'Hello' }, null],
+    [quiz({ question: '' }), 'quizNeedsQuestion'],
+    [quiz({ options: [ok('A'), ok('B')] }), 'quizNeedsCorrect'],
+    [quiz({ options: [right('A'), ok(' ')] }), 'quizEmptyOption'],
+    [quiz({ answerType: 'multiple', options: [right('A'), right('B'), ok('C')] }), null],
+    [quiz({}), null],
+    // the fields of another kind do not count
+    [{ ...quiz({ question: '' }), type: 'video' }, null],
+  ];
+  for (const [h, key] of cases) assert.equal(hotspotProblem(h)?.key ?? null, key, JSON.stringify(h));
+  assert.deepEqual(hotspotProblem(quiz({ options: [right('A'), ok(''), ok('')] })), { key: 'quizEmptyOption', field: 'option', index: 1 });
 });

@@ -1,12 +1,21 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  pageEntries, computePages, nextSlideId, raiseCounter, slideIdNumber, appendSlide, removeSlideAt, moveSlide,
-  countTranscribed,
-} from '../../page/src/model/model.js';
+  emptyCourse, pageEntries, raisedCounter, slideIdNumber, addSlides, removeSlideAt, restoreSlide, moveSlide,
+  countTranscribed, placeHotspot, updateHotspot, removeHotspot, setThumb, setFields, courseFromRecord, addVideoFile,
+} from '../../page/src/model/course.js';
 
-const course = () => ({ slides: [], pages: [], hotspots: {}, transcripts: {}, slideIdCounter: 0 });
 const slides = (n) => Array.from({ length: n }, (_, i) => ({ id: 's' + (i + 1) }));
+const ids = (c) => c.slides.map((s) => s.id).join(' ');
+const add = (c, ...names) => addSlides(c, names.map((name) => ({ name, dataUrl: 'data:,' }))).course;
+// Deep-frozen, so that an operation that changes its input throws.
+const frozen = (v) => {
+  if (v && typeof v === 'object') {
+    Object.values(v).forEach(frozen);
+    Object.freeze(v);
+  }
+  return v;
+};
 
 test('page list: one entry per slide, cover first, back cover last', () => {
   const cases = [
@@ -20,32 +29,20 @@ test('page list: one entry per slide, cover first, back cover last', () => {
     assert.deepEqual(pages.map((p) => p.type), types, `${n} slides`);
     assert.deepEqual(pages.map((p) => p.slideIndices), types.map((_, i) => [i]), `${n} slides`);
   }
-  const c = { ...course(), slides: slides(3), pages: [{ type: 'stale', slideIndices: [9] }] };
-  computePages(c);
-  assert.deepEqual(c.pages.map((p) => p.type), ['cover', 'single', 'back']);
 });
 
 test('slide ids: s1 after a reset, raised from opened ids, never lowered, kept after removal', () => {
-  const c = course();
-  assert.equal(nextSlideId(c), 's1');
-  assert.equal(nextSlideId(c), 's2');
+  assert.equal(ids(add(emptyCourse(), 'a', 'b')), 's1 s2');
+  assert.equal(raisedCounter([{ id: 's2' }, { id: 's7' }], 3), 7);
+  assert.equal(raisedCounter([{ id: 's2' }, { id: 'intro' }, { id: 's' }, { id: 's4x' }, {}, null], 12), 12,
+    'lower and non-numeric ids leave the counter alone');
+  const opened = courseFromRecord({ slides: [{ id: 's2', dataUrl: 'data:,' }, { id: 's7', dataUrl: 'data:,' }] }, 3);
+  assert.equal(add(opened, 'c').slides[2].id, 's8');
 
-  const opened = { ...course(), slideIdCounter: 3 };
-  raiseCounter([{ id: 's2' }, { id: 's7' }], opened);
-  assert.equal(opened.slideIdCounter, 7);
-  assert.equal(nextSlideId(opened), 's8');
-
-  const high = { ...course(), slideIdCounter: 12 };
-  raiseCounter([{ id: 's2' }, { id: 'intro' }, { id: 's' }, { id: 's4x' }, {}, null], high);
-  assert.equal(high.slideIdCounter, 12, 'lower and non-numeric ids leave the counter alone');
-
-  const r = course();
-  appendSlide({ name: 'a.png', dataUrl: 'data:,' }, '', r);
-  appendSlide({ name: 'b.png', dataUrl: 'data:,' }, '', r);
-  removeSlideAt(1, r);
-  removeSlideAt(0, r);
-  assert.deepEqual([r.slides, r.pages, r.hotspots, r.transcripts], [[], [], {}, {}]);
-  assert.equal(appendSlide({ name: 'c.png', dataUrl: 'data:,' }, '', r).id, 's3');
+  let r = add(emptyCourse(), 'a.png', 'b.png');
+  r = removeSlideAt(removeSlideAt(r, 1).course, 0).course;
+  assert.deepEqual([r.slides, pageEntries(r.slides), r.hotspots, r.transcripts], [[], [], {}, {}]);
+  assert.equal(add(r, 'c.png').slides[0].id, 's3');
 });
 
 test('slide id numbers: first "s" removed, the rest a decimal integer', () => {
@@ -56,37 +53,90 @@ test('slide id numbers: first "s" removed, the rest a decimal integer', () => {
   assert.equal(slideIdNumber(undefined), null);
 });
 
-test('a new slide gets its empty hotspot list and its transcript; removal deletes both', () => {
-  const c = course();
-  const a = appendSlide({ name: 'p.png', file: null, dataUrl: 'data:image/png;base64,AA' }, '', c);
-  const b = appendSlide({ name: 'p.png', dataUrl: 'data:image/png;base64,AA' }, 'page text', c);
-  assert.deepEqual(Object.keys(a), ['id', 'name', 'file', 'dataUrl']);
-  assert.notEqual(a.id, b.id, 'the same name twice gives two slides');
-  assert.deepEqual(c.hotspots, { s1: [], s2: [] });
-  assert.deepEqual(c.transcripts, { s1: '', s2: 'page text' });
-  assert.equal(countTranscribed(c.transcripts), 1);
-  c.hotspots.s2.push({ x: 1, y: 2 });
-  removeSlideAt(0, c);
-  assert.deepEqual(c.slides.map((s) => s.id), ['s2']);
-  assert.deepEqual(c.hotspots, { s2: [{ x: 1, y: 2 }] });
-  assert.deepEqual(c.transcripts, { s2: 'page text' });
-  assert.deepEqual(c.pages, [{ type: 'cover', slideIndices: [0] }]);
-  assert.equal(removeSlideAt(5, c), null, 'an index outside the list removes nothing');
+test('operations leave the course they were given unchanged', () => {
+  let c = add(emptyCourse(), 'a', 'b', 'c');
+  c = placeHotspot(c, 's2', 10, 20);
+  frozen(c);
+  const before = JSON.stringify(c);
+  const ops = [
+    () => addSlides(c, [{ name: 'd', dataUrl: 'data:,' }]),
+    () => removeSlideAt(c, 1),
+    () => moveSlide(c, 0, 2),
+    () => placeHotspot(c, 's1', 1, 1),
+    () => updateHotspot(c, 's2', 0, { label: 'x' }),
+    () => removeHotspot(c, 's2', 0),
+    () => setThumb(c, 's1', 'data:image/jpeg;base64,AA'),
+    () => setFields(c, { title: 'T' }),
+    () => addVideoFile(c, 'v.mp4', {}),
+  ];
+  for (const op of ops) op();
+  assert.equal(JSON.stringify(c), before);
+});
+
+test('a new slide gets its empty hotspot list and its transcript; removal deletes both; undo restores them', () => {
+  const { course: c0, added } = addSlides(emptyCourse(), [
+    { name: 'p.png', dataUrl: 'data:image/png;base64,AA' },
+    { name: 'p.png', dataUrl: 'data:image/png;base64,AA', transcript: 'page text' },
+  ]);
+  assert.deepEqual(Object.keys(added[0]), ['id', 'name', 'file', 'dataUrl', 'thumbUrl']);
+  assert.notEqual(added[0].id, added[1].id, 'the same name twice gives two slides');
+  assert.deepEqual(c0.hotspots, { s1: [], s2: [] });
+  assert.deepEqual(c0.transcripts, { s1: '', s2: 'page text' });
+  assert.equal(countTranscribed(c0.transcripts), 1);
+  const c1 = placeHotspot(c0, 's2', 1, 2);
+  const { course: c2, removed } = removeSlideAt(c1, 1);
+  assert.equal(ids(c2), 's1');
+  assert.deepEqual([c2.hotspots, c2.transcripts], [{ s1: [] }, { s1: '' }]);
+  assert.equal(removeSlideAt(c2, 5), null, 'an index outside the list removes nothing');
+  const back = restoreSlide(c2, removed);
+  assert.equal(ids(back), 's1 s2');
+  assert.deepEqual(back.hotspots.s2.map((h) => [h.x, h.y]), [[1, 2]]);
+  assert.equal(back.transcripts.s2, 'page text');
+  assert.equal(restoreSlide(back, removed), back, 'a slide in the course is not put back twice');
+  // the place is kept when it still exists, else the end
+  const first = removeSlideAt(add(emptyCourse(), 'a', 'b', 'c'), 0);
+  assert.equal(ids(restoreSlide(first.course, first.removed)), 's1 s2 s3');
+  assert.equal(ids(restoreSlide({ ...first.course, slides: [] }, { ...first.removed, index: 2 })), 's1');
 });
 
 test('moving a slide: it takes the place the target had', () => {
   const order = (from, to) => {
-    const c = { ...course(), slides: ['K', 'L', 'M', 'N'].map((id) => ({ id })) };
-    const moved = moveSlide(from, to, c);
-    return [moved, c.slides.map((s) => s.id).join('')];
+    const c = { ...emptyCourse(), slides: ['K', 'L', 'M', 'N'].map((id) => ({ id })) };
+    const moved = moveSlide(c, from, to);
+    return moved ? ids(moved).replace(/ /g, '') : null;
   };
-  assert.deepEqual(order(0, 2), [true, 'LMKN']);
-  assert.deepEqual(order(3, 1), [true, 'KNLM']);
-  assert.deepEqual(order(1, 2), [true, 'KMLN'], 'onto the right-hand neighbour swaps');
-  assert.deepEqual(order(2, 1), [true, 'KMLN'], 'onto the left-hand neighbour swaps');
-  assert.deepEqual(order(2, 2), [false, 'KLMN']);
-  assert.deepEqual(order(null, 2), [false, 'KLMN']);
-  const c = { ...course(), slides: ['K', 'L'].map((id) => ({ id })) };
-  moveSlide(1, 0, c);
-  assert.deepEqual(c.pages.map((p) => p.type), ['cover', 'back']);
+  assert.equal(order(0, 2), 'LMKN');
+  assert.equal(order(3, 1), 'KNLM');
+  assert.equal(order(1, 2), 'KMLN', 'onto the right-hand neighbour swaps');
+  assert.equal(order(2, 1), 'KMLN', 'onto the left-hand neighbour swaps');
+  assert.equal(order(2, 2), null);
+  assert.equal(order(null, 2), null);
+  assert.equal(order(0, 4), null);
+});
+
+test('hotspots: placed with defaults only on slides of the course, changed and removed by position', () => {
+  let c = add(emptyCourse(), 'a');
+  assert.equal(placeHotspot(c, 's9', 1, 1), null);
+  c = placeHotspot(c, 's1', 50, 33.33);
+  assert.deepEqual([c.hotspots.s1[0].x, c.hotspots.s1[0].y, c.hotspots.s1[0].type], [50, 33.33, 'video']);
+  c = updateHotspot(c, 's1', 0, { type: 'text', textContent: 'Hi' });
+  assert.equal(c.hotspots.s1[0].videoType, 'youtube', 'fields of the other kinds stay');
+  assert.equal(updateHotspot(c, 's1', 3, {}), null);
+  assert.deepEqual(removeHotspot(c, 's1', 0).hotspots.s1, []);
+});
+
+test('a course from a stored record: copies, defaults, small images kept only when they are images', () => {
+  const record = {
+    title: 'T', subtitle: 'S',
+    slides: [{ id: 's1', name: 'a', dataUrl: 'data:,', thumbUrl: 'data:image/jpeg;base64,AA' }, { id: 's2', name: 'b', dataUrl: 'data:,', thumbUrl: 'x' }],
+    hotspots: { s1: [{ x: 1, y: 1 }] }, transcripts: { s1: 't' },
+  };
+  const c = courseFromRecord(record);
+  assert.deepEqual(c.slides.map((s) => s.thumbUrl), ['data:image/jpeg;base64,AA', null]);
+  assert.equal(c.transition, 'curl');
+  assert.deepEqual(c.videoFiles, {});
+  c.hotspots.s1[0].x = 9;
+  assert.equal(record.hotspots.s1[0].x, 1, 'the record is not shared');
+  assert.equal(setFields(c, { transition: 'zoom' }).transition, 'zoom');
+  assert.equal(setFields(c, { transition: 'spin' }).transition, 'curl');
 });

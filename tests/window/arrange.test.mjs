@@ -12,28 +12,22 @@ import { xdotool } from './xdisplay.mjs';
 // rows and step tabs are, every 200 ms.
 const SCRIPT = `${PAGE_HELPERS}
   await v.storeReady();
-  newProject();
+  v.newProject();
   for (const [name, hue] of [['a', 10], ['b', 130], ['c', 250]]) {
     const c = document.createElement('canvas');
     c.width = 320; c.height = 180;
     const g = c.getContext('2d');
     g.fillStyle = 'hsl(' + hue + ', 70%, 50%)';
     g.fillRect(0, 0, 320, 180);
-    v.state.slideIdCounter += 1;
-    const id = 's' + v.state.slideIdCounter;
-    v.state.slides.push({ id, name, file: null, dataUrl: c.toDataURL('image/png') });
-    v.state.hotspots[id] = [];
-    v.state.transcripts[id] = '';
+    v.appendSlide({ name, dataUrl: c.toDataURL('image/png') }, '');
   }
-  v.renderSlideGrid();
-  v.computePages();
   let tick = 0;
   const visible = (sel) => [...document.querySelectorAll(sel)].filter((el) => el.offsetParent !== null);
   setInterval(() => report({
     tick: ++tick,
     innerHeight,
     step: v.state.currentStep,
-    order: v.state.slides.map((s) => s.name),
+    order: v.course().slides.map((s) => s.name),
     dimmed: document.querySelectorAll('.dragging').length,
     focused: document.activeElement?.dataset?.idx ?? null,
     cards: visible('#slideGrid .slide-card').map((el) => centre(el.querySelector('.slide-num'))),

@@ -26,7 +26,8 @@ const q = (sel) => document.querySelector(sel);
 const shown = (el) => el && el.offsetParent !== null;
 const pos = (sel) => (shown(q(sel)) ? centre(q(sel)) : null);
 const all = (sel) => [...document.querySelectorAll(sel)].filter(shown);
-const nameOf = (src) => v.state.slides.find((s) => s.dataUrl === src)?.name ?? '?';
+// cards show each slide's small image once it is made
+const nameOf = (src) => v.course().slides.find((s) => s.thumbUrl === src)?.name ?? '?';
 let tick = 0;
 setInterval(() => {
   const s = v.state;
@@ -34,7 +35,7 @@ setInterval(() => {
     tick: ++tick, innerHeight, step: s.currentStep, dashboard: s.showingDashboard,
     saving: s.savingInProgress, unsaved: v.hasUnsavedChanges(),
     title: q('#bookTitle').value,
-    order: s.slides.map((x) => x.name),
+    order: v.course().slides.map((x) => x.name),
     grid: all('#slideGrid .slide-card img').map((img) => nameOf(img.getAttribute('src'))),
     rows: all('#slideOrderList .order-num').map((el) => el.textContent),
     focused: document.activeElement?.dataset?.idx ?? null,
@@ -100,7 +101,7 @@ before(async () => {
     copyFileSync(join(ROOT, 'tests', 'fixtures', name), to);
     return to;
   });
-  s = await openSession({ home, script: `${REPORTER} await v.storeReady(); newProject(); return true;`, timeoutMs: 300_000 });
+  s = await openSession({ home, script: `${REPORTER} await v.storeReady(); v.newProject(); return true;`, timeoutMs: 300_000 });
   const ready = await s.ready;
   assert.equal(ready?.ok, true, JSON.stringify(ready));
   dropped = files;
@@ -133,7 +134,7 @@ test('a typed title and three images dropped from another program', async () => 
     m = await s.message((x) => x.tick && x.order.length === 3, 10_000, s.messages.length) ?? await now();
   }
   assert.deepEqual(m.order, ['slide-600x300.png', 'slide-b.png', 'photo.jpg']);
-  assert.deepEqual((await when((x) => x.grid.length === 3, 'three cards')).grid, m.order);
+  assert.deepEqual((await when((x) => x.grid.length === 3 && !x.grid.includes('?'), 'three cards')).grid, m.order);
 });
 
 test('step 1: a card dragged onto the last place, then moved back one with Alt+Left', async () => {
@@ -229,7 +230,7 @@ test('after a restart the card opens the course as it was saved', async () => {
   assert.equal((await s.ready)?.ok, true);
   let m = await when((x) => x.projects.some((p) => p.title === TITLE), 'the project on the dashboard');
   await click(m.projects.find((p) => p.title === TITLE).at, m);
-  m = await when((x) => !x.dashboard && x.grid.length === 3, 'the opened course');
+  m = await when((x) => !x.dashboard && x.grid.length === 3 && !x.grid.includes('?'), 'the opened course');
   assert.equal(m.title, TITLE);
   assert.deepEqual(m.grid, ['photo.jpg', 'slide-600x300.png', 'slide-b.png']);
   await click(m.at.tabs[2], m);

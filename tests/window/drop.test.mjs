@@ -45,7 +45,7 @@ const SCRIPT = `
     return ok();
   };
 
-  newProject();
+  velmora.newProject();
   const title = document.getElementById('bookTitle');
   title.value = 'Kept course';
   title.dispatchEvent(new Event('input', { bubbles: true }));
@@ -64,7 +64,7 @@ const SCRIPT = `
   const outside = [
     { x: innerWidth / 2, y: box.bottom + 40 }, { x: innerWidth / 2, y: 12 }, { x: 12, y: innerHeight - 12 },
   ].find(plain);
-  const slidesBefore = velmora.state.slides.length;
+  const slidesBefore = velmora.course().slides.length;
   console.log(${JSON.stringify(MARK)} + JSON.stringify({
     zone: centre, outside, innerHeight,
     outsideElement: outside ? document.elementFromPoint(outside.x, outside.y).outerHTML.slice(0, 60) : null,
@@ -72,10 +72,10 @@ const SCRIPT = `
 
   const onZone = (e) => e.target === 'uploadZone' || e.target === 'dropInput';
   const dropped = await until(() => events.some((e) => e.type === 'drop' && onZone(e)), 60000);
-  const landed = await until(() => velmora.state.slides.length > slidesBefore, 10000);
+  const landed = await until(() => velmora.course().slides.length > slidesBefore, 10000);
   return {
     dropped, landed, events, slidesBefore,
-    slides: velmora.state.slides.map((s) => ({ name: s.name, dataUrl: String(s.dataUrl).slice(0, 22) })),
+    slides: velmora.course().slides.map((s) => ({ name: s.name, dataUrl: String(s.dataUrl).slice(0, 22) })),
     href: location.href, sameDocument: window.__dropTestDocument === true,
     title: document.getElementById('bookTitle').value, showingDashboard: velmora.state.showingDashboard,
   };`;

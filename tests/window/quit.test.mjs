@@ -43,7 +43,7 @@ const quitDialog = (state, from) => (m) => m.quitDialog === state;
 
 test('with changes, the window close and Ctrl+Q ask; Cancel keeps the window, Save & Quit writes then exits 0', async () => {
   const home = makeHome('quit-save-');
-  const s = await openSession({ home, script: openAndFocus('newProject();') });
+  const s = await openSession({ home, script: openAndFocus('v.newProject();') });
   try {
     const ready = await s.ready;
     assert.equal(ready?.ok, true, JSON.stringify(ready));
@@ -76,7 +76,7 @@ test('Discard exits 0 and leaves the projects file as it was; without changes Ct
   await t.test('discard', async () => {
     const home = makeHome('quit-discard-');
     const before = seed(home);
-    const s = await openSession({ home, script: openAndFocus(`loadProject('proj_1');`) });
+    const s = await openSession({ home, script: openAndFocus(`v.loadProject('proj_1');`) });
     try {
       assert.equal((await s.ready)?.ok, true);
       await typeTitle(s, ' changed');
@@ -94,7 +94,7 @@ test('Discard exits 0 and leaves the projects file as it was; without changes Ct
   await t.test('no change since the project was opened', async () => {
     const home = makeHome('quit-clean-');
     const before = seed(home);
-    const s = await openSession({ home, script: openAndFocus(`loadProject('proj_1');`) });
+    const s = await openSession({ home, script: openAndFocus(`v.loadProject('proj_1');`) });
     try {
       assert.equal((await s.ready)?.ok, true);
       await s.key('ctrl+q');
@@ -112,7 +112,7 @@ test('Discard exits 0 and leaves the projects file as it was; without changes Ct
 test('Ctrl+Q while Save & Exit of a large course is writing: no question, the course is on disk', async () => {
   const home = makeHome('quit-inflight-');
   // Slides of noise do not compress: a few MB for the host to write.
-  const script = openAndFocus(`newProject();
+  const script = openAndFocus(`v.newProject();
     for (let i = 0; i < 6; i++) {
       const c = document.createElement('canvas');
       c.width = 900; c.height = 700;
@@ -120,13 +120,9 @@ test('Ctrl+Q while Save & Exit of a large course is writing: no question, the co
       const img = g.createImageData(c.width, c.height);
       for (let p = 0; p < img.data.length; p++) img.data[p] = (p * 2654435761 + i * 97) >>> 24;
       g.putImageData(img, 0, 0);
-      v.state.slideIdCounter += 1;
-      const id = 's' + v.state.slideIdCounter;
-      v.state.slides.push({ id, name: 'noise' + i + '.png', file: null, dataUrl: c.toDataURL('image/png') });
-      v.state.hotspots[id] = [];
-      v.state.transcripts[id] = '';
+      v.appendSlide({ name: 'noise' + i + '.png', dataUrl: c.toDataURL('image/png') }, '');
     }
-    v.computePages();`);
+`);
   const s = await openSession({ home, script });
   try {
     const ready = await s.ready;
@@ -150,7 +146,7 @@ test('Ctrl+Q while Save & Exit of a large course is writing: no question, the co
 
 test('Ctrl+S writes the course and stays in the editor; a later Ctrl+Q has nothing to ask', async () => {
   const home = makeHome('quit-ctrl-s-');
-  const s = await openSession({ home, script: openAndFocus('newProject();') });
+  const s = await openSession({ home, script: openAndFocus('v.newProject();') });
   try {
     assert.equal((await s.ready)?.ok, true);
     await typeTitle(s, 'Kept open');

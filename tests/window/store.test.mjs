@@ -21,13 +21,7 @@ function png(w, h, hue) {
   return c.toDataURL('image/png');
 }
 function addSlide(name, hue) {
-  const s = v.state;
-  s.slideIdCounter += 1;
-  const id = 's' + s.slideIdCounter;
-  s.slides.push({ id, name, file: null, dataUrl: png(320, 180, hue) });
-  s.hotspots[id] = [];
-  s.transcripts[id] = 'text of ' + name;
-  return id;
+  return v.appendSlide({ name, dataUrl: png(320, 180, hue) }, 'text of ' + name).id;
 }
 async function saved() {
   while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 10));
@@ -48,15 +42,13 @@ test('no file: empty dashboard; Save & Exit creates the file; a restart lists an
     script: `${HELPERS}
       await v.storeReady();
       const empty = document.querySelector('#dashboard .empty-state') !== null;
-      newProject();
-      document.getElementById('bookTitle').value = 'Desk course';
+      v.newProject();
+      Object.assign(document.getElementById('bookTitle'), { value: 'Desk course' }).dispatchEvent(new Event('input', { bubbles: true }));
       const a = addSlide('a.png', 10);
       const b = addSlide('b.png', 200);
-      v.state.hotspots[b].push({ x: 12.5, y: 40, label: 'Why?', type: 'quiz', videoType: 'youtube', videoSrc: '',
-        videoTitle: '', textContent: '', question: 'Q?', answerType: 'single',
-        options: [{ text: 'yes', correct: true }, { text: 'no', correct: false }], feedbackCorrect: '', feedbackIncorrect: '' });
-      v.state.selectedAnimation = 'fade';
-      saveAndExit();
+      v.edit((c, ops) => ops.setFields(ops.updateHotspot(ops.placeHotspot(c, b, 12.5, 40), b, 0, { label: 'Why?', type: 'quiz',
+        question: 'Q?', options: [{ text: 'yes', correct: true }, { text: 'no', correct: false }] }), { transition: 'fade' }));
+      v.saveAndExit();
       await saved();
       return { empty, id: v.state.currentProjectId, titles: cardTitles() };`,
   });
@@ -81,16 +73,15 @@ test('no file: empty dashboard; Save & Exit creates the file; a restart lists an
       await v.storeReady();
       const titles = cardTitles();
       document.querySelector('#dashboard .project-card').click();
-      return { titles, slides: v.state.slides.map((s) => [s.id, s.name, s.dataUrl.startsWith('data:image/png')]),
-        hotspots: structuredClone(v.state.hotspots), transcripts: structuredClone(v.state.transcripts),
-        anim: v.state.selectedAnimation,
-        title: document.getElementById('bookTitle').value, counter: v.state.slideIdCounter,
+      return { titles, slides: v.course().slides.map((s) => [s.id, s.name, s.dataUrl.startsWith('data:image/png')]),
+        hotspots: structuredClone(v.course().hotspots), transcripts: structuredClone(v.course().transcripts),
+        anim: v.course().transition,
+        title: document.getElementById('bookTitle').value, counter: v.course().slideIdCounter,
         step1Shown: getComputedStyle(document.getElementById('step1')).display !== 'none',
         afterDiscard: await (async () => {
           // edits that are discarded reach neither the cache nor the file
-          v.state.hotspots.s2[0].question = 'edited';
-          v.state.transcripts.s1 = 'edited';
-          discardAndExit();
+          v.edit((c, ops) => ({ ...ops.updateHotspot(c, 's2', 0, { question: 'edited' }), transcripts: { ...c.transcripts, s1: 'edited' } }));
+          v.discardAndExit();
           await v.whenProjectsWritten();
           const p = v.getSavedProjects()[0];
           return [p.hotspots.s2[0].question, p.transcripts.s1];
@@ -120,9 +111,9 @@ test('a projects file that is not JSON is backed up; the dashboard is empty; the
     script: `${HELPERS}
       await v.storeReady();
       const empty = document.querySelector('#dashboard .empty-state') !== null;
-      newProject();
-      document.getElementById('bookTitle').value = 'After repair';
-      saveAndExit();
+      v.newProject();
+      Object.assign(document.getElementById('bookTitle'), { value: 'After repair' }).dispatchEvent(new Event('input', { bubbles: true }));
+      v.saveAndExit();
       await saved();
       return { empty, titles: cardTitles() };`,
   });
@@ -155,9 +146,9 @@ test('a save right at start-up waits for the read and keeps the earlier projects
     timeoutMs: 180_000,
     script: `${HELPERS}
       const listedAtSave = v.getSavedProjects().length;
-      newProject();
-      document.getElementById('bookTitle').value = 'Early';
-      saveAndExit();
+      v.newProject();
+      Object.assign(document.getElementById('bookTitle'), { value: 'Early' }).dispatchEvent(new Event('input', { bubbles: true }));
+      v.saveAndExit();
       await v.storeReady();
       await saved();
       return { listedAtSave, titles: cardTitles() };`,

@@ -212,9 +212,9 @@ test('a projects file that is not valid UTF-8 is backed up before the page sees 
       const v = window.velmora;
       await v.storeReady();
       const titles = v.getSavedProjects().map((p) => p.title);
-      newProject();
-      document.getElementById('bookTitle').value = 'Saved after';
-      saveAndExit();
+      v.newProject();
+      Object.assign(document.getElementById('bookTitle'), { value: 'Saved after' }).dispatchEvent(new Event('input', { bubbles: true }));
+      v.saveAndExit();
       while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 10));
       await v.whenProjectsWritten();
       return { titles };`,

@@ -1,8 +1,10 @@
-// The reorder mechanics that the slide grid and the slide-order list share. Each view has
-// its own source-index variable in the editor state, so a drop acts only on a drag that
-// began in the same view. A focused item also moves with Alt and an arrow key.
+// The reorder mechanics that the slide grid and the slide-order list share, installed on
+// the list container (one listener per event type). Each view has its own source-index
+// variable in the view state, so a drop acts only on a drag that began in the same view.
+// A focused item also moves with Alt and an arrow key.
 import { state } from '../state.js';
-import { moveSlide } from '../model/model.js';
+import { getCourse, commit } from '../model/open-course.js';
+import { moveSlide } from '../model/course.js';
 
 // What the drag carries. WebKitGTK delivers dragover and drop inside the page only to a
 // drag that holds some data; the text is not read back.
@@ -17,60 +19,63 @@ export function keyStep(e) {
   return KEY_STEPS[e.key] ?? 0;
 }
 
-export function makeReorder(srcKey, itemSelector, afterDrop) {
-  const item = (e) => (e.currentTarget && e.currentTarget.closest ? e.currentTarget.closest(itemSelector) : null);
-  // Nothing of this view stays dimmed once a drag is over, however it ended: the item
-  // that began it may have been drawn again meanwhile.
+// The position of a slide in the course now, from the item's slide id.
+const positionOf = (el) => getCourse().slides.findIndex((s) => s.id === el.dataset.id);
+
+export function moveSlideTo(from, to) {
+  const slide = getCourse().slides[from];
+  return commit(moveSlide(getCourse(), from, to), { kind: 'slides', moved: slide && [slide.id] });
+}
+
+export function installReorder(container, srcKey, itemSelector) {
+  const itemOf = (e) => (e.target && e.target.closest ? e.target.closest(itemSelector) : null);
+  // Nothing of this view stays dimmed once a drag is over, however it ended.
   const clear = () => {
     state[srcKey] = null;
-    document.querySelectorAll(`${itemSelector}.dragging`).forEach((el) => el.classList.remove('dragging'));
+    container.querySelectorAll(`${itemSelector}.dragging`).forEach((el) => el.classList.remove('dragging'));
   };
-  const move = (from, to) => {
-    const moved = moveSlide(from, to);
-    if (moved) afterDrop();
-    return moved;
-  };
-  return {
-    start(e, idx) {
-      state[srcKey] = idx;
-      const el = item(e);
-      if (el) el.classList.add('dragging');
-      if (e.dataTransfer) {
-        e.dataTransfer.effectAllowed = 'move';
-        try {
-          e.dataTransfer.setData(DRAG_TYPE, String(idx));
-        } catch {
-          // a browser that refuses the data still drags
-        }
+  container.addEventListener('dragstart', (e) => {
+    const el = itemOf(e);
+    if (!el) return;
+    const idx = positionOf(el);
+    state[srcKey] = idx;
+    el.classList.add('dragging');
+    if (e.dataTransfer) {
+      e.dataTransfer.effectAllowed = 'move';
+      try {
+        e.dataTransfer.setData(DRAG_TYPE, String(idx));
+      } catch {
+        // a browser that refuses the data still drags
       }
-    },
-    over(e) {
-      e.preventDefault();
-      if (e.dataTransfer) e.dataTransfer.dropEffect = 'move';
-    },
-    drop(e, idx) {
-      e.preventDefault();
-      const from = state[srcKey];
-      clear();
-      if (from === null || from === undefined || from === idx) return;
-      move(from, idx);
-    },
-    end() {
-      clear();
-    },
-    // Alt + arrow on a focused item: the same move as a drop on its neighbour; the
-    // moved item keeps the focus in its new place.
-    key(e, idx) {
-      const step = keyStep(e);
-      if (step === 0) return;
-      e.preventDefault();
-      const to = idx + step;
-      if (!move(idx, to)) return;
-      const moved = document.querySelector(`${itemSelector}[data-idx="${to}"]`);
-      if (moved) moved.focus();
-    },
-    clear,
-  };
+    }
+  });
+  container.addEventListener('dragover', (e) => {
+    if (!itemOf(e)) return;
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = 'move';
+  });
+  container.addEventListener('drop', (e) => {
+    const el = itemOf(e);
+    if (!el) return;
+    e.preventDefault();
+    const from = state[srcKey];
+    clear();
+    const to = positionOf(el);
+    if (from === null || from === undefined || from === to || to < 0) return;
+    moveSlideTo(from, to);
+  });
+  container.addEventListener('dragend', clear);
+  // Alt + arrow on a focused item: the same move as a drop on its neighbour; the moved
+  // item keeps the focus in its new place.
+  container.addEventListener('keydown', (e) => {
+    const el = itemOf(e);
+    const step = keyStep(e);
+    if (!el || el !== e.target || step === 0) return;
+    e.preventDefault();
+    const idx = positionOf(el);
+    if (moveSlideTo(idx, idx + step)) el.focus();
+  });
+  return { clear };
 }
 
 // A drag cancelled with Escape, or dropped outside the page, may reach no handler of the

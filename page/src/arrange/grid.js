@@ -1,45 +1,66 @@
-// The slide grid of step 1: one card per slide with its number, a remove button and a
-// drag label; cards are reordered by drag and drop, or with Alt + arrow keys.
+// The slide grid of step 1: one card per slide with its small image, its number, a remove
+// button and a drag label. The grid follows the course by itself: cards are kept by
+// slide id, so a removal takes out one card, a move moves one, and only new cards play
+// the entry animation.
 import { $ } from '../dom.js';
-import { state } from '../state.js';
-import { escHtml } from '../export/escape.js';
-import { computePages, removeSlideAt } from '../model/model.js';
-import { updateStepStates } from '../shell/shell.js';
-import { makeReorder } from './drag.js';
+import { html, element } from '../view/html.js';
+import { syncKeyed, setAttr, setText, enterOnce } from '../view/keyed.js';
+import { delegate } from '../view/actions.js';
+import { getCourse, onCourseChange } from '../model/open-course.js';
+import { installReorder } from './drag.js';
+import { removeSlide } from './removal.js';
 
-function cardHtml(slide, i) {
-  return `<div class="slide-card" draggable="true" tabindex="0" data-idx="${i}" style="animation-delay:${i * 60}ms"`
-    + ` aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight" onkeydown="onCardKey(event, ${i})"`
-    + ` ondragstart="onDragStart(event, ${i})" ondragover="onDragOver(event)"`
-    + ` ondrop="onDrop(event, ${i})" ondragend="onDragEnd(event)">`
-    + `<img src="${escHtml(slide.dataUrl)}" alt="Slide ${i + 1}" draggable="false">`
-    + `<span class="slide-num">${i + 1}</span>`
-    + `<button type="button" class="slide-remove" onclick="event.stopPropagation(); removeSlide(${i})">&times;</button>`
-    + `<span class="drag-handle">&#9776; drag</span>`
-    + `</div>`;
+const createCard = () => element(html`<div class="slide-card" draggable="true" tabindex="0"
+ aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight"><img alt="" draggable="false" decoding="async"><span class="slide-num"></span><button
+ type="button" class="slide-remove" data-action="remove-slide" aria-label="×">&times;</button><span class="drag-handle">&#9776; drag</span></div>`);
+
+// The small image once it is made; until then the card shows its empty frame.
+export function showImage(img, slide) {
+  if (slide.thumbUrl) setAttr(img, 'src', slide.thumbUrl);
+  else if (img.hasAttribute('src')) img.removeAttribute('src');
+}
+
+// Keeps a keyed list of slides current: `draw(change)` on changes of the course; when a
+// slide's small image arrives, only the image of its item changes.
+export function followThumbs(container, imgSelector, draw) {
+  onCourseChange((change) => {
+    if (change.kind !== 'thumb') {
+      draw(change);
+      return;
+    }
+    const item = container.querySelector(`[data-key="${CSS.escape(change.id)}"]`);
+    const slide = getCourse().slides.find((s) => s.id === change.id);
+    if (item && slide) showImage(item.querySelector(imgSelector), slide);
+  });
+}
+
+function updateCard(card, slide, i) {
+  setAttr(card, 'data-idx', i);
+  setAttr(card, 'data-id', slide.id);
+  const img = card.firstElementChild;
+  setAttr(img, 'alt', `Slide ${i + 1}`);
+  showImage(img, slide);
+  setText(card.querySelector('.slide-num'), i + 1);
 }
 
 export function renderSlideGrid() {
   const grid = $('slideGrid');
   if (!grid) return;
-  grid.innerHTML = state.slides.map(cardHtml).join('');
+  const made = syncKeyed(grid, getCourse().slides, { key: (s) => s.id, create: createCard, update: updateCard });
+  enterOnce(made);
 }
 
-export function removeSlide(idx) {
-  if (!removeSlideAt(idx)) return;
-  renderSlideGrid();
-  computePages();
-  updateStepStates();
+let reorder = null;
+
+export function installSlideGrid() {
+  const grid = $('slideGrid');
+  delegate(grid, 'click', {
+    'remove-slide': (el, e) => {
+      e.stopPropagation();
+      removeSlide(getCourse().slides.findIndex((s) => s.id === el.closest('.slide-card').dataset.id));
+    },
+  });
+  reorder = installReorder(grid, 'dragSrcIndex', '.slide-card');
+  followThumbs(grid, 'img', renderSlideGrid);
+  return reorder;
 }
-
-const reorder = makeReorder('dragSrcIndex', '.slide-card', () => {
-  renderSlideGrid();
-  computePages();
-});
-
-export const onDragStart = reorder.start;
-export const onDragOver = reorder.over;
-export const onDrop = reorder.drop;
-export const onDragEnd = reorder.end;
-export const onCardKey = reorder.key;
-export const gridReorder = reorder;

@@ -1,5 +1,14 @@
 // What the rest of the page uses of the slide arrangement.
-export { renderSlideGrid, removeSlide, onDragStart, onDragOver, onDrop, onDragEnd, onCardKey } from './grid.js';
-export {
-  renderSlideOrder, onOrderDragStart, onOrderDragOver, onOrderDrop, onOrderDragEnd, onOrderKey, registerSlideOrderStep,
-} from './order.js';
+import { installSlideGrid } from './grid.js';
+import { installSlideOrder, renderSlideOrder } from './order.js';
+import { installUndo } from './removal.js';
+
+export { renderSlideGrid } from './grid.js';
+export { renderSlideOrder } from './order.js';
+export { removeSlide, undoRemoval } from './removal.js';
+
+export function installArrangement() {
+  installSlideOrder(installSlideGrid());
+  renderSlideOrder();
+  installUndo();
+}

@@ -1,13 +1,14 @@
-// The slide-order list of step 2: one row per slide with its thumbnail, name and role
-// (cover, back cover, slide n); rows are reordered by drag and drop, or with Alt + arrow keys.
+// The slide-order list of step 2: one row per slide with its small image (the whole page),
+// name and role (cover, back cover, slide n). Rows are kept by slide id like the grid's
+// cards, and reordered by drag and drop or with Alt + arrow keys.
 import { $ } from '../dom.js';
-import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { escHtml } from '../export/escape.js';
-import { computePages } from '../model/model.js';
-import { makeReorder, installDragCleanup } from './drag.js';
-import { renderSlideGrid, gridReorder } from './grid.js';
-import { onStepShown } from '../shell/shell.js';
+import { html, element, setMarkup } from '../view/html.js';
+import { syncKeyed, setAttr, setText } from '../view/keyed.js';
+import { getCourse } from '../model/open-course.js';
+import { installReorder, installDragCleanup } from './drag.js';
+import { bus } from '../model/bus.js';
+import { showImage, followThumbs } from './grid.js';
 
 export function roleLabel(i, count) {
   if (i === 0) return t('cover');
@@ -15,41 +16,35 @@ export function roleLabel(i, count) {
   return `${t('slide')} ${i + 1}`;
 }
 
-function rowHtml(slide, i, slides) {
-  return `<div class="slide-order-item" draggable="true" tabindex="0" data-idx="${i}"`
-    + ` aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown" onkeydown="onOrderKey(event, ${i})"`
-    + ` ondragstart="onOrderDragStart(event, ${i})" ondragover="onOrderDragOver(event)"`
-    + ` ondrop="onOrderDrop(event, ${i})" ondragend="onOrderDragEnd(event)">`
-    + `<span class="order-drag">&#9776;</span>`
-    + `<img class="order-thumb" src="${escHtml(slide.dataUrl)}" alt="Slide ${i + 1}" draggable="false">`
-    + `<div class="order-info"><div class="order-num">${escHtml(slide.name)}</div></div>`
-    + `<span class="order-label">${escHtml(roleLabel(i, slides.length))}</span>`
-    + `</div>`;
+const createRow = () => element(html`<div class="slide-order-item" draggable="true" tabindex="0"
+ aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"><span class="order-drag">&#9776;</span><img class="order-thumb" alt=""
+ draggable="false" decoding="async"><div class="order-info"><div class="order-num"></div></div><span class="order-label"></span></div>`);
+
+function updateRow(row, slide, i, count) {
+  setAttr(row, 'data-idx', i);
+  setAttr(row, 'data-id', slide.id);
+  const img = row.querySelector('.order-thumb');
+  setAttr(img, 'alt', `Slide ${i + 1}`);
+  showImage(img, slide);
+  setText(row.querySelector('.order-num'), slide.name);
+  setText(row.querySelector('.order-label'), roleLabel(i, count));
 }
 
 export function renderSlideOrder() {
   const list = $('slideOrderList');
   if (!list) return;
-  list.innerHTML = state.slides.length
-    ? state.slides.map(rowHtml).join('')
-    : '<p class="order-empty">Add slides in Step 1 first.</p>';
+  const { slides } = getCourse();
+  if (slides.length === 0) {
+    if (!list.querySelector('.order-empty')) setMarkup(list, html`<p class="order-empty">Add slides in Step 1 first.</p>`);
+    return;
+  }
+  syncKeyed(list, slides, { key: (s) => s.id, create: createRow, update: (row, s, i) => updateRow(row, s, i, slides.length) });
 }
 
-const reorder = makeReorder('orderDragSrcIndex', '.slide-order-item', () => {
-  computePages();
-  renderSlideOrder();
-  renderSlideGrid();
-});
-
-export const onOrderDragStart = reorder.start;
-export const onOrderDragOver = reorder.over;
-export const onOrderDrop = reorder.drop;
-export const onOrderDragEnd = reorder.end;
-export const onOrderKey = reorder.key;
-export const orderReorder = reorder;
-
-// Step 2 draws the list each time it is shown.
-export function registerSlideOrderStep() {
-  onStepShown(2, renderSlideOrder);
+export function installSlideOrder(gridReorder) {
+  const list = $('slideOrderList');
+  const reorder = installReorder(list, 'orderDragSrcIndex', '.slide-order-item');
   installDragCleanup(gridReorder, reorder);
+  followThumbs(list, '.order-thumb', renderSlideOrder);
+  bus.on('language', renderSlideOrder);
 }

@@ -27,9 +27,9 @@ function cardHtml(project, now) {
     ? `<img src="${escHtml(project.thumbnail)}" alt="Thumbnail">`
     : '<span class="project-thumb-empty" aria-hidden="true">\u{1F4C4}</span>';
   const title = project.title || 'Untitled';
-  return `<div class="project-card" data-id="${escHtml(project.id)}" onclick="loadProject(this.dataset.id)">
+  return `<div class="project-card" data-id="${escHtml(project.id)}" data-action="loadProject" data-arg="${escHtml(project.id)}">
   <div class="project-thumb">${thumb}</div>
-  <button type="button" class="project-delete" title="${escHtml(t('delete'))}" aria-label="${escHtml(t('delete'))}" onclick="event.stopPropagation(); confirmDeleteProject(this.parentElement.dataset.id)">${TRASH_ICON}</button>
+  <button type="button" class="project-delete" title="${escHtml(t('delete'))}" aria-label="${escHtml(t('delete'))}" data-action="confirmDeleteProject" data-arg="${escHtml(project.id)}">${TRASH_ICON}</button>
   <div class="project-info">
     <div class="project-title">${escHtml(title)}</div>
     <div class="project-meta">${escHtml(cardLine(project, now))}</div>
@@ -43,7 +43,7 @@ export function dashboardHtml(projects, now = Date.now()) {
     ? `<div class="empty-state">${DOCUMENT_ICON}<p class="empty-title">${escHtml(t('noProjects'))}</p><p class="empty-desc">${escHtml(t('noProjectsDesc'))}</p></div>`
     : `<div class="project-grid">${list.map((p) => cardHtml(p, now)).join('')}</div>`;
   return `<h1 class="dash-welcome">${escHtml(t('welcome'))}</h1>
-<button type="button" class="new-project-btn" onclick="newProject()"><span class="plus" aria-hidden="true">+</span><span>${escHtml(newProjectLabel())}</span></button>
+<button type="button" class="new-project-btn" data-action="newProject"><span class="plus" aria-hidden="true">+</span><span>${escHtml(newProjectLabel())}</span></button>
 <div class="dash-section"><h2>${escHtml(t('yourProjects'))}</h2><span class="section-line"></span></div>
 ${body}`;
 }

@@ -4,9 +4,10 @@ import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
-import { computePages } from '../model/model.js';
+import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
+import { subtitleOf } from '../model/course.js';
 import {
   courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos, exportStats,
 } from './records.js';
@@ -21,7 +22,7 @@ import { newProjectId } from '../store/record.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
-  $('exportStats').innerHTML = exportStats(state)
+  $('exportStats').innerHTML = exportStats({ ...getCourse(), pages: coursePages() })
     .map(({ label, value }) => `<div class="export-stat"><div class="num">${value}</div><div class="lbl">${escHtml(label)}</div></div>`)
     .join('');
 }
@@ -30,6 +31,10 @@ export function renderExportStats() {
 // default settings.
 export function registerExportStep() {
   onStepShown(5, renderExportStats);
+  // the counters follow the course while the step is shown
+  onCourseChange((change) => {
+    if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
+  });
   onEditorReset(() => applyExportSettings(defaultExportSettings(), null));
   registerExportResult();
 }
@@ -128,12 +133,11 @@ async function addSlides(zip, slides, fileNames) {
 // read as the run goes on.
 async function buildPackage() {
   const title = courseTitle();
-  const subtitle = $('bookSubtitle').value.trim();
+  const subtitle = subtitleOf(getCourse());
   const singleFile = $('singleFileToggle').checked;
-  computePages(state);
-  const { slides, hotspots, transcripts, selectedAnimation: animation } = state;
+  const { slides, hotspots, transcripts, transition: animation, videoFiles } = getCourse();
   const fileNames = uniqueSlideNames(slides.map((s) => s.name));
-  const manifest = courseManifest({ title, subtitle, animation, pages: state.pages, slides, hotspots, transcripts, fileNames });
+  const manifest = courseManifest({ title, subtitle, animation, pages: coursePages(), slides, hotspots, transcripts, fileNames });
   const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
@@ -155,7 +159,7 @@ async function buildPackage() {
     viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
   const videoDir = zip.folder('videos');
   const added = new Set();
-  for (const [name, file] of Object.entries(state.videoFiles)) {
+  for (const [name, file] of Object.entries(videoFiles)) {
     videoDir.file(name, file);
     added.add(name);
   }

@@ -1,14 +1,18 @@
 // The "Edit Hotspot" dialog: opened on one hotspot of the selected slide, it switches
-// between the video, text and quiz blocks and writes the fields back on Save. Its fields
-// are static markup; only the quiz option rows are drawn anew.
-import { noteChange } from '../model/changes.js';
+// between the video, text and quiz blocks and writes the fields back on Save. Label has
+// the focus on opening; Escape is Cancel; Save is refused, with the reason shown, while
+// the hotspot lacks what the learner needs. Cancel on a hotspot placed just before
+// removes it again.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
-import { openModal, closeModal, updateStepStates } from '../shell/shell.js';
-import { hotspotType } from '../model/hotspot.js';
-import { editingList, editingHotspot } from './editing.js';
-import { updateQuizOptions, optionsFromRows } from './quiz-options.js';
-import { renderHotspotCanvas } from './editor.js';
+import { t } from '../i18n/i18n.js';
+import { openModal, closeModal } from '../shell/shell.js';
+import { getCourse, commit } from '../model/open-course.js';
+import { removeHotspot, addVideoFile } from '../model/course.js';
+import { hotspotType, hotspotProblem } from '../model/hotspot.js';
+import { bus } from '../model/bus.js';
+import { editingList, editingHotspot, changeEditedHotspot } from './editing.js';
+import { updateQuizOptions, optionsFromRows, installQuizOptions } from './quiz-options.js';
 
 const ADDRESS_CAPTIONS = {
   youtube: { label: 'YouTube URL', placeholder: 'https://www.youtube.com/watch?v=aqz-KE-bpKQ' },
@@ -16,6 +20,11 @@ const ADDRESS_CAPTIONS = {
 };
 
 const text = (v) => (typeof v === 'string' ? v : v === undefined || v === null ? '' : String(v));
+
+// Whether the open dialog's hotspot was placed by the click that opened it.
+let justPlaced = false;
+// The reason shown for a refused Save, kept to be shown again in another language.
+let shownProblem = null;
 
 export function setHotspotType(type) {
   state.modalHotspotType = type;
@@ -40,13 +49,22 @@ export function updateModalVideoLabel() {
   }
 }
 
-export function openHotspotModal(idx) {
+function showProblem(problem) {
+  shownProblem = problem;
+  const box = $('hotspotModalError');
+  box.textContent = problem ? t(problem.key) : '';
+  box.hidden = !problem;
+}
+
+export function openHotspotModal(idx, { justPlaced: placed = false } = {}) {
   state.editingHotspotIndex = idx;
   const h = editingHotspot();
   if (!h) {
     state.editingHotspotIndex = null;
     return;
   }
+  justPlaced = placed;
+  showProblem(null);
   const videoType = h.videoType || 'youtube';
   $('modalLabel').value = text(h.label);
   setHotspotType(hotspotType(h));
@@ -63,61 +81,100 @@ export function openHotspotModal(idx) {
   $('modalFeedbackIncorrect').value = text(h.feedbackIncorrect);
   updateQuizOptions();
   openModal('hotspotModal');
+  $('hotspotModal').querySelector('.modal-body').scrollTop = 0;
+  $('modalLabel').focus();
 }
 
-export function closeHotspotModal() {
+function endDialog() {
   closeModal('hotspotModal');
   state.editingHotspotIndex = null;
+  justPlaced = false;
+  showProblem(null);
 }
 
-function afterEdit() {
-  noteChange();
-  closeHotspotModal();
-  renderHotspotCanvas();
-  updateStepStates();
+// Takes the edited hotspot out of the selected slide's list.
+function dropEdited() {
+  const list = editingList();
+  const i = state.editingHotspotIndex;
+  if (!list || !(Number.isInteger(i) && i >= 0 && i < list.length)) return;
+  const id = state.activeHotspotSlide;
+  commit(removeHotspot(getCourse(), id, i), { kind: 'hotspots', id });
+}
+
+// Cancel: a hotspot placed by the click that opened the dialog goes again; the changes
+// already made to options of an existing one stay.
+export function closeHotspotModal() {
+  if (justPlaced) dropEdited();
+  endDialog();
+}
+
+// The hotspot as the dialog's fields stand; fields of the other kinds are kept.
+function fieldsFromDialog(h) {
+  const fields = { label: $('modalLabel').value, type: state.modalHotspotType };
+  if (fields.type === 'video') {
+    fields.videoType = $('modalVideoType').value;
+    fields.videoTitle = $('modalVideoTitle').value;
+    if (fields.videoType !== 'mp4') fields.videoSrc = $('modalVideoSrc').value;
+  } else if (fields.type === 'text') {
+    fields.textContent = $('modalTextContent').value;
+  } else if (fields.type === 'quiz') {
+    fields.question = $('modalQuestion').value;
+    fields.answerType = $('modalAnswerType').value;
+    fields.feedbackCorrect = $('modalFeedbackCorrect').value;
+    fields.feedbackIncorrect = $('modalFeedbackIncorrect').value;
+    fields.options = optionsFromRows();
+  }
+  return { ...h, ...fields };
+}
+
+const PROBLEM_FIELDS = { label: 'modalLabel', textContent: 'modalTextContent', question: 'modalQuestion' };
+
+function focusProblem(problem) {
+  const el = problem.field === 'option' ? $('quizOpt' + problem.index)
+    : problem.field === 'correct' ? $('quizOptionsList').querySelector('input[name="quizCorrect"]')
+      : $(PROBLEM_FIELDS[problem.field]);
+  if (el) el.focus();
 }
 
 export function saveHotspotModal() {
   const h = editingHotspot();
   if (!h) {
-    closeHotspotModal();
+    endDialog();
     return;
   }
-  h.label = $('modalLabel').value;
-  h.type = state.modalHotspotType;
-  if (h.type === 'video') {
-    h.videoType = $('modalVideoType').value;
-    h.videoTitle = $('modalVideoTitle').value;
-    if (h.videoType === 'mp4') {
-      const file = $('modalVideoFile').files[0];
-      if (file) {
-        const name = file.name.split(/[\\/]/).pop();
-        h.videoSrc = name;
-        state.videoFiles[name] = file;
-      }
-    } else {
-      h.videoSrc = $('modalVideoSrc').value;
-    }
-  } else if (h.type === 'text') {
-    h.textContent = $('modalTextContent').value;
-  } else if (h.type === 'quiz') {
-    h.question = $('modalQuestion').value;
-    h.answerType = $('modalAnswerType').value;
-    h.feedbackCorrect = $('modalFeedbackCorrect').value;
-    h.feedbackIncorrect = $('modalFeedbackIncorrect').value;
-    h.options = optionsFromRows();
+  const next = fieldsFromDialog(h);
+  const problem = hotspotProblem(next);
+  if (problem) {
+    showProblem(problem);
+    focusProblem(problem);
+    return;
   }
-  afterEdit();
+  // An MP4 file chosen now: its bare name becomes the source and the file is exported
+  // under it; without a new choice the source stays as it was.
+  const file = next.type === 'video' && next.videoType === 'mp4' ? $('modalVideoFile').files[0] : null;
+  if (file) {
+    next.videoSrc = file.name.split(/[\\/]/).pop();
+    commit(addVideoFile(getCourse(), next.videoSrc, file), { kind: 'fields', keys: ['videoFiles'] });
+  }
+  changeEditedHotspot(next);
+  endDialog();
 }
 
 export function deleteCurrentHotspot() {
-  const list = editingList();
-  const i = state.editingHotspotIndex;
-  if (list && Number.isInteger(i) && i >= 0 && i < list.length) list.splice(i, 1);
-  afterEdit();
+  dropEdited();
+  endDialog();
 }
 
-// Start-up: the video-type select switches between the address and the file group.
+// Start-up: the video-type select switches between the address and the file group;
+// Escape in the dialog is Cancel.
 export function installHotspotDialogHandlers() {
   $('modalVideoType').addEventListener('change', updateModalVideoLabel);
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || !$('hotspotModal').classList.contains('open')) return;
+    e.preventDefault();
+    e.stopPropagation();
+    closeHotspotModal();
+  });
+  installQuizOptions();
+  bus.on('language', () => showProblem(shownProblem));
 }

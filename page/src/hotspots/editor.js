@@ -1,51 +1,52 @@
-// Step 3: the slide selector, the selected slide's image with its hotspot markers, and
-// the list of its hotspots. Clicking the image places a hotspot there.
+// Step 3: the slide selector (small images with their numbers), the selected slide's
+// image with its hotspot markers, and the list of its hotspots. Clicking the image
+// places a hotspot there. The views follow the course and the language by themselves.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { escHtml } from '../export/escape.js';
-import { newHotspot, pointToPct, hotspotType, hotspotDetail, hotspotTitle } from '../model/hotspot.js';
-import { updateStepStates, onStepShown } from '../shell/shell.js';
+import { html, element, setMarkup } from '../view/html.js';
+import { syncKeyed, setAttr, setText } from '../view/keyed.js';
+import { delegate } from '../view/actions.js';
+import { bus } from '../model/bus.js';
+import { getCourse, commit, onCourseChange } from '../model/open-course.js';
+import { slideById, hotspotsOf, placeHotspot as placeOn, removeHotspot } from '../model/course.js';
+import { pointToPct, hotspotType, hotspotDetail, hotspotTitle } from '../model/hotspot.js';
+import { onStepShown } from '../shell/shell.js';
 import { openHotspotModal } from './dialog.js';
-import { noteChange } from '../model/changes.js';
+import { showImage, followThumbs } from '../arrange/grid.js';
 
 export function selectedSlide() {
   const id = state.activeHotspotSlide;
-  if (id === null || id === undefined) return null;
-  return state.slides.find((s) => s.id === id) || null;
+  return id === null || id === undefined ? null : slideById(getCourse(), id);
 }
 
-// The selected slide's hotspot list, or null when nothing is selected.
-export function selectedHotspots({ create = false } = {}) {
-  const slide = selectedSlide();
-  if (!slide) return null;
-  if (!Array.isArray(state.hotspots[slide.id])) {
-    if (!create) return [];
-    state.hotspots[slide.id] = [];
-  }
-  return state.hotspots[slide.id];
+const createSlideButton = () => element(html`<button type="button" class="hotspot-slide-btn" data-action="select-slide"><img class="hs-thumb" alt="" draggable="false" decoding="async"><span class="hs-num"></span></button>`);
+
+function updateSlideButton(btn, slide, i) {
+  const cls = ['hotspot-slide-btn'];
+  if (slide.id === state.activeHotspotSlide) cls.push('active');
+  if (hotspotsOf(getCourse(), slide.id).length > 0) cls.push('has-hotspots');
+  setAttr(btn, 'class', cls.join(' '));
+  setAttr(btn, 'data-id', slide.id);
+  setAttr(btn, 'aria-label', `Slide ${i + 1}`);
+  showImage(btn.firstElementChild, slide);
+  setText(btn.lastElementChild, i + 1);
+}
+
+function syncSlideButtons() {
+  const select = $('hotspotSlideSelect');
+  if (select) syncKeyed(select, getCourse().slides, { key: (s) => s.id, create: createSlideButton, update: updateSlideButton });
 }
 
 export function renderHotspotSlideSelect() {
-  const select = $('hotspotSlideSelect');
-  if (!select) return;
-  select.innerHTML = state.slides
-    .map((slide, i) => {
-      const list = state.hotspots[slide.id];
-      const cls = ['hotspot-slide-btn'];
-      if (slide.id === state.activeHotspotSlide) cls.push('active');
-      if (Array.isArray(list) && list.length > 0) cls.push('has-hotspots');
-      return `<button type="button" class="${cls.join(' ')}" data-id="${escHtml(slide.id)}"`
-        + ` onclick="selectHotspotSlide(this.dataset.id)">${i + 1}</button>`;
-    })
-    .join('');
+  syncSlideButtons();
   if (selectedSlide()) {
     renderHotspotCanvas();
   } else {
     state.activeHotspotSlide = null;
     const wrap = $('hotspotCanvasWrap');
     if (wrap) wrap.style.display = 'none';
-    $('hotspotList').innerHTML = `<p class="hotspot-empty">${escHtml(t('selectSlide'))}</p>`;
+    renderHotspotList();
   }
 }
 
@@ -61,11 +62,7 @@ function beaconClass(h) {
   return 'hotspot-beacon';
 }
 
-function beaconHtml(h, i) {
-  return `<div class="${beaconClass(h)}" style="left:${Number(h.x)}%;top:${Number(h.y)}%"`
-    + ` onclick="event.stopPropagation(); openHotspotModal(${i})">`
-    + `<span class="hotspot-label-tip">${hotspotTitle(h)}</span></div>`;
-}
+const beaconHtml = (h, i) => html`<div class="${beaconClass(h)}" style="left:${Number(h.x)}%;top:${Number(h.y)}%" data-action="edit-hotspot" data-idx="${i}"><span class="hotspot-label-tip">${hotspotTitle(h)}</span></div>`;
 
 export function renderHotspotCanvas() {
   const slide = selectedSlide();
@@ -75,50 +72,67 @@ export function renderHotspotCanvas() {
   const img = $('hotspotImg');
   if (img.getAttribute('src') !== slide.dataUrl) img.src = slide.dataUrl;
   wrap.querySelectorAll('.hotspot-beacon').forEach((el) => el.remove());
-  const list = selectedHotspots();
-  wrap.insertAdjacentHTML('beforeend', list.map(beaconHtml).join(''));
+  const beacons = document.createElement('template');
+  setMarkup(beacons, html`${hotspotsOf(getCourse(), slide.id).map(beaconHtml)}`);
+  wrap.append(beacons.content);
   renderHotspotList();
 }
 
 function rowHtml(h, i) {
   const type = hotspotType(h);
   const dot = type === 'quiz' ? 'hl-color quiz' : type === 'text' ? 'hl-color text' : 'hl-color';
-  return `<div class="hotspot-list-item"><span class="${dot}"></span>`
-    + `<div class="hl-info"><strong>${hotspotTitle(h)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div>`
-    + `<button type="button" class="btn btn-secondary btn-xs" onclick="openHotspotModal(${i})">Edit</button>`
-    + `<button type="button" class="btn btn-danger btn-xs" onclick="deleteHotspot(${i})">&#10005;</button>`
-    + `</div>`;
+  return html`<div class="hotspot-list-item"><span class="${dot}"></span><div class="hl-info"><strong>${hotspotTitle(h)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div><button type="button" class="btn btn-secondary btn-xs" data-action="edit-hotspot" data-idx="${i}">Edit</button><button type="button" class="btn btn-danger btn-xs" data-action="delete-hotspot" data-idx="${i}">&#10005;</button></div>`;
 }
 
 export function renderHotspotList() {
   const listEl = $('hotspotList');
-  const list = selectedHotspots() || [];
-  listEl.innerHTML = list.length
-    ? list.map(rowHtml).join('')
-    : `<p class="hotspot-empty">${escHtml(t('noHotspots'))}</p>`;
+  if (!listEl) return;
+  const slide = selectedSlide();
+  if (!slide) {
+    setMarkup(listEl, html`<p class="hotspot-empty">${t('selectSlide')}</p>`);
+    return;
+  }
+  const list = hotspotsOf(getCourse(), slide.id);
+  setMarkup(listEl, list.length ? html`${list.map(rowHtml)}` : html`<p class="hotspot-empty">${t('noHotspots')}</p>`);
 }
 
 export function placeHotspot(e) {
-  const list = selectedHotspots({ create: true });
-  if (!list) return;
+  const slide = selectedSlide();
+  if (!slide) return;
   const { x, y } = pointToPct(e.clientX, e.clientY, $('hotspotImg').getBoundingClientRect());
-  list.push(newHotspot(x, y));
-  noteChange();
-  renderHotspotCanvas();
-  openHotspotModal(list.length - 1);
-  updateStepStates();
+  if (!commit(placeOn(getCourse(), slide.id, x, y), { kind: 'hotspots', id: slide.id })) return;
+  openHotspotModal(hotspotsOf(getCourse(), slide.id).length - 1, { justPlaced: true });
 }
 
 export function deleteHotspot(idx) {
-  const list = selectedHotspots();
-  if (!list || !(idx >= 0 && idx < list.length)) return;
-  list.splice(idx, 1);
-  noteChange();
-  renderHotspotCanvas();
-  updateStepStates();
+  const slide = selectedSlide();
+  if (slide) commit(removeHotspot(getCourse(), slide.id, idx), { kind: 'hotspots', id: slide.id });
 }
 
-// Step 3 draws the selector (and the selected slide) each time it is shown.
-export function registerHotspotStep() {
+const idxOf = (el) => Number(el.dataset.idx);
+
+export function installHotspotEditor() {
+  delegate($('hotspotSlideSelect'), 'click', { 'select-slide': (el) => selectHotspotSlide(el.dataset.id) });
+  delegate($('hotspotCanvasWrap'), 'click', {
+    'edit-hotspot': (el, e) => {
+      e.stopPropagation();
+      openHotspotModal(idxOf(el));
+    },
+  });
+  delegate($('hotspotList'), 'click', {
+    'edit-hotspot': (el) => openHotspotModal(idxOf(el)),
+    'delete-hotspot': (el) => deleteHotspot(idxOf(el)),
+  });
+  // The selection lasts across step changes until another slide is chosen or the course
+  // is replaced.
+  onCourseChange((change) => {
+    if (change.kind !== 'replaced') return;
+    state.activeHotspotSlide = null;
+    state.editingHotspotIndex = null;
+  });
+  followThumbs($('hotspotSlideSelect'), '.hs-thumb', (change) => {
+    if (change.kind !== 'fields') renderHotspotSlideSelect();
+  });
+  bus.on('language', renderHotspotList);
   onStepShown(3, renderHotspotSlideSelect);
 }

@@ -1,7 +1,7 @@
 // What the rest of the page uses of the hotspot editor.
 export {
   renderHotspotSlideSelect, selectHotspotSlide, renderHotspotCanvas, renderHotspotList, placeHotspot,
-  deleteHotspot, registerHotspotStep,
+  deleteHotspot, installHotspotEditor,
 } from './editor.js';
 export {
   openHotspotModal, setHotspotType, updateModalVideoLabel, saveHotspotModal, deleteCurrentHotspot,

@@ -1,8 +1,9 @@
 // The option rows of the hotspot dialog's quiz block. Adding, removing and a change of
 // answer type first take what was typed into the edited hotspot, then draw the rows anew.
 import { $ } from '../dom.js';
-import { escHtml } from '../export/escape.js';
-import { editingHotspot } from './editing.js';
+import { html, setMarkup } from '../view/html.js';
+import { delegate } from '../view/actions.js';
+import { editingHotspot, changeEditedHotspot } from './editing.js';
 
 const emptyOption = () => ({ text: '', correct: false });
 
@@ -12,67 +13,57 @@ function shownOptions(h) {
   return h && Array.isArray(h.options) && h.options.length >= 2 ? h.options : [emptyOption(), emptyOption()];
 }
 
-// Options of a stored record with fewer than two are made the two empty ones the rows
-// show, so that what is typed into them has a place to go.
-function ensureOptions(h) {
-  if (!Array.isArray(h.options) || h.options.length < 2) h.options = [emptyOption(), emptyOption()];
-}
-
 function rowMark(i) {
   const rows = $('quizOptionsList').querySelectorAll('.quiz-option-row');
   return rows[i] ? rows[i].querySelector('input[name="quizCorrect"]') : null;
 }
 
-// Takes the typed option texts and the correct marks into hotspot h.
+// The options of hotspot h with the typed texts and the correct marks taken in.
 export function _syncQuizOptionTexts(h) {
-  if (!h || !Array.isArray(h.options)) return;
-  h.options.forEach((opt, i) => {
+  if (!h || !Array.isArray(h.options)) return h && h.options;
+  return h.options.map((opt, i) => {
     const input = $('quizOpt' + i);
-    if (input) opt.text = input.value;
     const mark = rowMark(i);
-    if (mark) opt.correct = mark.checked;
+    return {
+      ...opt,
+      text: input ? input.value : opt.text,
+      correct: mark ? mark.checked : opt.correct,
+    };
   });
 }
 
+// Options of a stored record with fewer than two become the two empty ones the rows show,
+// so that what is typed into them has a place to go.
+const typedOptions = (h) => _syncQuizOptionTexts({ options: shownOptions(h) });
+
 function rowHtml(opt, i, options, inputType) {
   const text = opt && typeof opt.text === 'string' ? opt.text : '';
-  return `<div class="quiz-option-row">`
-    + `<input type="${inputType}" name="quizCorrect" value="${i}"${opt && opt.correct ? ' checked' : ''}>`
-    + `<input type="text" id="quizOpt${i}" value="${escHtml(text)}" placeholder="Option ${i + 1}">`
-    + (options.length > 2
-      ? `<button type="button" class="quiz-opt-remove" onclick="removeQuizOption(${i})">&times;</button>`
-      : '')
-    + `</div>`;
+  return html`<div class="quiz-option-row"><input type="${inputType}" name="quizCorrect" value="${i}"${opt && opt.correct ? html` checked` : ''}><input type="text" id="quizOpt${i}" value="${text}" placeholder="Option ${i + 1}">${options.length > 2
+    ? html`<button type="button" class="quiz-opt-remove" data-action="remove-option" data-idx="${i}">&times;</button>`
+    : ''}</div>`;
 }
 
 // Draws the rows. With `keepTyped` (the answer-type select's change) the typed texts
 // and marks are taken into the hotspot first.
 export function updateQuizOptions(keepTyped = false) {
+  if (keepTyped === true && editingHotspot()) changeEditedHotspot({ options: typedOptions(editingHotspot()) });
   const h = editingHotspot();
-  if (keepTyped === true && h) {
-    ensureOptions(h);
-    _syncQuizOptionTexts(h);
-  }
   const inputType = $('modalAnswerType').value === 'multiple' ? 'checkbox' : 'radio';
   const options = shownOptions(h);
-  $('quizOptionsList').innerHTML = options.map((opt, i) => rowHtml(opt, i, options, inputType)).join('')
-    + `<button type="button" class="btn btn-secondary btn-xs quiz-add-option" onclick="addQuizOption()">+ Add option</button>`;
+  setMarkup($('quizOptionsList'), html`${options.map((opt, i) => rowHtml(opt, i, options, inputType))}<button type="button" class="btn btn-secondary btn-xs quiz-add-option" data-action="add-option">+ Add option</button>`);
 }
 
 export function addQuizOption() {
   const h = editingHotspot();
   if (!h) return;
-  ensureOptions(h);
-  _syncQuizOptionTexts(h);
-  h.options.push(emptyOption());
+  changeEditedHotspot({ options: [...typedOptions(h), emptyOption()] });
   updateQuizOptions();
 }
 
 export function removeQuizOption(idx) {
   const h = editingHotspot();
   if (!h || !Array.isArray(h.options) || h.options.length <= 2) return;
-  _syncQuizOptionTexts(h);
-  h.options.splice(idx, 1);
+  changeEditedHotspot({ options: typedOptions(h).filter((_, i) => i !== idx) });
   updateQuizOptions();
 }
 
@@ -86,4 +77,11 @@ export function optionsFromRows() {
       return { text: input.value, correct: mark ? mark.checked : false };
     })
     .filter(Boolean);
+}
+
+export function installQuizOptions() {
+  delegate($('quizOptionsList'), 'click', {
+    'add-option': () => addQuizOption(),
+    'remove-option': (el) => removeQuizOption(Number(el.dataset.idx)),
+  });
 }

@@ -2,14 +2,13 @@
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang } from './i18n.js';
-import { escHtml } from '../export/escape.js';
+import { html, setMarkup } from '../view/html.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
+import { bus } from '../model/bus.js';
 
 export function renderLangMenu() {
   const menu = $('langDropdown');
-  menu.innerHTML = languages
-    .map((l) => `<button type="button" class="lang-option${l.code === getLang() ? ' active' : ''}" data-lang="${escHtml(l.code)}" onclick="setLanguage('${escHtml(l.code)}')">${escHtml(l.label)}</button>`)
-    .join('');
+  setMarkup(menu, html`${languages.map((l) => html`<button type="button" class="lang-option${l.code === getLang() ? ' active' : ''}" data-lang="${l.code}" data-action="setLanguage" data-arg="${l.code}">${l.label}</button>`)}`);
 }
 
 export function toggleLangMenu() {
@@ -36,6 +35,8 @@ export function applyTranslations() {
     el.placeholder = t(el.getAttribute('data-i18n-placeholder'));
   });
   if (state.showingDashboard) renderDashboard();
+  // views with texts of their own draw them again
+  bus.emit('language');
 }
 
 export function setLanguage(code) {

@@ -1,8 +1,8 @@
 // PDF documents to slides: each page rendered at scale 2 (less for pages too large for a
 // canvas) into a PNG slide, its text taken as the slide's transcript.
-import { state } from '../state.js';
+import { courseEpoch } from '../model/open-course.js';
 import { t } from '../i18n/i18n.js';
-import { appendSlide } from '../model/model.js';
+import { appendSlide } from './append.js';
 import {
   pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
@@ -11,7 +11,6 @@ import { startPngEncoding, encodingSlots } from './png-encoder.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
-import { slidesLanded } from './landed.js';
 
 // One pdf.js worker serves every document: each getDocument without one would start a
 // fresh worker thread and load the worker script again.
@@ -69,7 +68,7 @@ const errorText = (key, values) => fillText(t(key), values);
 // counts this document's pages only.
 export async function handlePdf(file) {
   const job = startConversion(t('loadingPdf'));
-  const epoch = state.courseEpoch;
+  const epoch = courseEpoch();
   const name = file && file.name;
   let task = null;
   let added = 0;
@@ -102,7 +101,7 @@ export async function handlePdf(file) {
       const dataUrl = await encoded;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
-      if (epoch !== state.courseEpoch) return false;
+      if (epoch !== courseEpoch()) return false;
       // cancelled while this page was being finished: it is not added
       if (job.cancelled) return false;
       appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl }, text);
@@ -125,7 +124,7 @@ export async function handlePdf(file) {
       while (going && drawn.length > slots) going = await land();
     }
     while (going && drawn.length && !job.cancelled) going = await land();
-    if (epoch !== state.courseEpoch) {
+    if (epoch !== courseEpoch()) {
       hideProgressAfter(0);
       return;
     }
@@ -138,7 +137,7 @@ export async function handlePdf(file) {
       hideProgressAfter(DONE_HIDE_MS);
     } else {
       console.warn('PDF import failed:', name, err);
-      if (epoch === state.courseEpoch) {
+      if (epoch === courseEpoch()) {
         showNotice(failingPage > 0
           ? errorText('importPdfPageFailed', { file: name, page: failingPage })
           : errorText('importPdfUnreadable', { file: name }));
@@ -156,6 +155,5 @@ export async function handlePdf(file) {
   } finally {
     endConversion(job);
     if (task) task.destroy().catch(() => {});
-    if (epoch === state.courseEpoch) slidesLanded();
   }
 }

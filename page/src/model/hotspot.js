@@ -1,7 +1,5 @@
-// Hotspot records: defaults, positions in percent and the one-line summary shown in the
-// hotspot list. Pure.
-import { escHtml } from '../export/escape.js';
-
+// Hotspot records: defaults, positions in percent, the one-line summary shown in the
+// hotspot list and what a hotspot needs before it can be saved. Pure.
 export function newHotspot(x, y) {
   return {
     x,
@@ -50,26 +48,44 @@ export function cutText(text, n) {
   return chars.length > n ? chars.slice(0, n).join('') + '...' : chars.join('');
 }
 
-// The detail line of a list row, already escaped for markup. `t` looks up the
+// The detail line of a list row, as text. `t` looks up the
 // interface texts of the two answer types.
 export function hotspotDetail(h, t) {
   const type = hotspotType(h);
   if (type === 'quiz') {
     const kind = h.answerType === 'multiple' ? t('manyCorrect') : t('oneCorrect');
     const q = str(h.question);
-    return escHtml(`Quiz (${kind}) ` + (q ? '- ' + cutText(q, 40) : '(no question)'));
+    return `Quiz (${kind}) ` + (q ? '- ' + cutText(q, 40) : '(no question)');
   }
   if (type === 'text') {
     const text = str(h.textContent);
-    return escHtml('Text ' + (text ? '- ' + cutText(text, 50) : '(no content)'));
+    return 'Text ' + (text ? '- ' + cutText(text, 50) : '(no content)');
   }
   const src = str(h.videoSrc);
   const kind = str(h.videoType || 'youtube').toUpperCase();
-  return escHtml(kind + ' ' + (src ? '- ' + cutText(src, 40) : '(no source)'));
+  return kind + ' ' + (src ? '- ' + cutText(src, 40) : '(no source)');
 }
 
-// The label as shown on a marker and in the list, escaped.
+// The label as shown on a marker and in the list.
 export function hotspotTitle(h) {
   const label = str(h && h.label);
-  return label ? escHtml(label) : 'Untitled';
+  return label || 'Untitled';
+}
+
+const blank = (v) => str(v).trim() === '';
+
+// Why a hotspot as filled in the dialog cannot be saved yet: the translation key of the
+// reason and the field it is about, or null when it can be saved. A learner would
+// otherwise get an empty lightbox, or a quiz where every answer is wrong.
+export function hotspotProblem(h) {
+  if (blank(h.label)) return { key: 'hotspotNeedsLabel', field: 'label' };
+  const type = hotspotType(h);
+  if (type === 'text' && blank(h.textContent)) return { key: 'hotspotNeedsText', field: 'textContent' };
+  if (type !== 'quiz') return null;
+  if (blank(h.question)) return { key: 'quizNeedsQuestion', field: 'question' };
+  const options = Array.isArray(h.options) ? h.options : [];
+  const empty = options.findIndex((o) => blank(o && o.text));
+  if (empty >= 0) return { key: 'quizEmptyOption', field: 'option', index: empty };
+  if (!options.some((o) => o && o.correct === true)) return { key: 'quizNeedsCorrect', field: 'correct' };
+  return null;
 }

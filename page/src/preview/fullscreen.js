@@ -3,7 +3,8 @@
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { courseTitle } from '../shell/shell.js';
-import { computePages } from '../model/model.js';
+import { getCourse } from '../model/open-course.js';
+import { setTransition } from './transition-choice.js';
 import { createPager } from './pager.js';
 
 const pager = createPager({
@@ -41,11 +42,10 @@ function onKey(e) {
 }
 
 export function openFullPreview() {
-  computePages(state);
-  if (state.pages.length === 0) return;
+  if (getCourse().slides.length === 0) return;
   state.fsPage = 0;
   const sel = $('fsAnimSelect');
-  if (sel) sel.value = state.selectedAnimation;
+  if (sel) sel.value = getCourse().transition;
   $('fsTitle').textContent = courseTitle() || 'Preview';
   $('fsPreview').classList.add('open');
   document.body.classList.add('fs-open');
@@ -64,7 +64,7 @@ export function closeFullPreview() {
 // The full-screen selector changes the course's transition and the step's menu; the
 // page shown is not drawn again.
 export function onFsAnimSelectChange(value) {
-  state.selectedAnimation = value;
+  setTransition(value);
   const sel = $('animSelect');
   if (sel) sel.value = value;
 }

@@ -28,12 +28,12 @@ export function pageBlockHtml({ blockId, page, slides, hotspots, markers = 'plai
 }
 
 // One dot per page; the dot of the page shown is active. `onClick` is the name of the
-// page operation the dot calls with its index.
+// page action the dot asks for with its index.
 export function dotsHtml({ count, current, dotClass, onClick }) {
   let html = '';
   for (let i = 0; i < count; i++) {
     const active = i === current ? ' active' : '';
-    html += `<button type="button" class="${dotClass}${active}" aria-label="${i + 1}" onclick="${onClick}(${i})"></button>`;
+    html += `<button type="button" class="${dotClass}${active}" aria-label="${i + 1}" data-action="${escHtml(onClick)}" data-arg="${i}"></button>`;
   }
   return html;
 }

@@ -2,8 +2,7 @@
 // the stage without a flash, the navigation row, and the six transitions with the
 // curl and flip locks.
 import { $ } from '../dom.js';
-import { state } from '../state.js';
-import { computePages } from '../model/model.js';
+import { getCourse, coursePages } from '../model/open-course.js';
 import {
   pageBlockHtml, dotsHtml, counterText, turnEntryClass, jumpEntryClass, curlStackHtml,
 } from './page-markup.js';
@@ -17,7 +16,7 @@ export const PLACEHOLDER = 'Add slides to preview';
 // curl's new page), jumpAnimates, and page/busy accessors on the editor state.
 export function createPager(cfg) {
   const block = (page, markers) => pageBlockHtml({
-    blockId: cfg.block, page, slides: state.slides, hotspots: state.hotspots, markers,
+    blockId: cfg.block, page, slides: getCourse().slides, hotspots: getCourse().hotspots, markers,
   });
 
   function drawNav(count, current) {
@@ -34,8 +33,7 @@ export function createPager(cfg) {
   function render(animClass) {
     const stage = $(cfg.stage);
     if (!stage) return;
-    computePages(state);
-    const pages = state.pages;
+    const pages = coursePages();
     if (pages.length === 0) {
       stage.innerHTML = `<div class="preview-empty">${PLACEHOLDER}</div>`;
       drawNav(0, 0);
@@ -63,7 +61,7 @@ export function createPager(cfg) {
       copy.removeAttribute('id');
       oldHtml = copy.outerHTML;
     }
-    const newHtml = block(state.pages[target], cfg.curlMarkers);
+    const newHtml = block(coursePages()[target], cfg.curlMarkers);
     if (stage) stage.innerHTML = curlStackHtml(oldHtml, newHtml, dir);
     setTimeout(() => {
       cfg.setPage(target);
@@ -88,10 +86,9 @@ export function createPager(cfg) {
   }
 
   function go(dir) {
-    computePages(state);
     const target = cfg.getPage() + dir;
-    if (cfg.isBusy() || target < 0 || target > state.pages.length - 1) return;
-    const anim = state.selectedAnimation;
+    if (cfg.isBusy() || target < 0 || target > getCourse().slides.length - 1) return;
+    const anim = getCourse().transition;
     if (anim === 'curl') turnCurl(target, dir);
     else if (anim === 'flip') turnFlip(target);
     else {
@@ -101,11 +98,10 @@ export function createPager(cfg) {
   }
 
   function goTo(i) {
-    computePages(state);
     const current = cfg.getPage();
-    if (i === current || cfg.isBusy() || !(i >= 0 && i < state.pages.length)) return;
+    if (i === current || cfg.isBusy() || !(i >= 0 && i < getCourse().slides.length)) return;
     cfg.setPage(i);
-    render(cfg.jumpAnimates ? jumpEntryClass(state.selectedAnimation, i > current ? 1 : -1) : null);
+    render(cfg.jumpAnimates ? jumpEntryClass(getCourse().transition, i > current ? 1 : -1) : null);
   }
 
   return { render, go, goTo };

@@ -1,7 +1,7 @@
 // Saving from the editor: Save & Exit, Save (Ctrl+S or the host's File menu) and the
 // question asked before the host quits, with the short notices that tell the author
 // what happens ("Saving…", "Saved"). Failures are told by the store's banner.
-import { $ } from '../dom.js';
+import { $, pageNotice } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { saveProject } from '../store/store.js';
@@ -18,14 +18,7 @@ const savedListeners = new Set();
 
 // A short notice at the bottom of the page; without `ms` it stays until replaced or hidden.
 export function showNotice(text, ms) {
-  let el = document.getElementById(NOTICE_ID);
-  if (!el) {
-    el = document.createElement('div');
-    el.id = NOTICE_ID;
-    el.className = 'save-notice';
-    el.setAttribute('role', 'status');
-    document.body.append(el);
-  }
+  const [el] = pageNotice(NOTICE_ID, 'save-notice');
   el.textContent = text;
   clearTimeout(noticeTimer);
   if (ms) noticeTimer = setTimeout(hideNotice, ms);

@@ -4,6 +4,8 @@ import { $, setShown } from '../dom.js';
 import { state } from '../state.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
 import { hasUnsavedChanges, markSaved, watchEditorFields } from '../model/changes.js';
+import { getCourse, replaceCourse, onCourseChange } from '../model/open-course.js';
+import { titleOf } from '../model/course.js';
 
 // Drawers that a step runs each time it is shown, registered by the step's owner.
 const stepDrawers = new Map();
@@ -63,12 +65,12 @@ export function switchStep(n) {
 }
 
 export function courseTitle() {
-  return $('bookTitle').value.trim();
+  return titleOf(getCourse());
 }
 
 export function updateStepStates() {
   const hasTitle = courseTitle() !== '';
-  const hasSlides = state.slides.length > 0;
+  const hasSlides = getCourse().slides.length > 0;
   document.querySelectorAll('.step-tab').forEach((tab) => {
     const s = Number(tab.dataset.step);
     tab.classList.toggle('completed', state.visitedSteps.has(s) && state.currentStep > s);
@@ -87,37 +89,28 @@ export function onEditorReset(fn) {
   resetHooks.push(fn);
 }
 
-export function resetAllState() {
-  state.courseEpoch += 1;
-  state.slides = [];
-  state.pages = [];
-  state.hotspots = {};
-  state.transcripts = {};
-  state.videoFiles = {};
-  state.selectedAnimation = 'curl';
+// Step 1 current and the only one visited; no tab marked completed.
+export function showFirstStep() {
   state.currentStep = 1;
   state.visitedSteps = new Set([1]);
-  state.slideIdCounter = 0;
-  state.activeHotspotSlide = null;
-  state.editingHotspotIndex = null;
+  document.querySelectorAll('.step-tab').forEach((tab) => tab.classList.remove('active', 'completed'));
+  document.querySelector('.step-tab[data-step="1"]').classList.add('active');
+  document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
+  updateStepStates();
+}
+
+// The editor reset: an empty course (its views empty themselves), step 1, previews at
+// their first page, the export switches off.
+export function resetAllState() {
   state.fsPage = 0;
   state.inlinePage = 0;
-
-  $('bookTitle').value = '';
-  $('bookSubtitle').value = '';
-  $('slideGrid').innerHTML = '';
-  const anim = $('animSelect');
-  if (anim) anim.value = 'curl';
+  replaceCourse();
   for (const [toggle, panel] of [['scormToggle', 'scormOptions'], ['xapiToggle', 'xapiOptions']]) {
     if ($(toggle)) $(toggle).checked = false;
     setShown($(panel), false);
   }
-
-  document.querySelectorAll('.step-tab').forEach((tab) => tab.classList.remove('active', 'completed'));
-  document.querySelector('.step-tab[data-step="1"]').classList.add('active');
-  document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
   for (const fn of resetHooks) fn();
-  updateStepStates();
+  showFirstStep();
   markSaved();
 }
 
@@ -151,10 +144,14 @@ export function discardAndExit() {
 }
 
 // Edits in the editor's fields, here and in the full-screen preview's transition menu,
-// count as changes of the open course.
+// count as changes of the open course. The steps' marks and the export button follow
+// every change of the course.
 export function watchCourseFields() {
   watchEditorFields($('mainPanel'));
   const fsAnim = $('fsAnimSelect');
   if (fsAnim) watchEditorFields(fsAnim);
+  onCourseChange((change) => {
+    if (change.kind !== 'thumb' && change.kind !== 'hotspots') updateStepStates();
+  });
 }
 

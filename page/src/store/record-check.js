@@ -18,7 +18,10 @@ function checkSlide(s, i) {
   if (!isPlainObject(s)) damaged(`slide ${i + 1} is not a slide`);
   if (!isId(s.id)) damaged(`slide ${i + 1} has no id`);
   if (typeof s.dataUrl !== 'string' || !s.dataUrl.startsWith('data:')) damaged(`slide ${i + 1} has no image`);
-  return { id: s.id, name: typeof s.name === 'string' ? s.name : String(s.name ?? ''), dataUrl: s.dataUrl };
+  const slide = { id: s.id, name: typeof s.name === 'string' ? s.name : String(s.name ?? ''), dataUrl: s.dataUrl };
+  // the small image is kept only when it is one; otherwise it is made again
+  if (typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/')) slide.thumbUrl = s.thumbUrl;
+  return slide;
 }
 
 // A hotspot keeps every member it has; its place must be two numbers.

@@ -34,7 +34,9 @@ export function buildProjectRecord({
     id,
     title: title || 'Untitled',
     subtitle: subtitle || '',
-    slides: (slides || []).map((s) => ({ id: s.id, name: s.name, dataUrl: s.dataUrl })),
+    slides: (slides || []).map((s) => (typeof s.thumbUrl === 'string'
+      ? { id: s.id, name: s.name, dataUrl: s.dataUrl, thumbUrl: s.thumbUrl }
+      : { id: s.id, name: s.name, dataUrl: s.dataUrl })),
     hotspots: deepCopy(hotspots || {}),
     transcripts: deepCopy(transcripts || {}),
     selectedAnimation,

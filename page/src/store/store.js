@@ -4,11 +4,11 @@ import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import {
-  showDashboard, showEditor, updateStepStates, resetAllState, courseTitle, openModal, closeModal,
+  showDashboard, showEditor, resetAllState, courseTitle, openModal, closeModal, showFirstStep,
 } from '../shell/shell.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
-import { computePages, raiseCounter } from '../model/model.js';
-import { renderSlideGrid } from '../arrange/index.js';
+import { getCourse, replaceCourse } from '../model/open-course.js';
+import { courseFromRecord, subtitleOf } from '../model/course.js';
 import {
   startStore, whenStoreReady, storeReady, getSavedProjects, setSavedProjects,
 } from './saved-projects.js';
@@ -16,7 +16,7 @@ import { checkProjectRecord } from './record-check.js';
 import { showSaveFailure, hideSaveFailure } from './save-failure.js';
 import { changeMark, markSaved } from '../model/changes.js';
 import {
-  buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId, deepCopy,
+  buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId,
 } from './record.js';
 import { generateThumbnail } from './thumbnail.js';
 import { readExportSettings, applyExportSettings } from '../export/settings.js';
@@ -60,8 +60,9 @@ async function runSave() {
   state.savingInProgress = true;
   try {
     const mark = changeMark();
+    const course = getCourse();
     const title = courseTitle();
-    if (state.slides.length === 0 && title === '') {
+    if (course.slides.length === 0 && title === '') {
       markSaved(mark);
       return { ok: true, error: null };
     }
@@ -70,14 +71,14 @@ async function runSave() {
     const record = buildProjectRecord({
       id: state.currentProjectId,
       title,
-      subtitle: $('bookSubtitle').value.trim(),
-      slides: state.slides,
-      hotspots: state.hotspots,
-      transcripts: state.transcripts,
-      selectedAnimation: state.selectedAnimation,
+      subtitle: subtitleOf(course),
+      slides: course.slides,
+      hotspots: course.hotspots,
+      transcripts: course.transcripts,
+      selectedAnimation: course.transition,
       updatedAt: null,
-      thumbnail: await thumbnailOfFirstSlide(),
-      hasMp4Warning: hasMp4Hotspot(state.hotspots),
+      thumbnail: await thumbnailOfFirstSlide(course),
+      hasMp4Warning: hasMp4Hotspot(course.hotspots),
       exportSettings,
     });
     record.updatedAt = new Date().toISOString();
@@ -99,8 +100,8 @@ async function runSave() {
   }
 }
 
-function thumbnailOfFirstSlide() {
-  const first = state.slides[0];
+function thumbnailOfFirstSlide(course) {
+  const first = course.slides[0];
   if (!first || !first.dataUrl) return Promise.resolve(null);
   if (first.dataUrl === knownThumbnail.dataUrl) return Promise.resolve(knownThumbnail.thumbnail);
   return new Promise((resolve) => {
@@ -113,17 +114,6 @@ function thumbnailOfFirstSlide() {
 
 function findProject(id) {
   return getSavedProjects().find((p) => p && String(p.id) === String(id));
-}
-
-// Step 1 current and the only one visited; no tab marked completed.
-function showFirstStep() {
-  state.currentStep = 1;
-  state.visitedSteps = new Set([1]);
-  document.querySelectorAll('.step-tab').forEach((tab) => {
-    tab.classList.toggle('active', tab.dataset.step === '1');
-  });
-  document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
-  updateStepStates();
 }
 
 // Opens a stored project from its dashboard card. The editor works on copies, so edits
@@ -142,31 +132,13 @@ export function loadProject(id) {
   }
   const { record } = checked;
   state.currentProjectId = record.id;
-  state.courseEpoch += 1;
   const firstImage = Array.isArray(record.slides) ? record.slides[0]?.dataUrl : null;
   if (firstImage && typeof record.thumbnail === 'string') {
     knownThumbnail = { dataUrl: firstImage, thumbnail: record.thumbnail };
   }
-  state.slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => ({
-    id: s.id, name: s.name, file: null, dataUrl: s.dataUrl,
-  }));
-  state.hotspots = deepCopy(record.hotspots || {});
-  state.transcripts = deepCopy(record.transcripts || {});
-  state.selectedAnimation = record.selectedAnimation || 'curl';
-  state.videoFiles = {};
-  raiseCounter(state.slides);
-
-  $('bookTitle').value = record.title ?? '';
-  $('bookSubtitle').value = record.subtitle ?? '';
-  const anim = $('animSelect');
-  if (anim) anim.value = state.selectedAnimation;
+  // The open course becomes the record's; its views draw themselves from it.
+  replaceCourse(courseFromRecord(record, getCourse().slideIdCounter));
   applyExportSettings(record.exportSettings, record.id);
-
-  state.activeHotspotSlide = null;
-  state.editingHotspotIndex = null;
-
-  renderSlideGrid();
-  computePages(state);
   showFirstStep();
 
   if (record.hasMp4Warning === true) {

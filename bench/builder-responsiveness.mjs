@@ -1,0 +1,213 @@
+// How the Builder page holds up with a large course, in Chromium:
+//  1. the longest main-thread task (CDP trace, RunTask on the renderer's main thread)
+//     while a slide is removed, a reorder is dropped on the grid, and an import of 10
+//     more PDF pages runs to its end, with a 300-slide course open (target <= 50 ms);
+//  2. opening a 100-slide project until its grid is painted with every image decoded,
+//     against parsing its stored text alone (target <= 2x);
+//  3. renderer memory growth (RSS) with the 300-slide grid shown, against the bytes of
+//     the course's data URLs (target <= 1.5x).
+// Prints min/median/max over the runs; never fails.
+import { launch, openBuilder } from '../tests/e2e/browser.mjs';
+import { makePdf } from '../tests/fixtures/make-pdf.mjs';
+import { chunk } from '../tests/fixtures/png.mjs';
+import { slidePng } from './lib/slide-png.mjs';
+import { stats, fmt, benchPages, pdfIntoPage, ownRenderers } from './lib/import-stats.mjs';
+import { readFileSync } from 'node:fs';
+
+const RUNS = Number(process.env.BENCH_RUNS || 5);
+const BIG = 300;
+const OPENED = 100;
+const BASES = 12;
+const MB = 1024 * 1024;
+
+// Distinct slide images of a realistic size: a few drawn ones, each copy made unique by
+// a text chunk after its header.
+function slideDataUrls(n) {
+  const bases = Array.from({ length: BASES }, (_, i) => slidePng(i + 1, 1600, 900));
+  return Array.from({ length: n }, (_, i) => {
+    const png = bases[i % BASES];
+    const unique = chunk('tEXt', Buffer.from(`Comment\0slide ${i}`, 'latin1'));
+    return 'data:image/png;base64,' + Buffer.concat([png.subarray(0, 33), unique, png.subarray(33)]).toString('base64');
+  });
+}
+
+async function traceLongestTask(cdp, action) {
+  await cdp.send('Tracing.start', {
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] },
+    transferMode: 'ReturnAsStream',
+  });
+  await action();
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  const { stream } = await complete;
+  let text = '';
+  for (;;) {
+    const { data, eof, base64Encoded } = await cdp.send('IO.read', { handle: stream });
+    text += base64Encoded ? Buffer.from(data, 'base64').toString() : data;
+    if (eof) break;
+  }
+  await cdp.send('IO.close', { handle: stream });
+  const parsed = JSON.parse(text);
+  const events = Array.isArray(parsed) ? parsed : parsed.traceEvents;
+  const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  let longest = 0;
+  for (const e of events) {
+    if (e.name === 'RunTask' && e.ph === 'X' && mains.has(`${e.pid}:${e.tid}`)) longest = Math.max(longest, e.dur / 1000);
+  }
+  return longest;
+}
+
+const settle = (page, ms = 600) => page.evaluate((t) => new Promise((r) => setTimeout(r, t)), ms);
+
+// Puts the data URLs into the page (window.__urls) in batches.
+async function urlsIntoPage(page, urls) {
+  await page.evaluate(() => { window.__urls = []; });
+  for (let i = 0; i < urls.length; i += 20) {
+    await page.evaluate((batch) => window.__urls.push(...batch), urls.slice(i, i + 20));
+  }
+}
+
+// A course of the page's data URLs as slides, the grid of step 1 shown with every
+// small image made.
+async function bigCourse(page) {
+  await page.evaluate(() => {
+    window.velmora.newProject();
+    window.velmora.edit((c, ops) => ops.addSlides(c, window.__urls.map((dataUrl, i) => ({
+      name: `page_${String(i + 1).padStart(3, '0')}.png`, dataUrl, transcript: `text ${i + 1}`,
+    }))).course);
+  });
+  await page.waitForFunction(() => window.velmora.course().slides.every((s) => s.thumbUrl), null, { timeout: 300_000, polling: 500 });
+  await settle(page, 1000);
+}
+
+function renderersRss() {
+  return ownRenderers().reduce((sum, pid) => {
+    const m = readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+) kB/);
+    return sum + (m ? Number(m[1]) * 1024 : 0);
+  }, 0);
+}
+
+const env = await launch();
+try {
+  const page = await openBuilder(env);
+  const cdp = await env.context.newCDPSession(page);
+  const gc = () => cdp.send('HeapProfiler.collectGarbage');
+
+  // 3. memory, from the empty editor to the 300-slide grid
+  await page.evaluate(() => window.velmora.newProject());
+  const urls = slideDataUrls(BIG);
+  const urlBytes = urls.reduce((n, u) => n + u.length, 0);
+  const memRatios = [];
+  const growthMb = [];
+  for (let r = 0; r < Math.min(RUNS, 3); r++) {
+    await page.evaluate(() => { window.__urls = null; window.velmora.newProject(); });
+    await gc();
+    await settle(page, 1000);
+    const before = renderersRss();
+    await urlsIntoPage(page, urls);
+    await bigCourse(page);
+    await page.evaluate(() => { window.__urls = null; });
+    await gc();
+    await settle(page, 1000);
+    const growth = renderersRss() - before;
+    growthMb.push(growth / MB);
+    memRatios.push(growth / urlBytes);
+  }
+
+  // 1. longest tasks with the 300-slide course open
+  const removal = [];
+  const drop = [];
+  for (let r = 0; r < RUNS; r++) {
+    removal.push(await traceLongestTask(cdp, async () => {
+      await page.evaluate((i) => window.velmora.removeSlide(i), 100 + r * 17);
+      await settle(page);
+    }));
+    await page.evaluate(() => window.velmora.undoRemoval());
+    await settle(page);
+    drop.push(await traceLongestTask(cdp, async () => {
+      await page.evaluate(([from, to]) => {
+        const cards = document.querySelectorAll('#slideGrid .slide-card');
+        const dt = new DataTransfer();
+        const fire = (el, type) => el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt }));
+        fire(cards[from], 'dragstart');
+        fire(cards[to], 'dragover');
+        fire(cards[to], 'drop');
+        fire(cards[from], 'dragend');
+      }, [10 + r, 250 - r * 3]);
+      await settle(page);
+    }));
+  }
+  await pdfIntoPage(page, await makePdf(benchPages(10)), 'ten.pdf');
+  const importing = [];
+  for (let r = 0; r < RUNS; r++) {
+    const count = await page.evaluate(() => window.velmora.course().slides.length);
+    importing.push(await traceLongestTask(cdp, async () => {
+      await page.evaluate(() => window.velmora.handleFiles([window.__benchPdf]));
+      await page.waitForFunction((n) => window.velmora.course().slides.length === n
+        && window.velmora.course().slides.every((s) => s.thumbUrl), count + 10, { timeout: 120_000 });
+      await settle(page);
+    }));
+  }
+
+  // 2. opening a 100-slide project against parsing its stored text
+  const openRatios = [];
+  const openMs = [];
+  const parseMs = [];
+  await urlsIntoPage(page, urls.slice(0, OPENED));
+  await bigCourse(page);
+  await page.evaluate(() => {
+    const c = window.velmora.course();
+    const record = {
+      id: 'proj_bench', title: 'Bench', subtitle: '',
+      slides: c.slides.map(({ id, name, dataUrl, thumbUrl }) => ({ id, name, dataUrl, thumbUrl })),
+      hotspots: c.hotspots, transcripts: c.transcripts, selectedAnimation: 'curl', createdAt: null,
+      updatedAt: new Date().toISOString(), thumbnail: null, hasMp4Warning: false, exportSettings: null,
+    };
+    // the stored list as local storage would hand it over (it is too large for the real one)
+    window.__stored = JSON.stringify([record]);
+    const getItem = Storage.prototype.getItem;
+    Storage.prototype.getItem = function (key) {
+      return key === 'velmora_projects' ? window.__stored : getItem.call(this, key);
+    };
+    window.__urls = null;
+    window.velmora.discardAndExit();
+  });
+  for (let r = 0; r < RUNS; r++) {
+    await gc();
+    await settle(page, 500);
+    const [open, parse] = await page.evaluate(async () => {
+      const t0 = performance.now();
+      window.velmora.loadProject('proj_bench');
+      const imgs = [...document.querySelectorAll('#slideGrid .slide-card img')];
+      await Promise.all(imgs.map((img) => img.decode().catch(() => {})));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const opened = performance.now() - t0;
+      const t1 = performance.now();
+      JSON.parse(window.__stored);
+      const parsed = performance.now() - t1;
+      window.velmora.discardAndExit();
+      return [opened, parsed];
+    });
+    openMs.push(open);
+    parseMs.push(parse);
+    openRatios.push(open / parse);
+  }
+
+  console.log(`Builder responsiveness, ${BIG}-slide course, ${RUNS} runs`);
+  console.log(`  longest task, removing a slide ms:       ${fmt(stats(removal), 1)}   (target <= 50)`);
+  console.log(`  longest task, dropping a reorder ms:     ${fmt(stats(drop), 1)}   (target <= 50)`);
+  console.log(`  longest task, importing 10 PDF pages ms: ${fmt(stats(importing), 1)}   (target <= 50)`);
+  console.log(`Opening a ${OPENED}-slide project (${(urls.slice(0, OPENED).join('').length / MB).toFixed(1)} MB of images)`);
+  console.log(`  open to painted grid ms:                 ${fmt(stats(openMs), 1)}`);
+  console.log(`  parsing its stored text ms:              ${fmt(stats(parseMs), 1)}`);
+  console.log(`  open / parse:                            ${fmt(stats(openRatios), 2)}   (target <= 2)`);
+  console.log(`Memory with the ${BIG}-slide grid shown (${(urlBytes / MB).toFixed(1)} MB of slide data URLs)`);
+  console.log(`  renderer RSS growth MB:                  ${fmt(stats(growthMb), 1)}`);
+  console.log(`  growth / data URL bytes:                 ${fmt(stats(memRatios), 2)}   (target <= 1.5)`);
+  await page.close();
+} catch (err) {
+  console.log('builder responsiveness benchmark could not run:', err.stack || err.message);
+} finally {
+  await env.close();
+}

@@ -1,0 +1,82 @@
+// Small images of the slides: each slide gets one (the whole slide, 320 px wide, as a
+// JPEG data URL) soon after it is made or opened, one slide at a time. The grid, the
+// slide-order list and the hotspot slide selector show it; the full image is kept for
+// the places that show the full size.
+import { getCourse, commit, courseEpoch, onCourseChange } from '../model/open-course.js';
+import { setThumb } from '../model/course.js';
+
+export const THUMB_WIDTH = 320;
+export const THUMB_QUALITY = 0.8;
+
+async function decode(dataUrl) {
+  if (typeof createImageBitmap === 'function') {
+    const blob = await (await fetch(dataUrl)).blob();
+    return createImageBitmap(blob);
+  }
+  const img = new Image();
+  img.src = dataUrl;
+  await img.decode();
+  return img;
+}
+
+// The small image of one slide image; null when it cannot be decoded.
+export async function makeThumb(dataUrl) {
+  let image;
+  try {
+    image = await decode(dataUrl);
+  } catch {
+    return null;
+  }
+  const w = image.width || image.naturalWidth;
+  const h = image.height || image.naturalHeight;
+  if (!w || !h) return null;
+  const canvas = document.createElement('canvas');
+  canvas.width = THUMB_WIDTH;
+  canvas.height = Math.max(1, Math.round((h * THUMB_WIDTH) / w));
+  try {
+    const ctx = canvas.getContext('2d', { alpha: false });
+    // transparent parts of a PNG show on white, as on the slide
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(image, 0, 0, canvas.width, canvas.height);
+    const url = canvas.toDataURL('image/jpeg', THUMB_QUALITY);
+    return url.startsWith('data:image/jpeg') ? url : null;
+  } finally {
+    if (typeof image.close === 'function') image.close();
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
+// Slides that could not get one are not tried again while the course is open.
+let failed = new Set();
+let running = false;
+
+async function fillThumbs() {
+  if (running) return;
+  running = true;
+  try {
+    for (;;) {
+      const slide = getCourse().slides.find((s) => !s.thumbUrl && !failed.has(s.id));
+      if (!slide) break;
+      const epoch = courseEpoch();
+      const url = await makeThumb(slide.dataUrl);
+      if (epoch !== courseEpoch()) continue;
+      if (!url) {
+        failed.add(slide.id);
+        continue;
+      }
+      commit(setThumb(getCourse(), slide.id, url), { kind: 'thumb', id: slide.id }, { counts: false });
+    }
+  } finally {
+    running = false;
+  }
+}
+
+export function installThumbs() {
+  onCourseChange((change) => {
+    if (change.kind === 'replaced') failed = new Set();
+    if (change.kind === 'replaced' || (change.kind === 'slides' && change.added)) fillThumbs();
+  });
+}

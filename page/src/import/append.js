@@ -1,0 +1,9 @@
+// A converted file's image becomes the last slide of the open course; the views follow.
+import { getCourse, commit } from '../model/open-course.js';
+import { addSlides } from '../model/course.js';
+
+export function appendSlide({ name, file = null, dataUrl }, transcript = '') {
+  const { course, added } = addSlides(getCourse(), [{ name, file, dataUrl, transcript }]);
+  commit(course, { kind: 'slides', added: added.map((s) => s.id) });
+  return added[0];
+}

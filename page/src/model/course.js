@@ -1,0 +1,204 @@
+// The course record and the operations on it. Pure: every operation takes a course and
+// returns a new one (the records it does not change are shared), and never touches the
+// page. The page list is derived from the slides whenever it is needed; it is not kept.
+//
+// Course: { title, subtitle, slides, hotspots, transcripts, videoFiles, transition,
+//           exportSettings, slideIdCounter }
+// Slide:  { id, name, file, dataUrl, thumbUrl }
+import { newHotspot } from './hotspot.js';
+
+export const TRANSITIONS = ['curl', 'fade', 'slide', 'flip', 'zoom', 'none'];
+
+export function emptyCourse() {
+  return {
+    title: '',
+    subtitle: '',
+    slides: [],
+    hotspots: {},
+    transcripts: {},
+    videoFiles: {},
+    transition: 'curl',
+    exportSettings: null,
+    slideIdCounter: 0,
+  };
+}
+
+// The number inside a slide id: its first "s" removed, the rest read as a decimal
+// integer; null when the rest is not one.
+export function slideIdNumber(id) {
+  const rest = String(id ?? '').replace('s', '');
+  return /^\d+$/.test(rest) ? Number(rest) : null;
+}
+
+// The counter raised to the highest id number among the slides; never lowered.
+export function raisedCounter(slides, counter) {
+  let n = counter;
+  for (const slide of slides || []) {
+    const k = slideIdNumber(slide && slide.id);
+    if (k !== null && k > n) n = k;
+  }
+  return n;
+}
+
+// One page entry per slide, in slide order: the first is the cover, the last (when it is
+// not also the first) the back cover.
+export function pageEntries(slides) {
+  const last = slides.length - 1;
+  return slides.map((_, i) => ({
+    type: i === 0 ? 'cover' : i === last ? 'back' : 'single',
+    slideIndices: [i],
+  }));
+}
+
+export const titleOf = (course) => String(course.title ?? '').trim();
+export const subtitleOf = (course) => String(course.subtitle ?? '').trim();
+
+// The hotspot list of a slide; a slide without one has none.
+export function hotspotsOf(course, slideId) {
+  const list = course.hotspots[slideId];
+  return Array.isArray(list) ? list : [];
+}
+
+export const slideById = (course, id) => course.slides.find((s) => s.id === id) || null;
+
+// Slides whose transcript is not empty, over the whole course.
+export function countTranscribed(transcripts) {
+  return Object.values(transcripts || {}).filter((text) => typeof text === 'string' && text !== '').length;
+}
+
+// Appends new slides ({ name, file, dataUrl, thumbUrl, transcript }), each with the next
+// id from the counter, an empty hotspot list and its transcript. Returns the course and
+// the new slides.
+export function addSlides(course, items) {
+  let counter = course.slideIdCounter;
+  const added = items.map(({ name, file = null, dataUrl, thumbUrl = null }) => {
+    counter += 1;
+    return { id: 's' + counter, name, file, dataUrl, thumbUrl };
+  });
+  const hotspots = { ...course.hotspots };
+  const transcripts = { ...course.transcripts };
+  added.forEach((slide, i) => {
+    hotspots[slide.id] = [];
+    transcripts[slide.id] = items[i].transcript ?? '';
+  });
+  return {
+    course: { ...course, slides: [...course.slides, ...added], hotspots, transcripts, slideIdCounter: counter },
+    added,
+  };
+}
+
+// Takes the slide at idx out with its hotspots and transcript; `removed` holds what
+// restoreSlide needs to put it back. The counter keeps its value. Null for an index
+// outside the list.
+export function removeSlideAt(course, idx) {
+  if (!Number.isInteger(idx) || idx < 0 || idx >= course.slides.length) return null;
+  const slide = course.slides[idx];
+  const { [slide.id]: list, ...hotspots } = course.hotspots;
+  const { [slide.id]: transcript, ...transcripts } = course.transcripts;
+  const slides = course.slides.filter((_, i) => i !== idx);
+  return {
+    course: { ...course, slides, hotspots, transcripts },
+    removed: { slide, index: idx, hotspots: list, transcript },
+  };
+}
+
+// Puts a removed slide back at its place (or at the end when the list is shorter now).
+export function restoreSlide(course, { slide, index, hotspots, transcript }) {
+  if (course.slides.some((s) => s.id === slide.id)) return course;
+  const slides = course.slides.slice();
+  slides.splice(Math.min(index, slides.length), 0, slide);
+  return {
+    ...course,
+    slides,
+    hotspots: { ...course.hotspots, [slide.id]: Array.isArray(hotspots) ? hotspots : [] },
+    transcripts: { ...course.transcripts, [slide.id]: transcript ?? '' },
+  };
+}
+
+// Moves the slide at `from` into the place that the slide at `to` had: taken out, then
+// inserted at `to` of the shortened list. Null when nothing moves.
+export function moveSlide(course, from, to) {
+  const n = course.slides.length;
+  if (!Number.isInteger(from) || !Number.isInteger(to) || from === to) return null;
+  if (!(from >= 0 && from < n && to >= 0 && to < n)) return null;
+  const slides = course.slides.slice();
+  const [slide] = slides.splice(from, 1);
+  slides.splice(to, 0, slide);
+  return { ...course, slides };
+}
+
+// The slide's small image, made after the slide.
+export function setThumb(course, slideId, thumbUrl) {
+  const i = course.slides.findIndex((s) => s.id === slideId);
+  if (i < 0) return course;
+  const slides = course.slides.slice();
+  slides[i] = { ...slides[i], thumbUrl };
+  return { ...course, slides };
+}
+
+function withHotspots(course, slideId, list) {
+  return { ...course, hotspots: { ...course.hotspots, [slideId]: list } };
+}
+
+// Appends a hotspot with every field at its default at x, y (percent) to a slide of the
+// course; null when the slide is not in it.
+export function placeHotspot(course, slideId, x, y) {
+  if (!slideById(course, slideId)) return null;
+  return withHotspots(course, slideId, [...hotspotsOf(course, slideId), newHotspot(x, y)]);
+}
+
+// Hotspot idx of a slide with the given fields replaced.
+export function updateHotspot(course, slideId, idx, fields) {
+  const list = hotspotsOf(course, slideId);
+  if (!(Number.isInteger(idx) && idx >= 0 && idx < list.length)) return null;
+  const next = list.slice();
+  next[idx] = { ...list[idx], ...fields };
+  return withHotspots(course, slideId, next);
+}
+
+export function removeHotspot(course, slideId, idx) {
+  const list = hotspotsOf(course, slideId);
+  if (!(Number.isInteger(idx) && idx >= 0 && idx < list.length)) return null;
+  return withHotspots(course, slideId, list.filter((_, i) => i !== idx));
+}
+
+// A video file chosen for "mp4" hotspots, under its bare name; a later choice of the
+// same name replaces the earlier one.
+export function addVideoFile(course, name, file) {
+  return { ...course, videoFiles: { ...course.videoFiles, [name]: file } };
+}
+
+// Title, subtitle, transition and export settings as the author set them.
+export function setFields(course, fields) {
+  const next = { ...course };
+  for (const key of ['title', 'subtitle', 'transition', 'exportSettings']) {
+    if (key in fields) next[key] = fields[key];
+  }
+  if (!TRANSITIONS.includes(next.transition)) next.transition = 'curl';
+  return next;
+}
+
+// A course from a stored Project record (already checked): copies of its slides, hotspot
+// and transcript maps; the counter raised above every loaded id; no video files.
+export function courseFromRecord(record, counter = 0) {
+  const slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => ({
+    id: s.id,
+    name: s.name,
+    file: null,
+    dataUrl: s.dataUrl,
+    thumbUrl: typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/') ? s.thumbUrl : null,
+  }));
+  const copy = (v) => JSON.parse(JSON.stringify(v && typeof v === 'object' ? v : {}));
+  return setFields({
+    ...emptyCourse(),
+    slides,
+    hotspots: copy(record.hotspots),
+    transcripts: copy(record.transcripts),
+    slideIdCounter: raisedCounter(slides, counter),
+  }, {
+    title: record.title ?? '',
+    subtitle: record.subtitle ?? '',
+    transition: record.selectedAnimation || 'curl',
+    exportSettings: record.exportSettings ?? null,
+  });
+}
