@@ -41,9 +41,10 @@ function openDatabase() {
   });
 }
 
-// Runs `body(summaries, records, setResult)` in one transaction over both stores.
-// Resolves with the result once the transaction has committed; rejects with the
-// failure (a quota error included) once it has been aborted.
+// Runs `body(summaries, records, setResult, guard)` in one transaction over both stores;
+// request handlers made inside go through `guard`, so that what they throw aborts the
+// transaction with that failure. Resolves with the result once the transaction has
+// committed; rejects with the failure (a quota error included) once it was aborted.
 function transact(mode, body) {
   return new Promise((resolve, reject) => {
     if (!db) {
@@ -61,16 +62,22 @@ function transact(mode, body) {
     let thrown = null;
     tx.oncomplete = () => resolve(result);
     tx.onabort = () => reject(thrown ?? tx.error ?? new Error('the project database refused the change'));
-    try {
-      body(tx.objectStore(SUMMARIES), tx.objectStore(RECORDS), (value) => { result = value; });
-    } catch (e) {
-      thrown = e;
+    const fail = (e) => {
+      thrown = thrown ?? e;
       try {
         tx.abort();
       } catch {
         // already finished
       }
-    }
+    };
+    const guard = (fn) => (...args) => {
+      try {
+        fn(...args);
+      } catch (e) {
+        fail(e);
+      }
+    };
+    guard(body)(tx.objectStore(SUMMARIES), tx.objectStore(RECORDS), (value) => { result = value; }, guard);
   });
 }
 
@@ -96,9 +103,9 @@ async function moveLegacyList() {
     return;
   }
   const plan = planMigration(list);
-  await transact('readwrite', (summaries, records) => {
+  await transact('readwrite', (summaries, records, _set, guard) => {
     const request = summaries.getAll();
-    request.onsuccess = () => {
+    request.onsuccess = guard(() => {
       const held = new Set(request.result.map((s) => s.id));
       const first = nextPlace(request.result);
       for (const { record, summary } of plan) {
@@ -106,7 +113,7 @@ async function moveLegacyList() {
         records.put(record);
         summaries.put({ ...summary, place: first + summary.place });
       }
-    };
+    });
   });
   localStorage.removeItem(LEGACY_KEY);
 }
