@@ -74,7 +74,7 @@ test('a stored summary is read in the shape the dashboard draws; ids that could 
   // members of the wrong type are read as empty
   assert.deepEqual(readSummary({ id: 'proj_1', title: 5, slideCount: -1, thumbnail: 'javascript:x', updatedAt: 7 }, 9).summary,
     { id: 'proj_1', title: '', subtitle: '', slideCount: 0, createdAt: null, updatedAt: null, thumbnail: null, place: 9 });
-  for (const id of ['../../../.bashrc', 'proj_1/../../x', 'proj_1.json', 'proj_', 'PROJ_1', 'proj_1\u0000', 'proj_12a', ' proj_1']) {
+  for (const id of ['../../../.bashrc', 'proj_1/../../x', 'proj_1.json', 'proj_', 'PROJ_1', 'proj_1\u0000', 'proj_1 ', ' proj_1', `proj_${'9'.repeat(65)}`]) {
     assert.equal(isProjectId(id), false, id);
     assert.equal(readSummary({ ...good, id }, 0).problem, 'the project id is not valid', id);
   }

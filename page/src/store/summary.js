@@ -4,8 +4,9 @@
 // Pure: no DOM, no storage.
 
 // Ids are made by the page as "proj_" followed by a number. They also name the
-// project's file, so an id read from storage in any other shape is refused.
-const PROJECT_ID = /^proj_[0-9]{1,20}$/;
+// project's file, so an id read from storage must be "proj_" followed by letters,
+// digits, "_" or "-" (never a dot or a slash); any other is refused.
+const PROJECT_ID = /^proj_[A-Za-z0-9_-]{1,64}$/;
 
 export function isProjectId(id) {
   return typeof id === 'string' && PROJECT_ID.test(id);
