@@ -1,6 +1,6 @@
 // Save & Exit of a 100-slide project in the real host, from the click until the
-// projects file holds the list, against a bare write-text of the same bytes in the
-// same run; then reopening the project until step 1 is shown. Prints min/median/max.
+// project's file and the index are written, against a bare write-text of the project
+// file's bytes in the same run; then reopening the project until step 1 is shown. Prints min/median/max.
 import { runHost } from '../tests/window/host.mjs';
 
 const SLIDES = 100;
@@ -45,7 +45,8 @@ for (let run = 0; run < ${RUNS}; run++) {
   await v.whenProjectsWritten();
   saveMs.push(performance.now() - t0);
 
-  const contents = JSON.stringify(v.getSavedProjects());
+  const contents = await __HOST_BRIDGE__.invoke('fs', 'readTextFile',
+    { path: 'Velmora/projects/' + v.state.currentProjectId + '.json', options: { baseDir: 14 } });
   bytes = contents.length;
   await settle();
   const t1 = performance.now();
@@ -56,6 +57,8 @@ for (let run = 0; run < ${RUNS}; run++) {
   const t2 = performance.now();
   document.querySelector('#dashboard .project-card').click();
   reopenSyncMs.push(performance.now() - t2);
+  // the project's file is read first
+  while (v.state.showingDashboard) await new Promise((r) => setTimeout(r, 1));
   await frame();
   if (getComputedStyle(document.getElementById('step1')).display === 'none') throw new Error('step 1 not shown');
   reopenMs.push(performance.now() - t2);

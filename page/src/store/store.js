@@ -30,7 +30,11 @@ export const MP4_REMINDER_DELAY_MS = 500;
 export function initStore() {
   setDashboardActions({ create: newProject, open: loadProject, remove: confirmDeleteProject });
   onSavedProjectsChange(renderDashboard);
-  startStore().then(renderDashboard);
+  startStore().then(() => {
+    renderDashboard();
+    // for the benchmarks: when the dashboard first lists the stored projects
+    performance.mark?.('velmora-dashboard-listed');
+  });
 }
 
 // The thumbnail depends only on the first slide's image: the last one made or opened
