@@ -8,6 +8,7 @@
 // min/median/max. Never fails.
 import { mkdirSync, writeFileSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
+import { PAGE_SLIDES } from './lib/page-slides.mjs';
 import { runHost, makeHome, testhostPid } from '../tests/window/host.mjs';
 import { slidePng } from './lib/slide-png.mjs';
 
@@ -89,28 +90,8 @@ function webProcessPeakMiB(hostPid) {
 const SAVE_SCRIPT = (saves) => `
 const v = window.velmora;
 await v.storeReady();
-function slide(i) {
-  const c = document.createElement('canvas');
-  c.width = 1600; c.height = 900;
-  const g = c.getContext('2d');
-  g.fillStyle = '#fff'; g.fillRect(0, 0, 1600, 900);
-  for (let k = 0; k < 60; k++) {
-    g.fillStyle = 'hsl(' + ((i * 37 + k * 11) % 360) + ', 60%, ' + (30 + (k % 5) * 10) + '%)';
-    g.fillRect((k * 97 + i * 13) % 1500, (k * 53 + i * 7) % 850, 40 + (k % 7) * 20, 10 + (k % 3) * 8);
-  }
-  g.fillStyle = '#222'; g.font = '28px sans-serif';
-  for (let line = 0; line < 18; line++) g.fillText('Slide ' + (i + 1) + ' line ' + line + ' lorem ipsum dolor sit amet', 80, 80 + line * 44);
-  return c.toDataURL('image/png');
-}
-newProject();
-document.getElementById('bookTitle').value = 'Bench course';
-for (let i = 0; i < ${SLIDES}; i++) {
-  const id = 's' + (i + 1);
-  v.state.slides.push({ id, name: 'page_' + (i + 1) + '.png', file: null, dataUrl: slide(i) });
-  v.state.hotspots[id] = [];
-  v.state.transcripts[id] = 'text ' + i;
-}
-v.state.slideIdCounter = ${SLIDES};
+${PAGE_SLIDES}
+newBenchCourse(${SLIDES});
 const saveMs = [];
 for (let run = 0; run < ${saves}; run++) {
   await new Promise((r) => setTimeout(r, 300));

@@ -1,6 +1,8 @@
 // Save & Exit of a 100-slide project in the real host, from the click until the
 // project's file and the index are written, against a bare write-text of the project
-// file's bytes in the same run; then reopening the project until step 1 is shown. Prints min/median/max.
+// file's bytes in the same run; then reopening the project until step 1 is shown.
+// Prints min/median/max.
+import { PAGE_SLIDES } from './lib/page-slides.mjs';
 import { runHost } from '../tests/window/host.mjs';
 
 const SLIDES = 100;
@@ -10,29 +12,8 @@ const script = `
 const v = window.velmora;
 await v.storeReady();
 const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-// slides like rendered PDF pages: 1600 x 900 PNG with some detail
-function slide(i) {
-  const c = document.createElement('canvas');
-  c.width = 1600; c.height = 900;
-  const g = c.getContext('2d');
-  g.fillStyle = '#fff'; g.fillRect(0, 0, 1600, 900);
-  for (let k = 0; k < 60; k++) {
-    g.fillStyle = 'hsl(' + ((i * 37 + k * 11) % 360) + ', 60%, ' + (30 + (k % 5) * 10) + '%)';
-    g.fillRect((k * 97 + i * 13) % 1500, (k * 53 + i * 7) % 850, 40 + (k % 7) * 20, 10 + (k % 3) * 8);
-  }
-  g.fillStyle = '#222'; g.font = '28px sans-serif';
-  for (let line = 0; line < 18; line++) g.fillText('Slide ' + (i + 1) + ' line ' + line + ' lorem ipsum dolor sit amet', 80, 80 + line * 44);
-  return c.toDataURL('image/png');
-}
-newProject();
-document.getElementById('bookTitle').value = 'Bench course';
-for (let i = 0; i < ${SLIDES}; i++) {
-  const id = 's' + (i + 1);
-  v.state.slides.push({ id, name: 'page_' + (i + 1) + '.png', file: null, dataUrl: slide(i) });
-  v.state.hotspots[id] = [];
-  v.state.transcripts[id] = 'text ' + i;
-}
-v.state.slideIdCounter = ${SLIDES};
+${PAGE_SLIDES}
+newBenchCourse(${SLIDES});
 const saveMs = [], callbackMs = [], writeMs = [], reopenMs = [], reopenSyncMs = [], gridMs = [];
 let bytes = 0;
 const settle = () => new Promise((r) => setTimeout(r, 300));

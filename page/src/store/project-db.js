@@ -5,7 +5,7 @@
 // removed from local storage only when the move has succeeded.
 import { parseProjectList } from './record.js';
 import { planMigration } from './migration-plan.js';
-import { readSummary, nextPlace, byPlace } from './summary.js';
+import { listEntries, nextPlace, byPlace } from './summary.js';
 
 export const DB_NAME = 'velmora';
 export const DB_VERSION = 1;
@@ -131,15 +131,8 @@ export async function openProjectDb() {
     moveFailure = e;
   }
   const stored = await transact('readonly', (summaries, _records, set) => getAll(summaries, set));
-  const shown = [];
-  const problems = new Map();
-  stored.forEach((entry, i) => {
-    const read = readSummary(entry, i);
-    if (!read) return;
-    shown.push(read.summary);
-    if (read.problem) problems.set(read.summary.id, read.problem);
-  });
-  return { summaries: shown.sort(byPlace), problems, failure: moveFailure };
+  const { summaries, problems } = listEntries(stored);
+  return { summaries: summaries.sort(byPlace), problems, failure: moveFailure };
 }
 
 export async function missingProjectRecords(ids) {

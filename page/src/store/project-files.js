@@ -10,7 +10,7 @@ import {
 import { INDEX_FILE, RECORDS_DIR, recordPath, indexJson, readIndexText } from './index-file.js';
 import { migrateProjectList } from './file-migration.js';
 import { planMigration } from './migration-plan.js';
-import { readSummary, placeSummary, withoutSummary, isProjectId } from './summary.js';
+import { listEntries, placeSummary, withoutSummary, isProjectId } from './summary.js';
 
 export const WRITE_FAILED = 'Failed to save projects to filesystem:';
 
@@ -60,19 +60,7 @@ async function migrate(list, text) {
   }
 }
 
-// What the dashboard lists: the shown summaries in list order and the problem of each
-// entry that cannot be opened, by id.
-function listing() {
-  const summaries = [];
-  const problems = new Map();
-  entries.forEach((entry, i) => {
-    const read = readSummary(entry, i);
-    if (!read) return;
-    summaries.push(read.summary);
-    if (read.problem) problems.set(read.summary.id, read.problem);
-  });
-  return { summaries, problems };
-}
+const listing = () => listEntries(entries);
 
 // Start-up: reads the index, migrating a projects file of the earlier form first. Any
 // failure gives an empty list; an index that is there but unreadable is first backed up.

@@ -49,6 +49,20 @@ export function readSummary(entry, fallbackPlace) {
   return isProjectId(entry.id) ? { summary, problem: null } : { summary, problem: 'the project id is not valid' };
 }
 
+// What the dashboard lists of stored entries: the summaries that show something, in the
+// entries' order, and the problem of each that cannot be opened, by id.
+export function listEntries(entries) {
+  const summaries = [];
+  const problems = new Map();
+  entries.forEach((entry, i) => {
+    const read = readSummary(entry, i);
+    if (!read) return;
+    summaries.push(read.summary);
+    if (read.problem) problems.set(read.summary.id, read.problem);
+  });
+  return { summaries, problems };
+}
+
 export function nextPlace(summaries) {
   let max = -1;
   for (const s of summaries) if (Number.isFinite(s?.place) && s.place > max) max = s.place;
