@@ -1,6 +1,8 @@
 // Save & Exit of a 100-slide project in the real host, from the click until the
-// projects file holds the list, against a bare write-text of the same bytes in the
-// same run; then reopening the project until step 1 is shown. Prints min/median/max.
+// project's file and the index are written, against a bare write-text of the project
+// file's bytes in the same run; then reopening the project until step 1 is shown.
+// Prints min/median/max.
+import { PAGE_SLIDES } from './lib/page-slides.mjs';
 import { runHost } from '../tests/window/host.mjs';
 
 const SLIDES = 100;
@@ -10,23 +12,8 @@ const script = `
 const v = window.velmora;
 await v.storeReady();
 const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-// slides like rendered PDF pages: 1600 x 900 PNG with some detail
-function slide(i) {
-  const c = document.createElement('canvas');
-  c.width = 1600; c.height = 900;
-  const g = c.getContext('2d');
-  g.fillStyle = '#fff'; g.fillRect(0, 0, 1600, 900);
-  for (let k = 0; k < 60; k++) {
-    g.fillStyle = 'hsl(' + ((i * 37 + k * 11) % 360) + ', 60%, ' + (30 + (k % 5) * 10) + '%)';
-    g.fillRect((k * 97 + i * 13) % 1500, (k * 53 + i * 7) % 850, 40 + (k % 7) * 20, 10 + (k % 3) * 8);
-  }
-  g.fillStyle = '#222'; g.font = '28px sans-serif';
-  for (let line = 0; line < 18; line++) g.fillText('Slide ' + (i + 1) + ' line ' + line + ' lorem ipsum dolor sit amet', 80, 80 + line * 44);
-  return c.toDataURL('image/png');
-}
-v.newProject();
-Object.assign(document.getElementById('bookTitle'), { value: 'Bench course' }).dispatchEvent(new Event('input', { bubbles: true }));
-for (let i = 0; i < ${SLIDES}; i++) v.appendSlide({ name: 'page_' + (i + 1) + '.png', dataUrl: slide(i) }, 'text ' + i);
+${PAGE_SLIDES}
+newBenchCourse(${SLIDES});
 const saveMs = [], callbackMs = [], writeMs = [], reopenMs = [], reopenSyncMs = [], gridMs = [];
 let bytes = 0;
 const settle = () => new Promise((r) => setTimeout(r, 300));
@@ -39,7 +26,8 @@ for (let run = 0; run < ${RUNS}; run++) {
   await v.whenProjectsWritten();
   saveMs.push(performance.now() - t0);
 
-  const contents = JSON.stringify(v.getSavedProjects());
+  const contents = await __HOST_BRIDGE__.invoke('fs', 'readTextFile',
+    { path: 'Velmora/projects/' + v.state.currentProjectId + '.json', options: { baseDir: 14 } });
   bytes = contents.length;
   await settle();
   const t1 = performance.now();
@@ -50,6 +38,8 @@ for (let run = 0; run < ${RUNS}; run++) {
   const t2 = performance.now();
   document.querySelector('#dashboard .project-card').click();
   reopenSyncMs.push(performance.now() - t2);
+  // the project's file is read first
+  while (v.state.showingDashboard) await new Promise((r) => setTimeout(r, 1));
   await frame();
   if (getComputedStyle(document.getElementById('step1')).display === 'none') throw new Error('step 1 not shown');
   reopenMs.push(performance.now() - t2);

@@ -71,7 +71,8 @@ export function registerPageActions() {
     showDashboard, showEditor, updateStepStates, resetAllState, applyTranslations, showStorageWarning,
     getSavedProjects, storeReady, whenProjectsWritten, hasUnsavedChanges, saveAndStay, requestQuit,
     renderSlideGrid, renderSlideOrder, renderHotspotSlideSelect, renderInlinePreview, renderExportStats,
-    switchStep, newProject, loadProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,
+    switchStep, newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject,
+    executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,
     removeSlide, undoRemoval, selectHotspotSlide, openHotspotModal, saveHotspotModal, closeHotspotModal,
     deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, fsGo, fsGoTo,
   };

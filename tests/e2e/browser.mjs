@@ -36,9 +36,10 @@ export async function launch({ root = DIST, contextOptions = {} } = {}) {
 }
 
 // Opens the Builder page in a fresh tab whose local storage starts empty but for
-// `storage`; reloads of that tab keep what the page stored. Uncaught page errors are
-// collected in page.errors.
-export async function openBuilder(env, { storage = {} } = {}) {
+// `storage` and whose project database starts empty; reloads of that tab keep what the
+// page stored. `before` (a function) runs in the page before its own scripts, at every
+// load. Uncaught page errors are collected in page.errors.
+export async function openBuilder(env, { storage = {}, before = null } = {}) {
   const page = await env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -46,8 +47,11 @@ export async function openBuilder(env, { storage = {} } = {}) {
     if (sessionStorage.getItem('__seeded')) return;
     sessionStorage.setItem('__seeded', '1');
     localStorage.clear();
+    // the page's open request waits until the deletion is done
+    indexedDB.deleteDatabase('velmora');
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
+  if (before) await page.addInitScript(before);
   await page.goto(`${env.url}/builder.html`);
   return page;
 }

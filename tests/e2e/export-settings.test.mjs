@@ -80,7 +80,7 @@ test('settings round trip with the project; the key stays out; old records open 
     xapi: { enabled: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older' },
     singleFile: false,
   });
-  assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('velmora_projects')), /c2VjcmV0/);
+  assert.doesNotMatch(JSON.stringify(await stored(page)), /c2VjcmV0/);
 
   // another project (saved before export settings existed) shows the defaults, not these
   await openCard(page, 1);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
+import { stored } from './store-fixtures.mjs';
 import { pngBytes, pdfBytes, readArchive, servePackage } from './package-kit.mjs';
 import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/export/records.js';
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
@@ -286,7 +287,7 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
     xapi: document.getElementById('xapiToggle').checked,
     endpoint: document.getElementById('xapiEndpoint').value,
   })), { scorm: true, mode: 'allpages', assessment: true, pass: '75', xapi: true, endpoint: 'https://lrs.example.com/xapi' });
-  assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('velmora_projects') || ''), /dTpw/);
+  assert.doesNotMatch(JSON.stringify(await stored(page)), /dTpw/);
   const { path } = await exportAndSave();
   const zip = await readArchive(path);
   // the same project again: the same package identifier, so the LMS updates its course

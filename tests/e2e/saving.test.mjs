@@ -51,8 +51,9 @@ const FILE = '/home/u/.local/share/app.velmora.desktop/Velmora/projects.json';
 const en = translations.en;
 
 test('every failed save names its cause, keeps the course open and the file as it was', async () => {
-  const earlier = JSON.stringify([project({ id: 'proj_1', title: 'Earlier' })]);
-  const page = await openWithFakeHost({ [PROJECTS]: earlier });
+  const page = await openWithFakeHost({ [PROJECTS]: JSON.stringify([project({ id: 'proj_1', title: 'Earlier' })]) });
+  // the projects, as the page keeps them after start-up: nothing of them may change below
+  const earlier = await page.evaluate(() => JSON.stringify(window.__files));
   await page.click('.new-project-btn');
   await page.fill('#bookTitle', 'Unlucky course');
   const cases = [
@@ -78,7 +79,7 @@ test('every failed save names its cause, keeps the course open and the file as i
       saving: window.velmora.state.savingInProgress,
     }));
     assert.deepEqual(view, { dashboard: false, title: 'Unlucky course', unsaved: true, saving: false }, rejection);
-    assert.equal(await page.evaluate((p) => window.__files[p], PROJECTS), earlier);
+    assert.equal(await page.evaluate(() => JSON.stringify(window.__files)), earlier);
   }
   assert.equal(await page.locator('#saveFailure').count(), 1, 'one banner, its text replaced');
 
@@ -95,8 +96,8 @@ test('every failed save names its cause, keeps the course open and the file as i
   await page.click('.steps-actions >> text=Save & Exit');
   await page.waitForFunction(() => window.velmora.state.showingDashboard);
   assert.equal(await page.locator('#saveFailure').count(), 0);
-  const list = JSON.parse(await page.evaluate((p) => window.__files[p], PROJECTS));
-  assert.deepEqual(list.map((p) => p.title), ['Earlier', 'Unlucky course']);
+  const { projects } = JSON.parse(await page.evaluate((p) => window.__files[p], PROJECTS));
+  assert.deepEqual(projects.map((p) => p.title), ['Earlier', 'Unlucky course']);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -39,4 +39,25 @@ export function project({
 
 export const storageWith = (...projects) => ({ velmora_projects: JSON.stringify(projects) });
 
-export const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('velmora_projects') || 'null'));
+// What the browser store holds once its writes are done: the records in list order.
+export const stored = (page) => page.evaluate(async () => {
+  await window.velmora.whenProjectsWritten();
+  const db = await new Promise((resolve, reject) => {
+    const request = indexedDB.open('velmora');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  try {
+    if (!db.objectStoreNames.contains('records')) return [];
+    const tx = db.transaction(['summaries', 'records']);
+    const all = (name) => new Promise((resolve) => {
+      const request = tx.objectStore(name).getAll();
+      request.onsuccess = () => resolve(request.result);
+    });
+    const [summaries, records] = await Promise.all([all('summaries'), all('records')]);
+    const byId = new Map(records.map((r) => [r.id, r]));
+    return summaries.sort((a, b) => a.place - b.place).map((s) => byId.get(s.id) ?? { missing: s.id });
+  } finally {
+    db.close();
+  }
+});

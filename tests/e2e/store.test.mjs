@@ -1,5 +1,6 @@
-// The project store in Chromium (local-storage back end): saving, reopening, the
-// delete dialog's three paths and full storage.
+// The project store in Chromium (IndexedDB back end): saving, reopening, damaged
+// projects and the delete dialog's three paths. Seeded through the local-storage list of
+// earlier versions, which the page moves into its database at start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
@@ -14,7 +15,8 @@ const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts',
 
 const saveExit = (page) => page.click('.steps-actions >> text=Save & Exit');
 const cards = (page) => page.locator('#dashboard .project-card');
-const openCard = (page, i) => cards(page).nth(i).locator('.project-title').click();
+const card = (page, id) => page.locator(`#dashboard .project-card[data-id="${id}"]`);
+const openCard = (page, id) => card(page, id).locator('.project-title').click();
 const dashboardShown = (page) => page.locator('#dashboard').isVisible();
 
 async function waitDashboard(page) {
@@ -26,7 +28,7 @@ test('an empty course stores nothing; a title-only course stores an empty record
   await page.click('.new-project-btn');
   await saveExit(page);
   await waitDashboard(page);
-  assert.equal(await stored(page), null);
+  assert.deepEqual(await stored(page), []);
   assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), null);
 
   await page.click('.new-project-btn');
@@ -54,7 +56,7 @@ test('saving twice keeps id, createdAt and place and changes updatedAt', async (
   const b = project({ id: 'proj_2', title: 'B', createdAt: '2024-05-05T05:05:05.005Z' });
   const c = project({ id: 'proj_3', title: 'C' });
   const page = await openBuilder(env, { storage: storageWith(a, b, c) });
-  await openCard(page, 1);
+  await openCard(page, 'proj_2');
   await page.fill('#bookTitle', 'B edited');
   await saveExit(page);
   await waitDashboard(page);
@@ -64,7 +66,7 @@ test('saving twice keeps id, createdAt and place and changes updatedAt', async (
   assert.equal(first[1].createdAt, '2024-05-05T05:05:05.005Z');
   assert.notEqual(first[1].updatedAt, b.updatedAt);
   await page.waitForTimeout(5);
-  await openCard(page, 1);
+  await openCard(page, 'proj_2');
   await saveExit(page);
   await waitDashboard(page);
   const second = await stored(page);
@@ -80,7 +82,7 @@ test('saving twice keeps id, createdAt and place and changes updatedAt', async (
   await saveExit(page);
   await waitDashboard(page);
   const afterFirst = (await stored(page))[3];
-  await openCard(page, 3);
+  await openCard(page, afterFirst.id);
   await saveExit(page);
   await waitDashboard(page);
   const afterSecond = await stored(page);
@@ -93,7 +95,7 @@ test('saving twice keeps id, createdAt and place and changes updatedAt', async (
 test('the thumbnail is the first slide at 300 px width, JPEG', async () => {
   const tall = project({ id: 'proj_1', slideCount: 2, size: [100, 400] });
   const page = await openBuilder(env, { storage: storageWith(tall) });
-  await openCard(page, 0);
+  await openCard(page, 'proj_1');
   await saveExit(page);
   await waitDashboard(page);
   const [rec] = await stored(page);
@@ -110,7 +112,7 @@ test('the thumbnail is the first slide at 300 px width, JPEG', async () => {
   const broken = project({ id: 'proj_2', title: 'Broken' });
   broken.slides[0].dataUrl = 'data:image/png;base64,AAAA';
   const page2 = await openBuilder(env, { storage: storageWith(broken) });
-  await openCard(page2, 0);
+  await openCard(page2, 'proj_2');
   await saveExit(page2);
   await waitDashboard(page2);
   const [rec2] = await stored(page2);
@@ -128,7 +130,7 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   delete rec.title;
   const page = await openBuilder(env, { storage: storageWith(rec) });
   await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slideIdCounter: 3 })); });
-  await openCard(page, 0);
+  await openCard(page, 'proj_7');
   const st = await page.evaluate(() => {
     const s = window.velmora.state;
     const c = window.velmora.course();
@@ -162,7 +164,7 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   await page.click('.step-tab[data-step="4"]');
   await saveExit(page);
   await waitDashboard(page);
-  await openCard(page, 0);
+  await openCard(page, 'proj_7');
   assert.equal(await page.locator('.step-tab.active').getAttribute('data-step'), '1');
   assert.equal(await page.locator('.step-tab.completed').count(), 0);
   assert.equal(await page.inputValue('#bookTitle'), 'Untitled');
@@ -180,7 +182,7 @@ test('a project with MP4 hotspots reminds the author half a second after opening
   let message = '';
   page.on('dialog', (d) => { shownAt = Date.now(); message = d.message(); d.accept(); });
   const clickedAt = Date.now();
-  await openCard(page, 0);
+  await openCard(page, 'proj_1');
   assert.equal(await page.locator('#step1').isVisible(), true, 'the editor shows before the reminder');
   await page.waitForTimeout(900);
   assert.equal(message, 'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.');
@@ -194,22 +196,50 @@ test('a project with MP4 hotspots reminds the author half a second after opening
   await page.close();
 });
 
-test('a project no longer in the list is not found', async () => {
-  const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_1' })) });
-  await page.evaluate(() => localStorage.setItem('velmora_projects', '[]'));
+test('a project not listed is not found; one whose record is gone is marked damaged and not opened', async () => {
+  const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_1', title: 'Gone' }), project({ id: 'proj_2' })) });
   const messages = [];
   page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
-  await openCard(page, 0);
+  await page.evaluate(() => window.loadProject('proj_404'));
   assert.deepEqual(messages, ['Project not found.']);
+
+  // the record leaves the database behind the page's back; its summary stays listed
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('velmora');
+    request.onsuccess = () => {
+      const tx = request.result.transaction('records', 'readwrite');
+      tx.objectStore('records').delete('proj_1');
+      tx.oncomplete = () => { request.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  await openCard(page, 'proj_1');
+  await page.waitForFunction(() => document.querySelector('#dashboard .project-card.damaged'));
+  assert.deepEqual(messages.slice(1), ['This project is damaged and cannot be opened. (the project is missing from the browser storage)']);
   assert.equal(await dashboardShown(page), true);
   assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), null);
+  assert.equal(await card(page, 'proj_1').locator('.project-damaged').textContent(), 'Damaged — cannot be opened');
+  assert.equal(await card(page, 'proj_2').locator('.project-damaged').count(), 0);
+
+  // after a reload the damage is found without opening; the others still open and it can be deleted
+  await page.reload();
+  await page.waitForFunction(() => document.querySelector('#dashboard .project-card.damaged'));
+  assert.deepEqual(await page.locator('#dashboard .project-card.damaged').evaluateAll((els) => els.map((e) => e.dataset.id)), ['proj_1']);
+  await card(page, 'proj_1').hover();
+  await card(page, 'proj_1').locator('.project-delete').click();
+  await page.click('#deleteProjectModal .btn-danger');
+  assert.deepEqual((await stored(page)).map((p) => p.id), ['proj_2']);
+  await openCard(page, 'proj_2');
+  await page.waitForSelector('#step1', { state: 'visible' });
+  assert.equal(await page.evaluate(() => window.velmora.course().slides.length), 3);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
 test('Discard after editing leaves the stored project as it was', async () => {
   const rec = project({ id: 'proj_1', hotspots: { s1: [hotspot({ label: 'keep' })] } });
   const page = await openBuilder(env, { storage: storageWith(rec) });
-  await openCard(page, 0);
+  await openCard(page, 'proj_1');
   await page.fill('#bookTitle', 'Changed');
   await page.evaluate(() => window.velmora.edit((c, ops) => ({
     ...ops.placeHotspot(ops.updateHotspot(c, 's1', 0, { label: 'edited' }), 's1', 1, 1),
@@ -227,12 +257,12 @@ test('trash, cancel, open another, Delete in the steps bar: only the open projec
   const a = project({ id: 'proj_1', title: 'A' });
   const b = project({ id: 'proj_2', title: 'B' });
   const page = await openBuilder(env, { storage: storageWith(a, b) });
-  await cards(page).nth(0).hover();
-  await cards(page).nth(0).locator('.project-delete').click();
+  await card(page, 'proj_1').hover();
+  await card(page, 'proj_1').locator('.project-delete').click();
   assert.equal(await page.locator('#deleteProjectModal').getAttribute('class'), 'modal-overlay open');
   await page.click('#deleteProjectModal >> text=Cancel');
   assert.equal(await page.evaluate(() => window.velmora.state.pendingDeleteProjectId), null);
-  await openCard(page, 1);
+  await openCard(page, 'proj_2');
   await page.click('.steps-actions >> text=Delete');
   await page.click('#deleteProjectModal .btn-danger');
   await waitDashboard(page);
@@ -252,17 +282,17 @@ test('deleting on the dashboard the project still loaded also clears the editor'
   const b = project({ id: 'proj_2', title: 'B' });
   const page = await openBuilder(env, { storage: storageWith(a, b) });
   // deleting another project leaves the loaded one alone
-  await openCard(page, 0);
+  await openCard(page, 'proj_1');
   await saveExit(page);
   await waitDashboard(page);
-  await cards(page).nth(1).hover();
-  await cards(page).nth(1).locator('.project-delete').click();
+  await card(page, 'proj_2').hover();
+  await card(page, 'proj_2').locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.equal(await page.evaluate(() => window.velmora.state.currentProjectId), 'proj_1');
   assert.equal(await page.evaluate(() => window.velmora.course().slides.length), 3);
 
-  await cards(page).nth(0).hover();
-  await cards(page).nth(0).locator('.project-delete').click();
+  await card(page, 'proj_1').hover();
+  await card(page, 'proj_1').locator('.project-delete').click();
   await page.click('#deleteProjectModal .btn-danger');
   assert.deepEqual(await stored(page), []);
   const st = await page.evaluate(() => ({
@@ -281,7 +311,7 @@ test('Delete in the steps bar for a never-saved course changes nothing', async (
   await page.fill('#bookTitle', 'Draft');
   await page.click('.steps-actions >> text=Delete');
   assert.equal(await page.locator('#deleteProjectText').textContent(),
-    'Are you sure you want to delete this project? This action cannot be undone.');
+    'Are you sure you want to delete “Draft”? This action cannot be undone.');
   await page.click('#deleteProjectModal .btn-danger');
   assert.equal(await page.locator('#deleteProjectModal.open').count(), 0);
   assert.equal(await page.inputValue('#bookTitle'), 'Draft');
@@ -290,65 +320,7 @@ test('Delete in the steps bar for a never-saved course changes nothing', async (
   await page.close();
 });
 
-// Fills the origin's local storage until it refuses even small additions.
-async function fillStorage(page) {
-  return page.evaluate(() => {
-    let size = 1 << 20;
-    let i = 0;
-    while (size >= 16) {
-      try {
-        localStorage.setItem(`filler_${i++}`, 'x'.repeat(size));
-      } catch (e) {
-        if (!(e.name === 'QuotaExceededError' || e.code === 22)) throw e;
-        size >>= 1;
-      }
-    }
-    return i;
-  });
-}
-
-test('with full local storage Save & Exit shows the banner once and keeps the course open', async () => {
-  const a = project({ id: 'proj_1', title: 'Stored title' });
-  const page = await openBuilder(env, { storage: storageWith(a) });
-  await fillStorage(page);
-  await openCard(page, 0);
-  const long = 'A much longer title that no longer fits into the storage at all';
-  await page.fill('#bookTitle', long);
-  await saveExit(page);
-  await page.waitForSelector('#saveFailure');
-  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
-  assert.equal(await page.locator('#storageWarning').count(), 1);
-  assert.equal(await dashboardShown(page), false, 'the editor stays open');
-  assert.equal(await page.inputValue('#bookTitle'), long);
-  assert.deepEqual(await stored(page), [a]);
-
-  // a second refusal while the banner is up adds no second banner
-  await saveExit(page);
-  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
-  assert.equal(await page.locator('#storageWarning').count(), 1);
-
-  // leaving without saving shows the project as last stored
-  await page.click('.storage-warning-close');
-  await page.click('#backToDashBtn');
-  await page.click('#backModal >> text=Discard');
-  await waitDashboard(page);
-  assert.equal(await page.locator('#dashboard .project-title').textContent(), 'Stored title');
-
-  // a new project that does not fit is not listed
-  await page.click('.new-project-btn');
-  await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }), pngDataUrl(64, 64));
-  await saveExit(page);
-  await page.waitForFunction(() => !window.velmora.state.savingInProgress);
-  assert.equal(await dashboardShown(page), false);
-  await page.evaluate(() => window.velmora.discardAndExit());
-  await waitDashboard(page);
-  assert.equal(await cards(page).count(), 1);
-  assert.equal(await page.locator('#storageWarning').count(), 1, 'the banner shows again');
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
-test('a double Save & Exit saves once and the unparsable stored list reads as empty', async () => {
+test('a double Save & Exit saves once; an unparsable local-storage list reads as empty and is kept', async () => {
   const page = await openBuilder(env, { storage: { velmora_projects: 'not json' } });
   assert.equal(await page.locator('#dashboard .empty-state').isVisible(), true);
   await page.click('.new-project-btn');
@@ -356,10 +328,10 @@ test('a double Save & Exit saves once and the unparsable stored list reads as em
   await page.evaluate((src) => {
     window.velmora.appendSlide({ name: 'a.png', dataUrl: src });
     window.projectWrites = 0;
-    const setItem = Storage.prototype.setItem;
-    Storage.prototype.setItem = function (k, v) {
-      if (k === 'velmora_projects') window.projectWrites += 1;
-      return setItem.call(this, k, v);
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (this.name === 'records') window.projectWrites += 1;
+      return put.apply(this, args);
     };
     window.velmora.saveAndExit();
     window.velmora.saveAndExit();
@@ -370,5 +342,6 @@ test('a double Save & Exit saves once and the unparsable stored list reads as em
   const list = await stored(page);
   assert.equal(list.length, 1);
   assert.equal(list[0].title, 'Once');
+  assert.equal(await page.evaluate(() => localStorage.getItem('velmora_projects')), 'not json');
   await page.close();
 });

@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  buildProjectRecord, placeRecord, hasMp4Hotspot, parseProjectList, withoutProject, newProjectId, listJson,
+  buildProjectRecord, hasMp4Hotspot, parseProjectList, newProjectId,
 } from '../../page/src/store/record.js';
+import { settleSave, placeSummary, withoutSummary, readSummary, isProjectId } from '../../page/src/store/summary.js';
 import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/export/settings.js';
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
@@ -25,7 +26,7 @@ function course() {
 
 test('the stored record has its members in order, in JSON too, and copies the maps', () => {
   const c = course();
-  const rec = placeRecord([], buildProjectRecord(c), '2025-01-02T03:04:05.007Z')[0];
+  const { record: rec } = settleSave([], buildProjectRecord(c), '2025-01-02T03:04:05.007Z');
   assert.deepEqual(Object.keys(rec), MEMBERS);
   assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(rec))), MEMBERS);
   assert.deepEqual(rec.slides, [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA' }]);
@@ -45,20 +46,39 @@ test('an empty title is stored as Untitled and a missing thumbnail as null', () 
 });
 
 test('saving again keeps id, createdAt and place; a new project is appended', () => {
-  const a = { ...buildProjectRecord({ ...course(), id: 'proj_1' }), createdAt: 'A-created' };
-  const b = { ...buildProjectRecord({ ...course(), id: 'proj_2' }), createdAt: 'B-created' };
-  const c = { ...buildProjectRecord({ ...course(), id: 'proj_3' }), createdAt: 'C-created' };
+  const listed = ['proj_1', 'proj_2', 'proj_3'].map((id, i) => ({
+    id, title: id, subtitle: '', slideCount: 1, createdAt: `${id}-created`, updatedAt: 'u', thumbnail: null, place: i * 2,
+  }));
   const again = buildProjectRecord({ ...course(), id: 'proj_2', title: 'New', updatedAt: 'later' });
-  const list = placeRecord([a, b, c], again, 'now');
-  assert.deepEqual(list.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3']);
-  assert.equal(list[1].title, 'New');
-  assert.equal(list[1].createdAt, 'B-created');
-  assert.equal(list[1].updatedAt, 'later');
-  assert.deepEqual(Object.keys(list[1]), MEMBERS);
-  const added = placeRecord(list, buildProjectRecord({ ...course(), id: 'proj_4' }), 'now');
+  const { record, summary } = settleSave(listed, again, 'now');
+  assert.deepEqual(Object.keys(record), MEMBERS);
+  assert.equal(record.createdAt, 'proj_2-created');
+  assert.deepEqual(summary, {
+    id: 'proj_2', title: 'New', subtitle: '', slideCount: 1, createdAt: 'proj_2-created', updatedAt: 'later',
+    thumbnail: null, place: 2,
+  });
+  const list = placeSummary(listed, summary);
+  assert.deepEqual(list.map((p) => [p.id, p.title]), [['proj_1', 'proj_1'], ['proj_2', 'New'], ['proj_3', 'proj_3']]);
+  const fresh = settleSave(list, buildProjectRecord({ ...course(), id: 'proj_4' }), 'now');
+  assert.equal(fresh.record.createdAt, 'now');
+  assert.equal(fresh.summary.place, 5, 'after the highest place');
+  const added = placeSummary(list, fresh.summary);
   assert.deepEqual(added.map((p) => p.id), ['proj_1', 'proj_2', 'proj_3', 'proj_4']);
-  assert.equal(added[3].createdAt, 'now');
-  assert.deepEqual(withoutProject(added, 'proj_2').map((p) => p.id), ['proj_1', 'proj_3', 'proj_4']);
+  assert.deepEqual(withoutSummary(added, 'proj_2').map((p) => p.id), ['proj_1', 'proj_3', 'proj_4']);
+});
+
+test('a stored summary is read in the shape the dashboard draws; ids that could name another file are refused', () => {
+  const good = { id: 'proj_17', title: 'T', subtitle: 'S', slideCount: 3, createdAt: 'c', updatedAt: 'u',
+    thumbnail: 'data:image/jpeg;base64,AA', place: 4 };
+  assert.deepEqual(readSummary(good, 0), { summary: good, problem: null });
+  // members of the wrong type are read as empty
+  assert.deepEqual(readSummary({ id: 'proj_1', title: 5, slideCount: -1, thumbnail: 'javascript:x', updatedAt: 7 }, 9).summary,
+    { id: 'proj_1', title: '', subtitle: '', slideCount: 0, createdAt: null, updatedAt: null, thumbnail: null, place: 9 });
+  for (const id of ['../../../.bashrc', 'proj_1/../../x', 'proj_1.json', 'proj_', 'PROJ_1', 'proj_1\u0000', 'proj_1 ', ' proj_1', `proj_${'9'.repeat(65)}`]) {
+    assert.equal(isProjectId(id), false, id);
+    assert.equal(readSummary({ ...good, id }, 0).problem, 'the project id is not valid', id);
+  }
+  for (const entry of [null, 'proj_1', [], { title: 'no id' }, { id: 42 }]) assert.equal(readSummary(entry, 0), null);
 });
 
 test('the MP4 flag looks at every hotspot whatever its type now', () => {
@@ -80,18 +100,6 @@ test('a stored list is read only when it is a JSON array', () => {
   for (const text of ['', 'not json', '{"id":1}', 'null', '[1,2']) {
     assert.deepEqual(parseProjectList(text), { ok: false, list: [] }, text);
   }
-});
-
-test('the list text equals JSON.stringify, also after a record is replaced', () => {
-  const a = { ...buildProjectRecord({ ...course(), id: 'proj_1', title: 'é "quoted" </script>' }), createdAt: 'x' };
-  const b = { ...buildProjectRecord({ ...course(), id: 'proj_2' }), createdAt: 'y' };
-  const list = [a, b];
-  assert.equal(listJson(list), JSON.stringify(list));
-  assert.equal(listJson([]), '[]');
-  const next = placeRecord(list, buildProjectRecord({ ...course(), id: 'proj_2', title: 'new' }), 'z');
-  assert.equal(listJson(next), JSON.stringify(next));
-  assert.equal(JSON.parse(listJson(next))[1].title, 'new');
-  assert.equal(listJson([null, a]), JSON.stringify([null, a]));
 });
 
 test('export settings: stored without the xAPI key; old or damaged records get the defaults', () => {

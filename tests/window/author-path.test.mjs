@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, BUILD, ROOT } from './host.mjs';
+import { readProjects } from './projects.mjs';
 import { openSession, PAGE_HELPERS } from './session.mjs';
 import { startProgram, findWindow, drag, xdotool } from './xdisplay.mjs';
 import { readArchive } from '../e2e/package-kit.mjs';
@@ -209,7 +210,7 @@ test('Save & Exit writes the course; Ctrl+Q then quits without a question', asyn
   let m = await now();
   await click(m.at.saveExit, m);
   await when((x) => x.dashboard && !x.saving && x.projects.some((p) => p.title === TITLE), 'the dashboard card');
-  const [rec] = JSON.parse(readFileSync(join(home.appDataDir, 'Velmora', 'projects.json'), 'utf8'));
+  const [rec] = readProjects(home);
   assert.equal(rec.title, TITLE);
   assert.deepEqual(rec.slides.map((x) => x.name), ['photo.jpg', 'slide-600x300.png', 'slide-b.png']);
   const withHotspot = rec.slides[1].id;

@@ -10,9 +10,9 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { makeHome, runHost, ORIGIN } from './host.mjs';
 
-const SEED = '[{"id":"proj_1","title":"Kept","subtitle":"","slides":[],"hotspots":{},"transcripts":{},'
-  + '"selectedAnimation":"curl","createdAt":"2025-01-01T00:00:00.000Z","updatedAt":"2025-01-01T00:00:00.000Z",'
-  + '"thumbnail":null,"hasMp4Warning":false}]';
+// the projects index, naming one project
+const SEED = '{"version":2,"projects":[{"id":"proj_1","title":"Kept","subtitle":"","slideCount":0,'
+  + '"createdAt":"2025-01-01T00:00:00.000Z","updatedAt":"2025-01-01T00:00:00.000Z","thumbnail":null,"place":0}]}';
 
 function seededHome(prefix) {
   const home = makeHome(prefix);

@@ -13,7 +13,8 @@ import { startDisplay, startProgram, findWindow, drag, xdotool, consoleMessages 
 const DRAG_SOURCE = join(BUILD, 'velmora-drag-source');
 const MARK = 'velmora-link-drop ';
 const LINK = 'https://evil.example/dropped.html';
-const SEED = '[{"id":"proj_1","title":"Kept","slides":[],"hotspots":{},"transcripts":{}}]';
+// the projects index, naming one project
+const SEED = '{"version":2,"projects":[{"id":"proj_1","title":"Kept","slideCount":0,"place":0}]}';
 
 // In the page: the Builder page's own drop handling is kept out of the way
 // (a capturing listener stops the events before it), so the drop is left to

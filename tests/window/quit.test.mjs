@@ -3,14 +3,13 @@
 // its script (--stay) and ends only through the window.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
 import { makeHome } from './host.mjs';
+import { indexFile, seedProjects, readProjects } from './projects.mjs';
 import { openSession, PAGE_HELPERS } from './session.mjs';
 import { xdotool } from './xdisplay.mjs';
 
-const projectsFile = (home) => join(home.appDataDir, 'Velmora', 'projects.json');
-const readProjects = (home) => JSON.parse(readFileSync(projectsFile(home), 'utf8'));
+const projectsFile = indexFile;
 
 const STORED = [{
   id: 'proj_1', title: 'Stored course', subtitle: '', slides: [], hotspots: {}, transcripts: {},
@@ -19,10 +18,7 @@ const STORED = [{
 }];
 
 function seed(home) {
-  mkdirSync(join(home.appDataDir, 'Velmora'), { recursive: true });
-  const text = JSON.stringify(STORED);
-  writeFileSync(projectsFile(home), text);
-  return text;
+  return seedProjects(home, STORED);
 }
 
 // Opens the stored project (or a new one) and puts the focus in the title field, where
@@ -76,7 +72,7 @@ test('Discard exits 0 and leaves the projects file as it was; without changes Ct
   await t.test('discard', async () => {
     const home = makeHome('quit-discard-');
     const before = seed(home);
-    const s = await openSession({ home, script: openAndFocus(`v.loadProject('proj_1');`) });
+    const s = await openSession({ home, script: openAndFocus(`await v.loadProject('proj_1');`) });
     try {
       assert.equal((await s.ready)?.ok, true);
       await typeTitle(s, ' changed');
@@ -94,7 +90,7 @@ test('Discard exits 0 and leaves the projects file as it was; without changes Ct
   await t.test('no change since the project was opened', async () => {
     const home = makeHome('quit-clean-');
     const before = seed(home);
-    const s = await openSession({ home, script: openAndFocus(`v.loadProject('proj_1');`) });
+    const s = await openSession({ home, script: openAndFocus(`await v.loadProject('proj_1');`) });
     try {
       assert.equal((await s.ready)?.ok, true);
       await s.key('ctrl+q');

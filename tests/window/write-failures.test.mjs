@@ -136,7 +136,8 @@ test('kill -9 in the middle of writes, then a start: no temporary files remain, 
     script: `await new Promise((r) => setTimeout(r, 500)); return true;`,
   });
   assert.equal(second.json?.ok, true, second.stderr);
-  assert.deepEqual(readdirSync(dir).sort(), ['.velmora-write-notours', 'Nested', 'projects.json'],
+  // the page moves the list it finds into the current layout, keeping the list as a backup
+  assert.deepEqual(readdirSync(dir).sort(), ['.velmora-write-notours', 'Nested', 'projects', 'projects.json', 'projects.json.bak'],
     `left before the start: ${leftBefore}`);
   assert.deepEqual(readdirSync(join(dir, 'Nested')), []);
   assert.ok(existsSync(join(home.documentsDir, '.velmora-write-Ab12Cd')), 'only the application folder is cleaned');

@@ -19,7 +19,7 @@ function failureText(error) {
   return String(error ?? '');
 }
 
-function isQuotaError(error) {
+export function isQuotaError(error) {
   return Boolean(error) && (error.name === 'QuotaExceededError' || error.code === 22);
 }
 

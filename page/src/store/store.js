@@ -6,33 +6,34 @@ import { t } from '../i18n/i18n.js';
 import {
   showDashboard, showEditor, resetAllState, courseTitle, openModal, closeModal, showFirstStep,
 } from '../shell/shell.js';
-import { renderDashboard } from '../dashboard/dashboard.js';
+import { renderDashboard, setDashboardActions } from '../dashboard/dashboard.js';
 import { getCourse, replaceCourse } from '../model/open-course.js';
 import { courseFromRecord, subtitleOf } from '../model/course.js';
 import {
-  startStore, whenStoreReady, storeReady, getSavedProjects, setSavedProjects,
+  startStore, storeReady, storeRecord, readStoredRecord, deleteStoredProject, findSummary, onSavedProjectsChange,
 } from './saved-projects.js';
 import { checkProjectRecord } from './record-check.js';
 import { showSaveFailure, hideSaveFailure } from './save-failure.js';
 import { changeMark, markSaved } from '../model/changes.js';
-import {
-  buildProjectRecord, placeRecord, withoutProject, hasMp4Hotspot, newProjectId,
-} from './record.js';
+import { buildProjectRecord, hasMp4Hotspot, newProjectId } from './record.js';
 import { generateThumbnail } from './thumbnail.js';
 import { readExportSettings, applyExportSettings } from '../export/settings.js';
-
-export { getSavedProjects, setSavedProjects };
 
 export const PROJECT_NOT_FOUND = 'Project not found.';
 export const MP4_REMINDER =
   'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.';
 export const MP4_REMINDER_DELAY_MS = 500;
 
-// Start-up step 5: choose the back end; inside the desktop host the projects file is
-// read and the dashboard drawn again once it is known.
+// Start-up step 5: choose the back end and read the list of projects; the dashboard
+// shows its loading state until then and is drawn again once the list is known, and
+// whenever the store finds a change of its own (a damaged project).
 export function initStore() {
-  startStore().then((fromFile) => {
-    if (fromFile) renderDashboard();
+  setDashboardActions({ create: newProject, open: loadProject, remove: confirmDeleteProject });
+  onSavedProjectsChange(renderDashboard);
+  startStore().then(() => {
+    renderDashboard();
+    // for the benchmarks: when the dashboard first lists the stored projects
+    performance.mark?.('velmora-dashboard-listed');
   });
 }
 
@@ -82,8 +83,7 @@ async function runSave() {
       exportSettings,
     });
     record.updatedAt = new Date().toISOString();
-    await storeReady();
-    const error = await setSavedProjects(placeRecord(getSavedProjects(), record, new Date().toISOString()));
+    const error = await storeRecord(record);
     if (error) {
       showSaveFailure(error);
       return { ok: false, error };
@@ -112,19 +112,27 @@ function thumbnailOfFirstSlide(course) {
   });
 }
 
-function findProject(id) {
-  return getSavedProjects().find((p) => p && String(p.id) === String(id));
-}
+// Opens a stored project from its dashboard card: reads its record, then fills the
+// editor. The editor works on copies, so edits reach the stored project only through a
+// later save. Of two opens in quick succession only the later one fills the editor.
+let openRequest = 0;
 
-// Opens a stored project from its dashboard card. The editor works on copies, so edits
-// reach the stored list only through a later save.
-export function loadProject(id) {
-  const stored = findProject(id);
-  if (!stored) {
+export async function loadProject(id) {
+  const request = ++openRequest;
+  await storeReady();
+  const read = findSummary(id) ? await readStoredRecord(id) : null;
+  if (request !== openRequest) return;
+  if (!read) {
     showMessage(PROJECT_NOT_FOUND);
     return;
   }
-  const checked = checkProjectRecord(stored);
+  if (!read.ok) {
+    console.error('Refused a damaged project:', read.problem);
+    renderDashboard();
+    showMessage(`${t('projectDamaged')} (${read.problem})`);
+    return;
+  }
+  const checked = checkProjectRecord(read.record);
   if (!checked.ok) {
     console.error('Refused a damaged project:', checked.problem);
     showMessage(`${t('projectDamaged')} (${checked.problem})`);
@@ -150,34 +158,37 @@ export function loadProject(id) {
 
 // New Project on the dashboard: an empty editor at step 1, bound to no record.
 export function newProject() {
+  openRequest += 1;
   resetAllState();
   state.currentProjectId = null;
   markSaved();
   showEditor();
 }
 
-export function deleteProject(id) {
-  whenStoreReady(() => {
-    setSavedProjects(withoutProject(getSavedProjects(), id));
-    renderDashboard();
-  });
+// Removes a stored project; the dashboard drops its card at once (it comes back if the
+// store refuses).
+export async function deleteProject(id) {
+  const removing = deleteStoredProject(id);
+  renderDashboard();
+  await removing;
 }
 
-function openDeleteDialog() {
-  $('deleteProjectText').textContent = t('deleteConfirm');
+// The dialog names the project it acts on.
+function openDeleteDialog(title) {
+  $('deleteProjectText').textContent = t('deleteConfirmNamed').replace('{title}', () => title || 'Untitled');
   openModal('deleteProjectModal');
 }
 
 // Trash button of a dashboard card.
 export function confirmDeleteProject(id) {
   state.pendingDeleteProjectId = id;
-  openDeleteDialog();
+  openDeleteDialog(findSummary(id)?.title);
 }
 
 // Delete in the steps bar: acts on the open project.
 export function confirmDeleteCurrentProject() {
   state.pendingDeleteProjectId = null;
-  openDeleteDialog();
+  openDeleteDialog(courseTitle());
 }
 
 export function closeDeleteModal() {
