@@ -36,7 +36,7 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   await page.fill('#bookTitle', 'Hundred');
   // noise compresses badly: each slide is a PNG of about 200 KB
   const sizes = await page.evaluate(() => {
-    const s = window.velmora.state;
+    const v = window.velmora;
     const c = document.createElement('canvas');
     c.width = 400; c.height = 300;
     const g = c.getContext('2d');
@@ -48,14 +48,11 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
         pixels.data[k] = k % 4 === 3 ? 255 : (seed >> 16) & 255;
       }
       g.putImageData(pixels, 0, 0);
-      const id = `s${i + 1}`;
-      s.slides.push({ id, name: `page_${i + 1}.png`, file: null, dataUrl: c.toDataURL('image/png') });
-      s.hotspots[id] = [];
-      s.transcripts[id] = `text ${i + 1}`;
+      v.appendSlide({ name: `page_${i + 1}.png`, dataUrl: c.toDataURL('image/png') }, `text ${i + 1}`);
     }
-    s.slideIdCounter = 100;
-    s.hotspots.s50.push({ x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty' });
-    return s.slides.map((x) => x.dataUrl.length);
+    v.edit((course) => ({ ...course, hotspots: { ...course.hotspots,
+      s50: [...course.hotspots.s50, { x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty' }] } }));
+    return v.course().slides.map((x) => x.dataUrl.length);
   });
   const total = sizes.reduce((a, b) => a + b, 0);
   assert.ok(total > 15e6, `${total} characters of images`);
@@ -70,7 +67,7 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   await card(page, id).locator('.project-title').click();
   await page.waitForSelector('#step1', { state: 'visible' });
   const opened = await page.evaluate(() => {
-    const s = window.velmora.state;
+    const s = window.velmora.course();
     return { sizes: s.slides.map((x) => x.dataUrl.length), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
       transcript: s.transcripts.s100, counter: s.slideIdCounter };
   });
@@ -145,19 +142,14 @@ test('a refused save keeps the course open; only the quota error shows the stora
     assert.equal(await page.locator('#storageWarning').count(), 1);
     // leaving without saving shows the project as last stored; a new project that does not fit is not listed
     await page.click('.storage-warning-close');
-    await page.evaluate(() => window.discardAndExit());
+    await page.evaluate(() => window.velmora.discardAndExit());
     await waitDashboard(page);
     assert.deepEqual(await titles(page), ['Stored title']);
     await page.click('.new-project-btn');
-    await page.evaluate((src) => {
-      const s = window.velmora.state;
-      s.slides.push({ id: 's1', name: 'big.png', file: null, dataUrl: src });
-      s.hotspots.s1 = [];
-      s.transcripts.s1 = '';
-    }, pngDataUrl(64, 64));
+    await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }, ''), pngDataUrl(64, 64));
     await saveExit(page);
     await page.waitForFunction(() => !window.velmora.state.savingInProgress);
-    await page.evaluate(() => window.discardAndExit());
+    await page.evaluate(() => window.velmora.discardAndExit());
     await waitDashboard(page);
     assert.deepEqual(await titles(page), ['Stored title']);
     assert.equal(await page.locator('#storageWarning').count(), 1, 'the banner shows again');

@@ -200,7 +200,7 @@ test('a project not listed is not found; one whose record is gone is marked dama
   const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_1', title: 'Gone' }), project({ id: 'proj_2' })) });
   const messages = [];
   page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
-  await page.evaluate(() => window.loadProject('proj_404'));
+  await page.evaluate(() => window.velmora.loadProject('proj_404'));
   assert.deepEqual(messages, ['Project not found.']);
 
   // the record leaves the database behind the page's back; its summary stays listed
