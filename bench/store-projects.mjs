@@ -70,20 +70,26 @@ function resetStore({ home, index, files }) {
   else rmSync(join(dir, 'projects.json'), { force: true });
 }
 
-// The peak resident memory (VmHWM) of the web process below the host, in MiB.
+// The peak resident memory (VmHWM) of the web process below the host (it runs inside
+// the sandbox's bwrap processes), in MiB.
 function webProcessPeakMiB(hostPid) {
-  let best = null;
+  const procs = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
-      if (!/^Name:\s+WebKitWebProces/m.test(status)) continue;
-      const ppid = Number(/^PPid:\s+(\d+)/m.exec(status)[1]);
-      if (ppid !== hostPid) continue;
-      best = Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]) / 1024;
+      procs.set(Number(entry), {
+        name: /^Name:\s+(.*)$/m.exec(status)[1], ppid: Number(/^PPid:\s+(\d+)/m.exec(status)[1]),
+        hwm: Number(/^VmHWM:\s+(\d+) kB/m.exec(status)?.[1] ?? NaN) / 1024,
+      });
     } catch { /* gone meanwhile */ }
   }
-  return best;
+  const below = (pid) => {
+    for (let p = procs.get(pid)?.ppid; p; p = procs.get(p)?.ppid) if (p === hostPid) return true;
+    return false;
+  };
+  for (const [pid, p] of procs) if (p.name.startsWith('WebKitWebProces') && below(pid)) return p.hwm;
+  return null;
 }
 
 // --- (1) saves ---
@@ -139,65 +145,77 @@ async function start(home) {
   return { startMs: r.listedAt - spawnedAt, inPageMs: r.inPage, cards: r.cards, peakMiB: peak };
 }
 
-// --- run ---
-const lone = storeWith(0, 'bench-store-0-');
-const twenty = storeWith(20, 'bench-store-20-');
-console.log(`fixtures: 20 stored projects of ${SLIDES} slides, ${(twenty.bytes / 1e6).toFixed(0)} MB of project files`);
-const save0 = [];
-const save20 = [];
-for (let round = 0; round < Math.max(1, Math.ceil(RUNS / 2)); round++) {
-  for (const [into, fixture] of [[save0, lone], [save20, twenty]]) {
-    const r = await saves(fixture.home);
-    into.push(...r.saveMs);
-    resetStore(fixture);
+// --- run (PARTS=start runs only the start-up and memory figures) ---
+const parts = process.env.PARTS ?? 'save,start,move';
+async function benchSaves() {
+  const lone = storeWith(0, 'bench-store-0-');
+  const twenty = storeWith(20, 'bench-store-20-');
+  console.log(`fixtures: 20 stored projects of ${SLIDES} slides, ${(twenty.bytes / 1e6).toFixed(0)} MB of project files`);
+  const save0 = [];
+  const save20 = [];
+  for (let round = 0; round < Math.max(1, Math.ceil(RUNS / 2)); round++) {
+    for (const [into, fixture] of [[save0, lone], [save20, twenty]]) {
+      const r = await saves(fixture.home);
+      into.push(...r.saveMs);
+      resetStore(fixture);
+    }
   }
+  const q0 = stats(save0);
+  const q20 = stats(save20);
+  console.log(`Save & Exit of a ${SLIDES}-slide project, click to files written (${save0.length} saves each):`);
+  console.log(`  with no other project:    ${fmt(q0)}`);
+  console.log(`  with 20 other projects:   ${fmt(q20)}`);
+  console.log(`  ratio of medians: ${(q20.median / q0.median).toFixed(2)} (target <= 1.2)`);
+  for (const h of [lone, twenty]) rmSync(h.home.home, { recursive: true, force: true });
 }
-const q0 = stats(save0);
-const q20 = stats(save20);
-console.log(`Save & Exit of a ${SLIDES}-slide project, click to files written (${save0.length} saves each):`);
-console.log(`  with no other project:    ${fmt(q0)}`);
-console.log(`  with 20 other projects:   ${fmt(q20)}`);
-console.log(`  ratio of medians: ${(q20.median / q0.median).toFixed(2)} (target <= 1.2)`);
 
-const empty = storeWith(0, 'bench-start-0-');
-const fifty = storeWith(50, 'bench-start-50-');
-console.log(`fixtures: 50 stored projects, ${(fifty.bytes / 1e6).toFixed(0)} MB of project files`);
-const startEmpty = [];
-const startFifty = [];
-for (let i = 0; i < RUNS; i++) {
-  startEmpty.push(await start(empty.home));
-  startFifty.push(await start(fifty.home));
+async function benchStarts() {
+  const empty = storeWith(0, 'bench-start-0-');
+  const fifty = storeWith(50, 'bench-start-50-');
+  console.log(`fixtures: 50 stored projects, ${(fifty.bytes / 1e6).toFixed(0)} MB of project files`);
+  const startEmpty = [];
+  const startFifty = [];
+  for (let i = 0; i < RUNS; i++) {
+    startEmpty.push(await start(empty.home));
+    startFifty.push(await start(fifty.home));
+  }
+  if (startFifty.some((r) => r.cards !== 50)) console.log('WARNING: the dashboard did not list 50 projects', startFifty.map((r) => r.cards));
+  const s0 = stats(startEmpty.map((r) => r.startMs));
+  const s50 = stats(startFifty.map((r) => r.startMs));
+  const p0 = stats(startEmpty.map((r) => r.inPageMs));
+  const p50 = stats(startFifty.map((r) => r.inPageMs));
+  console.log(`start to dashboard listed (${RUNS} starts each), process start to listed:`);
+  console.log(`  empty store:       ${fmt(s0)}`);
+  console.log(`  50 projects:       ${fmt(s50)}`);
+  console.log(`  ratio of medians: ${(s50.median / s0.median).toFixed(2)} (target <= 1.5)`);
+  console.log(`  page navigation to listed: empty ${fmt(p0)}; 50 projects ${fmt(p50)}; ratio ${(p50.median / p0.median).toFixed(2)}`);
+  const m0 = stats(startEmpty.map((r) => r.peakMiB ?? NaN));
+  const m50 = stats(startFifty.map((r) => r.peakMiB ?? NaN));
+  console.log(`peak memory of the page's web process at the dashboard (VmHWM):`);
+  console.log(`  empty store:       ${fmt(m0, 'MiB')}`);
+  console.log(`  50 projects:       ${fmt(m50, 'MiB')} (ratio of medians ${(m50.median / m0.median).toFixed(2)})`);
+  for (const h of [empty, fifty]) rmSync(h.home.home, { recursive: true, force: true });
 }
-if (startFifty.some((r) => r.cards !== 50)) console.log('WARNING: the dashboard did not list 50 projects', startFifty.map((r) => r.cards));
-const s0 = stats(startEmpty.map((r) => r.startMs));
-const s50 = stats(startFifty.map((r) => r.startMs));
-const p0 = stats(startEmpty.map((r) => r.inPageMs));
-const p50 = stats(startFifty.map((r) => r.inPageMs));
-console.log(`start to dashboard listed (${RUNS} starts each), process start to listed:`);
-console.log(`  empty store:       ${fmt(s0)}`);
-console.log(`  50 projects:       ${fmt(s50)}`);
-console.log(`  ratio of medians: ${(s50.median / s0.median).toFixed(2)} (target <= 1.5)`);
-console.log(`  page navigation to listed: empty ${fmt(p0)}; 50 projects ${fmt(p50)}; ratio ${(p50.median / p0.median).toFixed(2)}`);
-const m0 = stats(startEmpty.map((r) => r.peakMiB ?? NaN));
-const m50 = stats(startFifty.map((r) => r.peakMiB ?? NaN));
-console.log(`peak memory of the page's web process at the dashboard (VmHWM):`);
-console.log(`  empty store:       ${fmt(m0, 'MiB')}`);
-console.log(`  50 projects:       ${fmt(m50, 'MiB')} (ratio of medians ${(m50.median / m0.median).toFixed(2)})`);
 
 // --- (4) the first start after an update: 50 projects in one list, with small slides ---
-const old = makeHome('bench-migrate-');
-const oldDir = join(old.appDataDir, 'Velmora');
-mkdirSync(oldDir, { recursive: true });
-const small = Array.from({ length: SLIDES }, (_, i) => ({
-  id: `s${i + 1}`, name: `page_${i + 1}.png`, dataUrl: `data:image/png;base64,${slidePng(i + 1, 320, 180).toString('base64')}`,
-}));
-const list = Array.from({ length: 50 }, (_, n) => ({ ...record(n), slides: small }));
-const listText = JSON.stringify(list);
-writeFileSync(join(oldDir, 'projects.json'), listText);
-const moved = await start(old.home);
-const files = readdirSync(join(oldDir, 'projects')).length;
-console.log(`first start after the update, 50 projects (${(listText.length / 1e6).toFixed(1)} MB) moved from one list into ${files} files: `
-  + `start to listed ${moved.startMs.toFixed(0)} ms (page navigation to listed ${moved.inPageMs.toFixed(0)} ms), ${moved.cards} cards`);
+async function benchMove() {
+  const old = makeHome('bench-migrate-');
+  const oldDir = join(old.appDataDir, 'Velmora');
+  mkdirSync(oldDir, { recursive: true });
+  const small = Array.from({ length: SLIDES }, (_, i) => ({
+    id: `s${i + 1}`, name: `page_${i + 1}.png`, dataUrl: `data:image/png;base64,${slidePng(i + 1, 320, 180).toString('base64')}`,
+  }));
+  const list = Array.from({ length: 50 }, (_, n) => ({ ...record(n), slides: small }));
+  const listText = JSON.stringify(list);
+  writeFileSync(join(oldDir, 'projects.json'), listText);
+  const moved = await start(old.home);
+  const files = readdirSync(join(oldDir, 'projects')).length;
+  console.log(`first start after the update, 50 projects (${(listText.length / 1e6).toFixed(1)} MB) moved from one list into ${files} files: `
+    + `start to listed ${moved.startMs.toFixed(0)} ms (page navigation to listed ${moved.inPageMs.toFixed(0)} ms), ${moved.cards} cards`);
 
-for (const h of [lone, twenty, empty, fifty]) rmSync(h.home.home, { recursive: true, force: true });
-rmSync(old.home, { recursive: true, force: true });
+  rmSync(old.home, { recursive: true, force: true });
+}
+
+if (parts.includes('save')) await benchSaves();
+if (parts.includes('start')) await benchStarts();
+if (parts.includes('move')) await benchMove();
