@@ -24,7 +24,7 @@ import * as arrange from './arrange/index.js';
 import * as hotspotEditor from './hotspots/index.js';
 import { computePages } from './model/model.js';
 import {
-  exportZip, onScormToggle, onAssessmentToggle, onXapiToggle, renderExportStats,
+  exportZip, onPackageForChange, renderExportStats,
 } from './export/export.js';
 import { revealExport } from './export/result.js';
 
@@ -46,7 +46,7 @@ Object.assign(window, {
   addQuizOption: hotspotEditor.addQuizOption, removeQuizOption: hotspotEditor.removeQuizOption,
   saveHotspotModal: hotspotEditor.saveHotspotModal, deleteCurrentHotspot: hotspotEditor.deleteCurrentHotspot,
   closeHotspotModal: hotspotEditor.closeHotspotModal,
-  exportZip, onScormToggle, onAssessmentToggle, onXapiToggle, revealExport,
+  exportZip, onPackageForChange, revealExport,
 });
 
 // Read access for tests and debugging.
