@@ -98,9 +98,10 @@ function isoDuration(ms) {
   return 'PT' + (h ? h + 'H' : '') + (h || m ? m + 'M' : '') + sec + 'S';
 }
 
-// ISO 8601 time of an instant in UTC, to the second (a SCORM 2004 timestamp).
+// ISO 8601 time of an instant in UTC to 1/100 s (a SCORM 2004 timestamp; the zone may
+// only follow a fraction of a second there).
 function isoTime(date) {
-  return date.toISOString().replace(/\.\d+Z$/, 'Z');
+  return date.toISOString().replace(/(\.\d\d)\d*Z$/, '$1Z');
 }
 
 // Option n is "a", "b", ... as SCORM 1.2 writes a choice; null past "z".
