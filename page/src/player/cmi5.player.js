@@ -46,9 +46,12 @@ function cmi5Launch(search) {
   const fetchUrl = get('fetch');
   const registration = get('registration');
   const activityId = get('activityId');
+  // the actor as the LMS wrote it (statements and State API requests name the learner
+  // with it), when it names one
   let actor = null;
   try {
-    actor = normaliseAgent(JSON.parse(q.get('actor')));
+    actor = JSON.parse(q.get('actor'));
+    if (!normaliseAgent(actor)) actor = null;
   } catch (e) {
     actor = null;
   }
