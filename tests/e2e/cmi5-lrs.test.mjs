@@ -8,9 +8,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { randomUUID } from 'node:crypto';
-import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { startRealLrs, LRS_AUTH } from './real-lrs.mjs';
+import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { startRealLrs, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const validateStatement = createRequire(import.meta.url)('xapi-validation').default;
@@ -21,9 +20,8 @@ const SESSION = `${CMI5}extensions/sessionid`;
 const PUBLISHER_ID = 'urn:velmora:course:proj_cmi5';
 const FETCH = 'http://lms.test/fetch';
 const RETURN = 'http://lms.test/back';
-let env;
+const suite = playerBrowser();
 let lrs;
-const servers = [];
 // the LMS's State API: documents by state id, activity, agent and registration
 const states = new Map();
 const stateKey = (q) => {
@@ -32,34 +30,18 @@ const stateKey = (q) => {
 };
 
 before(async () => {
-  env = await launch();
   lrs = await startRealLrs();
 });
 
 after(async () => {
-  for (const s of servers) await s.close();
-  await env?.close();
   await lrs?.stop();
 });
 
 const verbOf = (s) => s.verb.id.replace(VERB, '');
 const categories = (s) => ((s.context.contextActivities || {}).category || []).map((c) => c.id.replace(`${CMI5}categories/`, ''));
 
-async function until(read, done, what) {
-  let last;
-  for (let i = 0; i < 100; i++) {
-    last = await read();
-    if (done(last)) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`${what}: ${JSON.stringify(last).slice(0, 600)}`);
-}
 
-async function served(options) {
-  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, options) }, 'cmi5-');
-  servers.push(pkg);
-  return pkg;
-}
+const served = (options) => suite.serve({ 'index.html': coursePlayer(generateViewerHtml, options) }, 'cmi5-');
 
 const cmi5Course = (hotspots, assessment = true) => ({
   hotspots,
@@ -88,7 +70,7 @@ async function prepareLaunch({ mode = 'Normal', masteryScore, moveOn = 'Complete
 
 // Opens the launch URL with the LMS's fetch URL answered by the test (once with a token).
 async function openAu(pkg, run) {
-  const page = await env.context.newPage();
+  const page = await suite.env.context.newPage();
   page.errors = [];
   page.fetches = 0;
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -215,7 +197,7 @@ test('Browse mode sends no completed, passed or failed; still initialized first 
 
 test('a launch without cmi5 parameters runs the course untracked', async () => {
   const pkg = await served(cmi5Course([[quizHotspot(50, 50)], []]));
-  const page = await env.context.newPage();
+  const page = await suite.env.context.newPage();
   const requests = [];
   page.on('request', (r) => { if (!r.url().startsWith(pkg.url)) requests.push(r.url()); });
   const errors = [];

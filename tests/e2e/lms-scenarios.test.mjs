@@ -3,30 +3,17 @@
 // mode, assessment pass/fail/retake, resume, relaunch never lowering, one finish on every
 // teardown and nothing after it. Statuses are stated in SCORM 1.2 terms; under SCORM 2004
 // a verdict stands for the status, else the completion does (lms-kit RUNTIMES).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
 import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
-let env;
-const servers = [];
+const suite = playerBrowser();
 
-before(async () => {
-  env = await launch();
-});
-
-after(async () => {
-  for (const s of servers) await s.close();
-  await env?.close();
-});
-
-async function served(runtime, { hotspots, scorm }) {
+function served(runtime, { hotspots, scorm }) {
   const options = { hotspots, scorm: { ...scorm, version: RUNTIMES[runtime].version } };
-  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, options), ...lmsFiles(runtime) }, `lms-${runtime}-`);
-  servers.push(pkg);
-  return pkg;
+  return suite.serve({ 'index.html': coursePlayer(generateViewerHtml, options), ...lmsFiles(runtime) }, `lms-${runtime}-`);
 }
 
 const info = (lms) => lms.frame.textContent('#pageInfo');
@@ -113,7 +100,7 @@ for (const runtime of ['1.2', '2004']) {
   test(`SCORM ${runtime}: the scenario table`, async () => {
     for (const sc of SCENARIOS) {
       const pkg = await served(runtime, sc.course);
-      const lms = await openLaunch(env, pkg, { runtime, start: RUNTIMES[runtime].start(sc.start) });
+      const lms = await openLaunch(suite.env, pkg, { runtime, start: RUNTIMES[runtime].start(sc.start) });
       await sc.run(lms);
       await lms.leave();
       const cmi = await lms.cmi();
@@ -130,7 +117,7 @@ for (const runtime of ['1.2', '2004']) {
     const pkg = await served(runtime, { hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []], scorm: scormOn('lastpage', { assessment: true }) });
     const learner = { id: 'u-77', name: 'Doe, Jane' };
     const rt = RUNTIMES[runtime];
-    let lms = await openLaunch(env, pkg, { runtime });
+    let lms = await openLaunch(suite.env, pkg, { runtime });
     await lms.next(2);
     await lms.answer(0, 0);
     await lms.next(3);
@@ -140,7 +127,7 @@ for (const runtime of ['1.2', '2004']) {
     await assertClean(lms);
     await lms.close();
 
-    lms = await openLaunch(env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
+    lms = await openLaunch(suite.env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
     assert.equal(await info(lms), '3 / 4');
     assert.deepEqual(await lms.frame.evaluate('quizResults'), { slide2_hotspot1: true });
     await lms.answer(0, 0);
@@ -153,7 +140,7 @@ for (const runtime of ['1.2', '2004']) {
     await assertClean(lms);
     await lms.close();
 
-    lms = await openLaunch(env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
+    lms = await openLaunch(suite.env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
     assert.equal(await info(lms), '1 / 4');
     assert.deepEqual(await lms.statusWrites(), []);
     await lms.leave();
@@ -172,7 +159,7 @@ for (const runtime of ['1.2', '2004']) {
       'frame set to about:blank': () => { document.getElementById('course').src = 'about:blank'; },
     };
     for (const [name, end] of Object.entries(teardowns)) {
-      const lms = await openLaunch(env, pkg, { runtime });
+      const lms = await openLaunch(suite.env, pkg, { runtime });
       await lms.next(2);
       await lms.page.evaluate(end);
       await lms.page.waitForFunction((fin) => window.trace.some((c) => c.m === fin), rt.finish);
@@ -184,7 +171,7 @@ for (const runtime of ['1.2', '2004']) {
     }
     // back into the course with the session over: the LMS refuses a second start, and
     // the player calls nothing more
-    const lms = await openLaunch(env, pkg, { runtime });
+    const lms = await openLaunch(suite.env, pkg, { runtime });
     await lms.leave();
     const before = (await lms.trace()).length;
     await lms.page.evaluate(() => { document.getElementById('course').src = 'index.html'; });
@@ -206,7 +193,7 @@ test('SCORM 2004: cmi.scaled_passing_score from the LMS decides instead of the p
   for (const [count, right, lmsPass, status] of [[2, 1, '0.5', 'passed'], [5, 4, '0.9', 'failed'], [2, 1, null, 'failed']]) {
     const pkg = await served('2004', { hotspots: [quizzes(count)], scorm: scormOn('lastpage', { assessment: true }) });
     const start = lmsPass ? { 'cmi.scaled_passing_score': lmsPass } : null;
-    const lms = await openLaunch(env, pkg, { runtime: '2004', start });
+    const lms = await openLaunch(suite.env, pkg, { runtime: '2004', start });
     for (let i = 0; i < count; i++) await lms.answer(i, i < right ? 0 : 1);
     await lms.leave();
     const cmi = await lms.cmi();
@@ -222,7 +209,7 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
   const pkg = await served('2004', {
     hotspots: [[quizHotspot(20, 20, { answerType: 'multiple', correct: [true, false, true] })], [], [], []], scorm: scormOn('allpages'),
   });
-  const lms = await openLaunch(env, pkg, { runtime: '2004' });
+  const lms = await openLaunch(suite.env, pkg, { runtime: '2004' });
   await lms.frame.click('.beacon');
   await lms.frame.click('.quiz-check-label >> nth=0');
   await lms.frame.click('.quiz-check-label >> nth=2');
