@@ -181,6 +181,14 @@ export async function openLaunch(env, pkg, { start = null, query = '', runtime =
   return lms;
 }
 
+// Every way an LMS ends a session from its own page (run in the harness page).
+export const TEARDOWNS = {
+  'frame removed': () => document.getElementById('course').remove(),
+  'container replaced': () => { document.getElementById('holder').innerHTML = '<p>next activity</p>'; },
+  'frame navigated away': () => { document.getElementById('course').src = 'lms.html?other'; },
+  'frame set to about:blank': () => { document.getElementById('course').src = 'about:blank'; },
+};
+
 // No call reported an error, exactly one finish (LMSFinish, Terminate) and nothing after
 // it, no script error. SCORM 2004 answers a read of an element the LMS never set with
 // 403 ("not initialized"): that is how a SCO learns it is not set, not a failed call.

@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES } from './lms-kit.mjs';
+import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES, TEARDOWNS } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const suite = playerBrowser();
@@ -152,13 +152,7 @@ for (const runtime of ['1.2', '2004']) {
   test(`SCORM ${runtime}: one finish, last, however the session ends; nothing after it`, async () => {
     const pkg = await served(runtime, { hotspots: [[], [quizHotspot(40, 40)], []], scorm: scormOn('lastpage') });
     const rt = RUNTIMES[runtime];
-    const teardowns = {
-      'frame removed': () => document.getElementById('course').remove(),
-      'container replaced': () => { document.getElementById('holder').innerHTML = '<p>next activity</p>'; },
-      'frame navigated away': () => { document.getElementById('course').src = 'lms.html?other'; },
-      'frame set to about:blank': () => { document.getElementById('course').src = 'about:blank'; },
-    };
-    for (const [name, end] of Object.entries(teardowns)) {
+    for (const [name, end] of Object.entries(TEARDOWNS)) {
       const lms = await openLaunch(suite.env, pkg, { runtime });
       await lms.next(2);
       await lms.page.evaluate(end);
