@@ -32,7 +32,7 @@ import {
   closeHotspotModal, renderHotspotSlideSelect, openHotspotModal, removeQuizOption, addQuizOption, deleteHotspot,
 } from './hotspots/index.js';
 import {
-  exportZip, onScormToggle, onAssessmentToggle, onXapiToggle, renderExportStats,
+  exportZip, onPackageForChange, renderExportStats,
 } from './export/export.js';
 import { revealExport } from './export/result.js';
 
@@ -59,7 +59,7 @@ export function registerPageActions() {
     deleteCurrentHotspot: () => deleteCurrentHotspot(),
     closeHotspotModal: () => closeHotspotModal(),
     exportZip: () => exportZip(),
-    onScormToggle, onAssessmentToggle, onXapiToggle,
+    onPackageForChange,
     revealExport: () => revealExport(),
   });
 

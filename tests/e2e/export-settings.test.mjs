@@ -4,8 +4,11 @@
 // where the download landed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openBuilder } from './browser.mjs';
+import { join } from 'node:path';
+import { launch, openBuilder, tempDir } from './browser.mjs';
 import { project, storageWith, stored } from './store-fixtures.mjs';
+import { readArchive } from './package-kit.mjs';
+import { validateScormManifest, validateCmi5 } from '../page/scorm-schema.mjs';
 
 let env;
 
@@ -29,7 +32,7 @@ async function saveExit(page) {
 const step5 = (page) => page.evaluate(() => {
   const $ = (id) => document.getElementById(id);
   return {
-    scorm: $('scormToggle').checked,
+    packageFor: $('packageFor').value,
     panel: $('scormOptions').style.display,
     mode: document.querySelector('input[name="scormCompletion"]:checked').value,
     assessment: $('scormAssessment').checked,
@@ -42,8 +45,9 @@ const step5 = (page) => page.evaluate(() => {
   };
 });
 
+// a project saved before any export setting: a web course
 const DEFAULTS = {
-  scorm: false, panel: 'none', mode: 'lastpage', assessment: false, pass: '80', resume: true,
+  packageFor: 'web', panel: 'none', mode: 'lastpage', assessment: false, pass: '80', resume: true,
   xapi: false, endpoint: '', activityId: '', auth: '',
 };
 
@@ -62,7 +66,7 @@ test('settings round trip with the project; the key stays out; old records open 
   assert.deepEqual(await step5(page), DEFAULTS);
   assert.equal(await page.getAttribute('#xapiActivityId', 'placeholder'), 'urn:velmora:course:proj_1');
 
-  await page.check('#scormToggle');
+  await page.selectOption('#packageFor', 'scorm2004');
   await page.check('input[name="scormCompletion"][value="open"]');
   await page.check('#scormAssessment');
   await page.fill('#scormPassPercent', '65');
@@ -76,6 +80,7 @@ test('settings round trip with the project; the key stays out; old records open 
 
   const rec = (await stored(page)).find((p) => p.id === 'proj_1');
   assert.deepEqual(rec.exportSettings, {
+    packageFor: 'scorm2004',
     scorm: { enabled: true, completion: 'open', assessment: true, passPercent: 65, resume: false },
     xapi: { enabled: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older' },
     singleFile: false,
@@ -94,14 +99,14 @@ test('settings round trip with the project; the key stays out; old records open 
   await openCard(page, 0);
   await page.click('.step-tab[data-step="5"]');
   assert.deepEqual(await step5(page), {
-    scorm: true, panel: 'block', mode: 'open', assessment: true, pass: '65', resume: false,
+    packageFor: 'scorm2004', panel: '', mode: 'open', assessment: true, pass: '65', resume: false,
     xapi: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older', auth: '',
   });
-  // a new project starts from the defaults again
+  // a new project starts as a SCORM 1.2 package
   await backUnchanged(page);
   await page.click('.new-project-btn');
   await page.click('.step-tab[data-step="5"]');
-  assert.deepEqual(await step5(page), DEFAULTS);
+  assert.deepEqual(await step5(page), { ...DEFAULTS, packageFor: 'scorm12', panel: '' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -168,6 +173,56 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
   assert.equal(await page.textContent('#exportChecklist h3'), 'Cours web autonome prêt');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// Which parts of step 5 show for each choice, and what its export holds.
+const shown = (page) => page.evaluate(() => Object.fromEntries(
+  ['scormOptions', 'scormAssessment', 'scormResume', 'xapiToggle', 'xapiActivityId']
+    .map((id) => [id, document.getElementById(id).offsetParent !== null])));
+
+test('the package choice: the options that apply, and each package with its own descriptor', async () => {
+  const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_pk', title: 'Packs', slideCount: 2 })) });
+  await openCard(page, 0);
+  await page.click('.step-tab[data-step="5"]');
+  const cases = {
+    scorm12: { descriptor: 'imsmanifest.xml', options: { scormOptions: true, scormAssessment: true, scormResume: true, xapiToggle: true, xapiActivityId: false }, lms: /Moodle, Canvas/ },
+    scorm2004: { descriptor: 'imsmanifest.xml', options: { scormOptions: true, scormAssessment: true, scormResume: true, xapiToggle: true, xapiActivityId: false }, lms: /SCORM 2004, for example/ },
+    cmi5: { descriptor: 'cmi5.xml', options: { scormOptions: true, scormAssessment: true, scormResume: false, xapiToggle: false, xapiActivityId: true }, lms: /take cmi5, for example SCORM Cloud/ },
+    web: { descriptor: null, options: { scormOptions: false, scormAssessment: false, scormResume: false, xapiToggle: true, xapiActivityId: false }, lms: /stand-alone web course/ },
+  };
+  for (const [packageFor, want] of Object.entries(cases)) {
+    await page.selectOption('#packageFor', packageFor);
+    await page.check('#scormAssessment', { force: true });
+    assert.deepEqual(await shown(page), want.options, packageFor);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+    const path = join(tempDir('packs-'), download.suggestedFilename());
+    await download.saveAs(path);
+    await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+    const zip = await readArchive(path);
+    const descriptors = zip.names.filter((n) => n === 'imsmanifest.xml' || n === 'cmi5.xml');
+    assert.deepEqual(descriptors, want.descriptor ? [want.descriptor] : [], packageFor);
+    assert.match(await page.textContent('#exportChecklist'), want.lms, packageFor);
+    const html = zip.entries['index.html'].toString('utf8');
+    const xml = want.descriptor && zip.entries[want.descriptor].toString('utf8');
+    if (packageFor === 'scorm2004') {
+      assert.ok(validateScormManifest(xml, 'scorm2004').valid);
+      assert.match(xml, /<imsss:minNormalizedMeasure>0\.8<\/imsss:minNormalizedMeasure>/);
+      assert.match(html, /const scorm = \{"enabled":true,[^;]*"version":"2004"\}/);
+    } else if (packageFor === 'scorm12') {
+      assert.ok(validateScormManifest(xml).valid);
+      assert.doesNotMatch(html, /"version":"2004"/);
+    } else if (packageFor === 'cmi5') {
+      assert.ok(validateCmi5(xml).valid, validateCmi5(xml).output);
+      assert.match(xml, /<au id="urn:velmora:course:proj_pk" moveOn="CompletedOrPassed" masteryScore="0.8" launchMethod="AnyWindow">/);
+      assert.match(html, /const xapi = \{"enabled":true,"cmi5":true,"activityId":"urn:velmora:course:proj_pk"\}/);
+    }
+  }
+  // the choice in another language
+  await page.evaluate(() => window.velmora.setLanguage('de'));
+  assert.equal(await page.textContent('#packageFor option[value="web"]'), 'Nur Web');
+  assert.match(await page.textContent('#packageNote'), /eigenständiger Webkurs/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

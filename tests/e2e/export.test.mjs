@@ -143,8 +143,12 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   assert.deepEqual(stats, ['Slides=4', 'Pages=4', 'Hotspots=4', 'Transcribed=2']);
 
   // panels follow their switches
+  // the options follow the package choice: SCORM 1.2 for a new course
+  assert.equal(await page.inputValue('#packageFor'), 'scorm12');
+  assert.equal(await page.isVisible('#scormOptions'), true);
+  await page.selectOption('#packageFor', 'web');
   assert.equal(await page.isVisible('#scormOptions'), false);
-  await page.check('#scormToggle');
+  await page.selectOption('#packageFor', 'scorm12');
   assert.equal(await page.isVisible('#scormOptions'), true);
   await page.check('input[name="scormCompletion"][value="allpages"]');
   await page.check('#scormAssessment');
@@ -280,13 +284,13 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   await page.click('.step-tab[data-step="5"]');
   // the settings came back with the project; the key was never stored
   assert.deepEqual(await page.evaluate(() => ({
-    scorm: document.getElementById('scormToggle').checked,
+    packageFor: document.getElementById('packageFor').value,
     mode: document.querySelector('input[name="scormCompletion"]:checked').value,
     assessment: document.getElementById('scormAssessment').checked,
     pass: document.getElementById('scormPassPercent').value,
     xapi: document.getElementById('xapiToggle').checked,
     endpoint: document.getElementById('xapiEndpoint').value,
-  })), { scorm: true, mode: 'allpages', assessment: true, pass: '75', xapi: true, endpoint: 'https://lrs.example.com/xapi' });
+  })), { packageFor: 'scorm12', mode: 'allpages', assessment: true, pass: '75', xapi: true, endpoint: 'https://lrs.example.com/xapi' });
   assert.doesNotMatch(JSON.stringify(await stored(page)), /dTpw/);
   const { path } = await exportAndSave();
   const zip = await readArchive(path);

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds } from './lms-kit.mjs';
+import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds, TEARDOWNS } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 let env;
@@ -163,14 +163,6 @@ test('500 pages and 100 quizzes: the resume record stays within 4096 characters 
   assert.equal(Object.values(results).filter((r) => r === false).length, 34);
   await lms.close();
 });
-
-// Every way an LMS or a learner ends a session: LMSFinish once, with the time first.
-const TEARDOWNS = {
-  'frame removed': () => document.getElementById('course').remove(),
-  'container replaced': () => { document.getElementById('holder').innerHTML = '<p>next activity</p>'; },
-  'frame navigated away': () => { document.getElementById('course').src = 'lms.html?other'; },
-  'frame set to about:blank': () => { document.getElementById('course').src = 'about:blank'; },
-};
 
 test('LMSFinish runs exactly once, last, however the session ends', async () => {
   const pkg = await servedCourse({ hotspots: [[], [quizHotspot(40, 40)]], scorm: scormOn('lastpage') });

@@ -1,6 +1,7 @@
 // A real LRS for the xAPI tests: the npm package xapi-statements run offline (in-memory
 // models, local file storage), bound to 127.0.0.1 on a free port, started and stopped by
 // the test.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { writeFileSync, mkdirSync } from 'node:fs';
@@ -85,4 +86,15 @@ export async function startRealLrs() {
       await gone;
     },
   };
+}
+
+// Reads until `done` holds (statements reach the LRS after the page's requests end).
+export async function until(read, done, what) {
+  let last;
+  for (let i = 0; i < 100; i++) {
+    last = await read();
+    if (done(last)) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`${what}: ${JSON.stringify(last).slice(0, 600)}`);
 }

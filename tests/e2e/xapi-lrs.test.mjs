@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
 import { LMS_HTML, openLaunch, scormOn } from './lms-kit.mjs';
-import { startRealLrs, LRS_AUTH } from './real-lrs.mjs';
+import { startRealLrs, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const validateStatement = createRequire(import.meta.url)('xapi-validation').default;
@@ -39,15 +39,6 @@ async function served(options, extra = {}) {
 const verbOf = (s) => s.verb.id.slice(VERB.length);
 const byAgent = (agent, query = {}) => lrs.statements({ agent: JSON.stringify(agent), ...query });
 
-async function until(read, done, what) {
-  let last;
-  for (let i = 0; i < 100; i++) {
-    last = await read();
-    if (done(last)) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`${what}: ${JSON.stringify(last).slice(0, 400)}`);
-}
 
 async function openPlayer(pkg, query) {
   const page = await env.context.newPage();

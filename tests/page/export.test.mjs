@@ -156,7 +156,7 @@ test('missing videos: mp4 names without a file, whatever the type, in map order,
 });
 
 test('upload checklist: the case, its texts and escaped names', () => {
-  const t = (k) => ({ readyUpload: 'Ready to upload!', allVideosIncluded: 'video(s) are included in the ZIP. Upload directly to your LMS.', noLocalVideos: 'No local videos referenced. Upload the ZIP to your LMS.' })[k];
+  const t = (k) => ({ readyUpload: 'Ready to upload!', allVideosIncluded: 'video(s) are included in the ZIP. Upload directly to your LMS.', noLocalVideos: 'No local videos referenced. Upload the ZIP to your LMS.' })[k] ?? `[${k}]`;
   assert.equal(checklistCase(['a.mp4'], 3), 'missing');
   assert.equal(checklistCase([], 3), 'videos');
   assert.equal(checklistCase([], 0), 'none');
@@ -164,13 +164,17 @@ test('upload checklist: the case, its texts and escaped names', () => {
   assert.match(missing, /^<h3>Before uploading to your LMS:<\/h3><ol><li>Unzip the package<\/li>/);
   assert.match(missing, /<li>Add the missing MP4 files to the <strong>videos\/<\/strong> folder:<br>/);
   assert.match(missing, />&lt;b&gt;x&lt;\/b&gt;\.mp4, a&amp;b\.mp4</);
-  assert.match(missing, /<li>Re-zip and upload to your LMS<\/li><\/ol>$/);
-  assert.equal(checklistHtml([], 2, t), '<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>');
-  assert.equal(checklistHtml([], 0, t), '<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>');
-  // SCORM off: a web course, never "upload to your LMS"
+  assert.match(missing, /<li>Re-zip and upload to your LMS<\/li><\/ol><p class="checklist-lms">\[packageNote_scorm12\]<\/p>$/);
+  // every LMS package names the LMSs that take it
+  const takes = (p) => `<p class="checklist-lms">[packageNote_${p}]</p>`;
+  assert.equal(checklistHtml([], 2, t), `<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>${takes('scorm12')}`);
+  for (const p of ['scorm12', 'scorm2004', 'cmi5']) {
+    assert.equal(checklistHtml([], 0, t, p), `<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>${takes(p)}`);
+  }
+  // a web course, never "upload to your LMS"
   const web = (k) => `[${k}]`;
   for (const [m, added] of [[[], 0], [[], 2], [['<b>x</b>.mp4'], 0]]) {
-    const html = checklistHtml(m, added, web, false);
+    const html = checklistHtml(m, added, web, 'web');
     assert.match(html, /^<h3>\[webCourseReady\]<\/h3><p>\[webOnlyPackage\]<\/p>/);
     assert.doesNotMatch(html, /LMS|readyUpload/);
     if (m.length) assert.match(html, /&lt;b&gt;x&lt;\/b&gt;\.mp4/);

@@ -59,6 +59,17 @@ test('session time and interaction time in the SCORM 1.2 formats', () => {
   assert.equal(l.cmiTime(new Date(2024, 0, 1, 7, 5, 9)), '07:05:09');
 });
 
+test('session time and timestamps in the SCORM 2004 (ISO 8601) forms; 64000 characters of suspend data', () => {
+  for (const [ms, text] of [[0, 'PT0S'], [1234, 'PT1.23S'], [61005, 'PT1M1.01S'], [3600000 * 25 + 59990, 'PT25H0M59.99S'], [-5, 'PT0S'], [NaN, 'PT0S']]) {
+    assert.equal(l.isoDuration(ms), text, String(ms));
+  }
+  assert.equal(l.isoTime(new Date(Date.UTC(2024, 0, 1, 7, 5, 9, 456))), '2024-01-01T07:05:09.45Z');
+  // 30000 pages do not fit SCORM 1.2's 4096 characters with their visited set, but SCORM 2004's 64000
+  const visited = Object.fromEntries(Array.from({ length: 30000 }, (_, i) => [i, true]));
+  assert.equal(l.encodeSuspend(visited, 30000, []).split('|')[2], '');
+  assert.equal(l.encodeSuspend(visited, 30000, [], 64000).split('|')[2].length, 5000);
+});
+
 test('quiz keys differ per slide and hotspot; choices are letters', () => {
   const keys = new Set();
   for (let s = 0; s < 4; s++) for (let h = 0; h < 3; h++) keys.add(l.quizKey(s, h));

@@ -109,17 +109,20 @@ test('export settings: stored without the xAPI key; old or damaged records get t
     singleFile: true,
   };
   const rec = buildProjectRecord({ ...course(), exportSettings: chosen });
-  assert.deepEqual(Object.keys(rec.exportSettings), ['scorm', 'xapi', 'singleFile']);
+  assert.deepEqual(Object.keys(rec.exportSettings), ['packageFor', 'scorm', 'xapi', 'singleFile']);
+  assert.equal(rec.exportSettings.packageFor, 'scorm12', 'saved before the package choice, with SCORM on');
   assert.deepEqual(rec.exportSettings.xapi, { enabled: true, endpoint: 'https://lrs.example/xapi', activityId: 'urn:x:1' });
   assert.equal(rec.exportSettings.scorm.completion, 'allpages');
   assert.doesNotMatch(JSON.stringify(rec), /c2VjcmV0|auth/);
 
   const defaults = {
+    packageFor: 'web',
     scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
     xapi: { enabled: false, endpoint: '', activityId: '' },
     singleFile: false,
   };
-  assert.deepEqual(defaultExportSettings(), defaults);
+  // a new course is a SCORM 1.2 package; a record from before any export setting a web course
+  assert.deepEqual(defaultExportSettings(), { ...defaults, packageFor: 'scorm12', scorm: { ...defaults.scorm, enabled: true } });
   for (const old of [undefined, null, 'x', [], {}, { scorm: 5, xapi: null }]) {
     assert.deepEqual(normaliseExportSettings(old), defaults, JSON.stringify(old));
   }
@@ -130,6 +133,19 @@ test('export settings: stored without the xAPI key; old or damaged records get t
   });
   assert.deepEqual(mixed.scorm, { enabled: false, completion: 'lastpage', assessment: true, passPercent: 80, resume: false });
   assert.deepEqual(mixed.xapi, { enabled: true, endpoint: '', activityId: 'urn:y' });
+  // the package choice: kept when known, else from the SCORM switch; the switch follows it
+  const cases = [
+    [{ packageFor: 'scorm2004', scorm: { enabled: false } }, 'scorm2004', true],
+    [{ packageFor: 'cmi5', scorm: { enabled: true } }, 'cmi5', false],
+    [{ packageFor: 'web', scorm: { enabled: true } }, 'web', false],
+    [{ packageFor: 'scorm12' }, 'scorm12', true],
+    [{ packageFor: 'aicc', scorm: { enabled: true } }, 'scorm12', true],
+    [{ packageFor: 'SCORM2004', scorm: { enabled: false } }, 'web', false],
+  ];
+  for (const [raw, packageFor, enabled] of cases) {
+    const s = normaliseExportSettings(raw);
+    assert.deepEqual([s.packageFor, s.scorm.enabled], [packageFor, enabled], JSON.stringify(raw));
+  }
   assert.equal(derivedActivityId('proj_17'), 'urn:velmora:course:proj_17');
   assert.equal(derivedActivityId('proj_17'), derivedActivityId('proj_17'));
 });

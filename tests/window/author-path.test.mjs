@@ -55,7 +55,8 @@ setInterval(() => {
       rows: all('#slideOrderList .slide-order-item').map((el) => centre(el.querySelector('.order-label'))),
       slideButtons: all('#hotspotSlideSelect .hotspot-slide-btn').map(centre),
       hotspotImg: pos('#hotspotImg'), modalLabel: pos('#modalLabel'), modalSave: pos('#hotspotModal .btn-primary'),
-      inlineNext: pos('#inlineNext'), exportBtn: pos('#exportBtn'),
+      // step 5 is taller than the window with the package options shown: scrolled to, as a user would
+      inlineNext: pos('#inlineNext'), exportBtn: (s.currentStep === 5 && q('#exportBtn').scrollIntoView({ block: 'nearest' }), pos('#exportBtn')),
     },
   });
 }, 250);

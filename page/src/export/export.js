@@ -9,15 +9,18 @@ import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
 import { subtitleOf } from '../model/course.js';
 import {
-  courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos, exportStats,
+  courseManifest, imageMap, indexedTranscripts, packageOptions, missingVideos, exportStats,
 } from './records.js';
 import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
 } from './texts.js';
-import { generateScormManifest, manifestIdentifier } from './scorm-manifest.js';
+import { manifestIdentifier } from './scorm-manifest.js';
+import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
-import { readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId } from './settings.js';
+import {
+  readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId, showPackageOptions,
+} from './settings.js';
 import { newProjectId } from '../store/record.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
@@ -39,20 +42,9 @@ export function registerExportStep() {
   registerExportResult();
 }
 
-function showWhileChecked(checkboxId, panelId) {
-  $(panelId).style.display = $(checkboxId).checked ? 'block' : 'none';
-}
-
-export function onScormToggle() {
-  showWhileChecked('scormToggle', 'scormOptions');
-}
-
-export function onAssessmentToggle() {
-  showWhileChecked('scormAssessment', 'assessmentOptions');
-}
-
-export function onXapiToggle() {
-  showWhileChecked('xapiToggle', 'xapiOptions');
+// The package choice, the assessment and the LRS switch each show what applies to them.
+export function onPackageForChange() {
+  showPackageOptions();
 }
 
 // The option records for the player, from step 5. The course gets its project id now
@@ -60,17 +52,10 @@ export function onXapiToggle() {
 // through later saves and exports.
 function readOptions() {
   if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-  const settings = readExportSettings();
-  const { scorm: sc, xapi: xa } = settings;
-  return {
-    scorm: scormOptions({
-      enabled: sc.enabled, completion: sc.completion, assessment: sc.assessment, passText: $('scormPassPercent').value, resume: sc.resume,
-    }),
-    xapi: xapiOptions({
-      enabled: xa.enabled, endpoint: xa.endpoint, auth: $('xapiAuth').value,
-      activityId: xa.activityId || derivedActivityId(state.currentProjectId),
-    }),
-  };
+  const { packageFor, scorm: sc, xapi: xa } = readExportSettings();
+  const activityId = xa.activityId || derivedActivityId(state.currentProjectId);
+  const rules = { completion: sc.completion, assessment: sc.assessment, passText: $('scormPassPercent').value, resume: sc.resume };
+  return { packageFor, activityId, ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }) };
 }
 
 // The bytes that a slide's data URL encodes. Base64 content is decoded here: fetching
@@ -106,9 +91,9 @@ function offerDownload(blob, name) {
   URL.revokeObjectURL(url);
 }
 
-function showChecklist(missing, addedCount, scormEnabled) {
+function showChecklist(missing, addedCount, packageFor) {
   const box = $('exportChecklist');
-  box.innerHTML = checklistHtml(missing, addedCount, t, scormEnabled);
+  box.innerHTML = checklistHtml(missing, addedCount, t, packageFor);
   box.style.display = 'block';
   box.classList.remove('shown');
   void box.offsetWidth;
@@ -141,7 +126,8 @@ async function buildPackage() {
   const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
-  const { scorm, xapi } = readOptions();
+  const { scorm, xapi, packageFor, activityId } = readOptions();
+  const descriptor = descriptorName(packageFor);
 
   if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
   const zip = new window.JSZip();
@@ -150,7 +136,7 @@ async function buildPackage() {
   zip.file('index.html', '');
   zip.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
-  if (scorm.enabled) zip.file('imsmanifest.xml', '');
+  if (descriptor) zip.file(descriptor, '');
   const sizes = {};
   (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
   // The player goes to JSZip as UTF-8 bytes written from the generator's pieces (JSZip's
@@ -165,16 +151,15 @@ async function buildPackage() {
   }
   const missing = missingVideos(hotspots, added);
   videoDir.file('README.txt', readmeText(missing, added.size));
-  if (scorm.enabled) {
-    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== 'imsmanifest.xml');
-    zip.file('imsmanifest.xml', generateScormManifest(title, {
-      identifier: manifestIdentifier(state.currentProjectId),
-      masteryScore: scorm.assessment ? scorm.passPercent : null,
-      files,
+  if (descriptor) {
+    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== descriptor);
+    zip.file(descriptor, descriptorText(packageFor, {
+      title, subtitle, identifier: manifestIdentifier(state.currentProjectId), activityId,
+      assessment: scorm.assessment, passPercent: scorm.passPercent, files,
     }));
   }
   const blob = await zip.generateAsync({ type: 'blob' });
-  return { blob, name: downloadName(title), missing, addedCount: added.size, scormEnabled: scorm.enabled };
+  return { blob, name: downloadName(title), missing, addedCount: added.size, packageFor };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
@@ -201,7 +186,7 @@ export async function exportZip() {
   btn.disabled = false;
   btn.textContent = t('exportZip');
   if (result) {
-    showChecklist(result.missing, result.addedCount, result.scormEnabled);
+    showChecklist(result.missing, result.addedCount, result.packageFor);
     showExportResult(result.name);
   }
 }

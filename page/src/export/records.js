@@ -101,6 +101,24 @@ export function xapiOptions({ enabled, endpoint, auth, activityId }) {
   };
 }
 
+// The player's option records for a package choice. SCORM 1.2 and 2004 report to the
+// LMS's SCORM interface (with an LRS of the author's own beside it when switched on);
+// cmi5 reports to the LRS the launch names, with the completion rules of the course; a
+// web course reports only to the author's LRS, when switched on.
+export function packageOptions(packageFor, rules, lrs) {
+  if (packageFor === 'cmi5') {
+    const passPercent = parsePassPercent(rules.passText);
+    return {
+      scorm: { enabled: false, completion: rules.completion, assessment: !!rules.assessment, passPercent },
+      xapi: { enabled: true, cmi5: true, activityId: String(lrs.activityId ?? '').trim() },
+    };
+  }
+  const scormOn = packageFor === 'scorm12' || packageFor === 'scorm2004';
+  const scorm = scormOptions({ ...rules, enabled: scormOn });
+  if (packageFor === 'scorm2004') scorm.version = '2004';
+  return { scorm, xapi: xapiOptions(lrs) };
+}
+
 // MP4 names that hotspots refer to (whatever their current type) without a chosen file,
 // slide by slide in the hotspot map's order; duplicates kept.
 export function missingVideos(hotspots, addedNames) {

@@ -2,13 +2,20 @@
 // them (`exportSettings`). The xAPI auth key is a secret and never part of them: it stays
 // in its field for the page's session only.
 import { $ } from '../dom.js';
+import { t } from '../i18n/i18n.js';
 import { parsePassPercent } from './records.js';
 
 const MODES = ['lastpage', 'allpages', 'open'];
+// What the package is for: an LMS over SCORM 1.2, SCORM 2004 4th Edition or cmi5, or a
+// plain web course.
+export const PACKAGE_FORMATS = ['scorm12', 'scorm2004', 'cmi5', 'web'];
+export const isScormPackage = (packageFor) => packageFor === 'scorm12' || packageFor === 'scorm2004';
 
+// A new course: SCORM 1.2, the package every LMS takes.
 export function defaultExportSettings() {
   return {
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
+    packageFor: 'scorm12',
+    scorm: { enabled: true, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
     xapi: { enabled: false, endpoint: '', activityId: '' },
     singleFile: false,
   };
@@ -24,15 +31,19 @@ const bool = (v, fallback) => (typeof v === 'boolean' ? v : fallback);
 const text = (v) => (typeof v === 'string' ? v.trim() : '');
 
 // Stored settings with every member checked; anything missing or of the wrong kind takes
-// its default (records saved before these settings existed get all defaults).
+// its default. Records saved before the package choice existed are a SCORM 1.2 package
+// when their SCORM switch was on and a web course otherwise (records saved before any
+// export setting existed had it off). `scorm.enabled` follows the choice.
 export function normaliseExportSettings(raw) {
   const d = defaultExportSettings();
   const r = raw && typeof raw === 'object' ? raw : {};
   const s = r.scorm && typeof r.scorm === 'object' ? r.scorm : {};
   const x = r.xapi && typeof r.xapi === 'object' ? r.xapi : {};
+  const packageFor = PACKAGE_FORMATS.includes(r.packageFor) ? r.packageFor : (s.enabled === true ? 'scorm12' : 'web');
   return {
+    packageFor,
     scorm: {
-      enabled: bool(s.enabled, d.scorm.enabled),
+      enabled: isScormPackage(packageFor),
       completion: MODES.includes(s.completion) ? s.completion : d.scorm.completion,
       assessment: bool(s.assessment, d.scorm.assessment),
       passPercent: Number.isInteger(s.passPercent) && s.passPercent !== 0 ? s.passPercent : d.scorm.passPercent,
@@ -46,8 +57,8 @@ export function normaliseExportSettings(raw) {
 export function readExportSettings() {
   const checked = document.querySelector('input[name="scormCompletion"]:checked');
   return normaliseExportSettings({
+    packageFor: $('packageFor').value,
     scorm: {
-      enabled: $('scormToggle').checked,
       completion: checked ? checked.value : 'lastpage',
       assessment: $('scormAssessment').checked,
       passPercent: parsePassPercent($('scormPassPercent').value),
@@ -58,13 +69,28 @@ export function readExportSettings() {
   });
 }
 
-const showWhile = (checked, panelId) => { $(panelId).style.display = checked ? 'block' : 'none'; };
+// The parts of step 5 that apply to the chosen package: each carries the choices it
+// applies to in `data-for` ("xapi" stands for an LRS of the author's own, which takes the
+// completion mode and the activity id).
+export function showPackageOptions() {
+  const packageFor = $('packageFor').value;
+  const on = new Set([packageFor]);
+  if (packageFor !== 'cmi5' && $('xapiToggle').checked) on.add('xapi');
+  for (const el of document.querySelectorAll('#step5 [data-for]')) {
+    el.style.display = el.dataset.for.split(' ').some((k) => on.has(k)) ? '' : 'none';
+  }
+  $('xapiOptions').style.display = $('xapiToggle').checked ? 'block' : 'none';
+  $('assessmentOptions').style.display = $('scormAssessment').checked ? 'block' : 'none';
+  const note = $('packageNote');
+  note.dataset.i18n = `packageNote_${packageFor}`;
+  note.textContent = t(note.dataset.i18n);
+}
 
 // Puts settings into step 5's controls. The activity id field shows the derived id as
 // its placeholder; left empty, the export uses that.
 export function applyExportSettings(settings, projectId) {
   const s = normaliseExportSettings(settings);
-  $('scormToggle').checked = s.scorm.enabled;
+  $('packageFor').value = s.packageFor;
   for (const radio of document.querySelectorAll('input[name="scormCompletion"]')) {
     radio.checked = radio.value === s.scorm.completion;
   }
@@ -76,8 +102,6 @@ export function applyExportSettings(settings, projectId) {
   $('xapiActivityId').value = s.xapi.activityId;
   $('xapiActivityId').placeholder = derivedActivityId(projectId);
   $('singleFileToggle').checked = s.singleFile;
-  showWhile(s.scorm.enabled, 'scormOptions');
-  showWhile(s.scorm.assessment, 'assessmentOptions');
-  showWhile(s.xapi.enabled, 'xapiOptions');
+  showPackageOptions();
   return s;
 }

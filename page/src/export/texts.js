@@ -51,26 +51,28 @@ export function checklistCase(missing, addedCount) {
 
 const missingList = (missing) => `<span class="checklist-missing">${escHtml(missing.join(', '))}</span>`;
 
-// With SCORM off the package is a web course for any web server, not for an LMS: the
-// checklist says so instead of asking for an upload.
-export function checklistHtml(missing, addedCount, t, scormEnabled = true) {
-  if (!scormEnabled) {
+// A web course is for any web server, not for an LMS: the checklist says so instead of
+// asking for an upload. An LMS package's checklist names the LMSs that take it.
+export function checklistHtml(missing, addedCount, t, packageFor = 'scorm12') {
+  if (packageFor === 'web' || packageFor === false) {
     let html = `<h3>${escHtml(t('webCourseReady'))}</h3><p>${escHtml(t('webOnlyPackage'))}</p>`;
     if (missing.length > 0) {
       html += `<p>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>${missingList(missing)}</p>`;
     }
     return html;
   }
+  const which = packageFor === 'scorm2004' || packageFor === 'cmi5' ? packageFor : 'scorm12';
+  const takes = `<p class="checklist-lms">${escHtml(t(`packageNote_${which}`))}</p>`;
   switch (checklistCase(missing, addedCount)) {
     case 'missing':
       return '<h3>Before uploading to your LMS:</h3><ol>'
         + '<li>Unzip the package</li>'
         + '<li>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>'
         + `${missingList(missing)}</li>`
-        + '<li>Re-zip and upload to your LMS</li></ol>';
+        + `<li>Re-zip and upload to your LMS</li></ol>${takes}`;
     case 'videos':
-      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>`;
+      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>${takes}`;
     default:
-      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${escHtml(t('noLocalVideos'))}</p>`;
+      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${escHtml(t('noLocalVideos'))}</p>${takes}`;
   }
 }

@@ -81,6 +81,8 @@ export function makeViewerGenerator({ script, styles }) {
         + '<span class="page-info" id="pageInfo"></span>'
         + `<button type="button" class="nav-btn tr-btn" id="transcriptBtn" aria-label="Transcript" title="Transcript" hidden>${ICONS.transcript}</button>`
         + `<button type="button" class="fs-btn" id="fsBtn" aria-label="Full screen" title="Full screen">${ICONS.fullscreen}</button>`
+        // shown by a cmi5 launch that names a page to return to
+        + '<button type="button" class="nav-btn exit-btn" id="exitBtn" hidden>Exit</button>'
         + '</nav>',
       '<div class="sr-only" id="announcer" aria-live="polite" aria-atomic="true"></div>',
       '<div class="lightbox" id="lightbox" role="dialog" aria-modal="true" aria-label="Dialog">'

@@ -1,9 +1,9 @@
 // Learner-record helpers of the Course player without any page access: the resume
-// record kept in cmi.core.suspend_data, SCORM 1.2 time formats, quiz responses, and the
+// record kept in suspend data, SCORM 1.2 and 2004 time formats, quiz responses, and the
 // xAPI launch parameters, actor and statements address. The generator writes them in
 // front of the tracking code.
 
-// The LMS keeps at most this many characters of suspend data.
+// A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
 const SUSPEND_LIMIT = 4096;
 const SUSPEND_VERSION = 'v1';
 const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -33,13 +33,13 @@ function unpackBits(text, count) {
 // character per quiz in course order: "1" right, "0" wrong, "-" not answered (trailing
 // ones left out). The page and quiz counts tell a record of another course apart. When
 // the visited pages would not fit, they are left out (the page and answers still do).
-function encodeSuspend(visited, pageCount, answers) {
+function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT) {
   const flags = [];
   for (let i = 0; i < pageCount; i++) flags.push(!!visited[i]);
   const marks = answers.map((a) => (a === true ? '1' : a === false ? '0' : '-')).join('').replace(/-+$/, '');
   const text = [SUSPEND_VERSION, pageCount, packBits(flags), answers.length, marks].join('|');
-  if (text.length <= SUSPEND_LIMIT) return text;
-  return [SUSPEND_VERSION, pageCount, '', answers.length, marks].join('|').slice(0, SUSPEND_LIMIT);
+  if (text.length <= limit) return text;
+  return [SUSPEND_VERSION, pageCount, '', answers.length, marks].join('|').slice(0, limit);
 }
 
 // The record back as { visited: [page index...], answers: [true|false|undefined...] },
@@ -87,6 +87,21 @@ function cmiTimespan(ms) {
 // CMITime: the local time of day, HH:MM:SS.
 function cmiTime(date) {
   return pad2(date.getHours()) + ':' + pad2(date.getMinutes()) + ':' + pad2(date.getSeconds());
+}
+
+// ISO 8601 duration as SCORM 2004 and xAPI take it: PT#H#M#S, seconds to 1/100.
+function isoDuration(ms) {
+  const cs = Math.max(0, Math.round(Number(ms) / 10) || 0);
+  const h = Math.floor(cs / 360000);
+  const m = Math.floor((cs % 360000) / 6000);
+  const sec = (cs % 6000) / 100;
+  return 'PT' + (h ? h + 'H' : '') + (h || m ? m + 'M' : '') + sec + 'S';
+}
+
+// ISO 8601 time of an instant in UTC to 1/100 s (a SCORM 2004 timestamp; the zone may
+// only follow a fraction of a second there).
+function isoTime(date) {
+  return date.toISOString().replace(/(\.\d\d)\d*Z$/, '$1Z');
 }
 
 // Option n is "a", "b", ... as SCORM 1.2 writes a choice; null past "z".

@@ -2,6 +2,9 @@
 // that the bundle carries as text.
 import helpers from './helpers.player.js';
 import learner from './learner.player.js';
+import scormRuntime from './scorm.player.js';
+import xapiRuntime from './xapi.player.js';
+import cmi5Runtime from './cmi5.player.js';
 import tracking from './tracking.player.js';
 import ui from './ui.player.js';
 import runtime from './runtime.player.js';
@@ -9,6 +12,6 @@ import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
-  script: [helpers, learner, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
+  script: [helpers, learner, scormRuntime, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
   styles,
 });

@@ -105,7 +105,7 @@ export function resetAllState() {
   state.fsPage = 0;
   state.inlinePage = 0;
   replaceCourse();
-  for (const [toggle, panel] of [['scormToggle', 'scormOptions'], ['xapiToggle', 'xapiOptions']]) {
+  for (const [toggle, panel] of [['xapiToggle', 'xapiOptions']]) {
     if ($(toggle)) $(toggle).checked = false;
     setShown($(panel), false);
   }

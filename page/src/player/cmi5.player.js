@@ -1,0 +1,251 @@
+// Course player: the cmi5 session. The LMS launches the course with endpoint, fetch,
+// actor, registration and activityId in the query; the player takes its token from the
+// fetch URL once, reads LMS.LaunchData (launch mode, mastery score, moveOn, return URL,
+// context template) from the State API, and sends initialized first, then completed,
+// passed or failed (Normal mode only, each at most once per registration) and terminated
+// last. Statements leave one batch at a time, so the LRS stores them in order. A launch
+// without these parameters is not a cmi5 launch: the course runs untracked.
+/* global xapi, cur, quizPercent, normaliseAgent, isoDuration, newStatementId, verbOf, courseActivity,
+   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, KEEPALIVE_MAX */
+
+const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
+const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
+const CMI5_MOVEON = CMI5 + 'categories/moveon';
+const CMI5_MASTERY = CMI5 + 'extensions/masteryscore';
+const CMI5_AU_TYPE = 'http://adlnet.gov/expapi/activities/lesson';
+// What this course keeps of a registration in the State API: which verdicts were sent.
+const CMI5_OWN_STATE = 'https://velmora.app/cmi5/state';
+
+let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
+let cmi5Ready = false;
+let cmi5Ended = false;
+let cmi5Token = '';
+let cmi5Mode = 'Normal';
+let cmi5Mastery = null;
+let cmi5MoveOn = '';
+let cmi5ReturnUrl = '';
+let cmi5Template = {};
+let cmi5Record = {}; // { completed, passed, failed } sent in this registration
+let cmi5Started = 0;
+let cmi5Early = []; // statements of the time before the launch data arrived
+let cmi5Outbox = [];
+let cmi5Sending = false;
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
+// The cmi5 launch parameters, or null when any is missing or unusable.
+function cmi5Launch(search) {
+  let q;
+  try {
+    q = new URLSearchParams(String(search || ''));
+  } catch (e) {
+    return null;
+  }
+  const get = (k) => (q.get(k) || '').trim();
+  const endpoint = get('endpoint');
+  const fetchUrl = get('fetch');
+  const registration = get('registration');
+  const activityId = get('activityId');
+  // the actor as the LMS wrote it (statements and State API requests name the learner
+  // with it), when it names one
+  let actor = null;
+  try {
+    actor = JSON.parse(q.get('actor'));
+    if (!normaliseAgent(actor)) actor = null;
+  } catch (e) {
+    actor = null;
+  }
+  if (!/^https?:\/\//i.test(endpoint) || !/^https?:\/\//i.test(fetchUrl) || !actor) return null;
+  if (!UUID.test(registration) || !/^[a-z][a-z0-9+.-]*:\S+$/i.test(activityId)) return null;
+  return { endpoint: endpoint.replace(/\/+$/, '') + '/', fetchUrl, actor, registration, activityId };
+}
+
+const cmi5Url = (resource, query) => cmi5.endpoint + resource + (query ? '?' + new URLSearchParams(query) : '');
+const cmi5Headers = () => lrsHeaders('Basic ' + cmi5Token);
+
+// The token, asked for once per launch: a reload of the same launch takes the one kept
+// for this tab.
+async function cmi5FetchToken() {
+  const key = 'velmora.cmi5.token:' + cmi5.fetchUrl;
+  try {
+    const kept = sessionStorage.getItem(key);
+    if (kept) return kept;
+  } catch (e) {
+    // no session storage: ask the LMS
+  }
+  const res = await fetch(cmi5.fetchUrl, { method: 'POST' });
+  const body = await res.json();
+  const token = body && body['auth-token'];
+  if (!res.ok || typeof token !== 'string' || !token) throw new Error('no token');
+  try {
+    sessionStorage.setItem(key, token);
+  } catch (e) {
+    // kept for this page only
+  }
+  return token;
+}
+
+function stateQuery(stateId) {
+  return { stateId, activityId: cmi5.activityId, agent: JSON.stringify(cmi5.actor), registration: cmi5.registration };
+}
+
+async function cmi5ReadState(stateId) {
+  const res = await fetch(cmi5Url('activities/state', stateQuery(stateId)), { headers: cmi5Headers() });
+  if (res.status === 404) return null;
+  if (!res.ok) throw new Error('state ' + res.status);
+  return res.json();
+}
+
+function cmi5KeepRecord() {
+  try {
+    fetch(cmi5Url('activities/state', stateQuery(CMI5_OWN_STATE)), {
+      method: 'PUT', headers: cmi5Headers(), body: JSON.stringify(cmi5Record), keepalive: true,
+    }).catch(() => {});
+  } catch (e) {
+    // kept for this session only
+  }
+}
+
+// ---- statements ----------------------------------------------------------------------
+// The LMS's context template with the registration; cmi5 defined statements carry the
+// cmi5 category, those that decide moveOn also the moveOn category.
+function cmi5Context(kind, parent) {
+  const c = JSON.parse(JSON.stringify(cmi5Template || {}));
+  c.registration = cmi5.registration;
+  const acts = c.contextActivities && typeof c.contextActivities === 'object' ? c.contextActivities : {};
+  if (kind !== 'allowed') {
+    const category = Array.isArray(acts.category) ? acts.category : [];
+    category.push({ id: CMI5_CATEGORY, objectType: 'Activity' });
+    if (kind === 'moveon') category.push({ id: CMI5_MOVEON, objectType: 'Activity' });
+    acts.category = category;
+  }
+  if (parent) acts.parent = [{ id: cmi5.activityId, objectType: 'Activity' }];
+  if (Object.keys(acts).length) c.contextActivities = acts;
+  return c;
+}
+
+function cmi5Statement({ verb, kind, result, object }) {
+  const s = {
+    id: newStatementId(), actor: cmi5.actor, verb: verbOf(verb),
+    object: object || courseActivity(cmi5.activityId, CMI5_AU_TYPE),
+    timestamp: new Date().toISOString(),
+  };
+  if (result) s.result = result;
+  s.context = cmi5Context(kind, !!object);
+  if ((verb === 'passed' || verb === 'failed') && cmi5Mastery !== null) {
+    s.context.extensions = { ...(s.context.extensions || {}), [CMI5_MASTERY]: cmi5Mastery };
+  }
+  return s;
+}
+
+// One batch in flight at a time; at the end of the page whatever waits goes at once.
+function cmi5Deliver(leaving) {
+  if (!cmi5Outbox.length || (cmi5Sending && !leaving)) return;
+  const batch = cmi5Outbox;
+  cmi5Outbox = [];
+  const body = JSON.stringify(batch);
+  cmi5Sending = true;
+  const done = () => {
+    cmi5Sending = false;
+    cmi5Deliver(false);
+  };
+  try {
+    fetch(cmi5Url('statements'), { method: 'POST', headers: cmi5Headers(), body, keepalive: body.length < KEEPALIVE_MAX })
+      .then(done, done);
+  } catch (e) {
+    done();
+  }
+}
+
+function cmi5Send(spec, leaving) {
+  if (!cmi5 || cmi5Ended) return;
+  if (!cmi5Ready) {
+    if (spec.kind === 'allowed') cmi5Early.push(spec);
+    return;
+  }
+  cmi5Outbox.push(cmi5Statement(spec));
+  cmi5Deliver(leaving);
+}
+
+const cmi5Judging = () => cmi5Ready && cmi5Mode === 'Normal';
+const cmi5Duration = () => isoDuration(Date.now() - cmi5Started);
+
+// ---- what tracking calls -----------------------------------------------------------------
+// The LMS's mastery score (scaled) wins over the author's pass mark.
+function cmi5PassScaled() {
+  return cmi5Mastery;
+}
+
+// moveOn asks for a verdict: the quizzes decide even without the author's assessment.
+function cmi5WantsVerdict() {
+  return !!cmi5 && /Passed/.test(cmi5MoveOn);
+}
+
+function cmi5Outcome(outcome) {
+  if (!cmi5Judging() || cmi5Record.passed || cmi5Record[outcome]) return;
+  cmi5Record[outcome] = true;
+  const result = { score: quizScore(), success: outcome === 'passed', duration: cmi5Duration() };
+  cmi5Send({ verb: outcome, kind: 'moveon', result });
+  cmi5KeepRecord();
+}
+
+function cmi5Completed() {
+  if (!cmi5Judging() || cmi5Record.completed) return;
+  cmi5Record.completed = true;
+  cmi5Send({ verb: 'completed', kind: 'moveon', result: { completion: true, duration: cmi5Duration() } });
+  cmi5KeepRecord();
+}
+
+function cmi5Progressed() {
+  cmi5Send({ verb: 'progressed', kind: 'allowed', result: { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } } });
+}
+
+function cmi5Answered(key, correct, response) {
+  if (!cmi5) return;
+  cmi5Send({ verb: 'answered', kind: 'allowed', object: questionActivity(key, cmi5.activityId), result: answeredResult(correct, response) });
+}
+
+// The end of the session: terminated, last, once.
+function cmi5Finish() {
+  if (!cmi5Ready || cmi5Ended) return;
+  cmi5Send({ verb: 'terminated', kind: 'cmi5', result: { duration: cmi5Duration() } }, true);
+  cmi5Ended = true;
+}
+
+function cmi5Exit() {
+  cmi5Finish();
+  if (cmi5ReturnUrl) location.href = cmi5ReturnUrl;
+}
+
+// Starts the session; `decide` runs the completion rules once the launch data is known.
+async function cmi5Begin(decide) {
+  if (!xapi.cmi5) return;
+  cmi5 = cmi5Launch(location.search);
+  if (!cmi5) return;
+  try {
+    cmi5Token = await cmi5FetchToken();
+    const data = (await cmi5ReadState('LMS.LaunchData')) || {};
+    cmi5Record = (await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)) || {};
+    if (['Normal', 'Browse', 'Review'].includes(data.launchMode)) cmi5Mode = data.launchMode;
+    const mastery = Number(data.masteryScore);
+    if (data.masteryScore !== undefined && data.masteryScore !== null && mastery >= 0 && mastery <= 1) cmi5Mastery = mastery;
+    cmi5MoveOn = typeof data.moveOn === 'string' ? data.moveOn : '';
+    cmi5ReturnUrl = typeof data.returnURL === 'string' ? data.returnURL : '';
+    cmi5Template = data.contextTemplate && typeof data.contextTemplate === 'object' ? data.contextTemplate : {};
+  } catch (e) {
+    cmi5 = null; // no token or no launch data: untracked
+    cmi5Early = [];
+    return;
+  }
+  cmi5Ready = true;
+  cmi5Started = Date.now();
+  cmi5Send({ verb: 'initialized', kind: 'cmi5' });
+  for (const spec of cmi5Early) cmi5Send(spec);
+  cmi5Early = [];
+  const exit = document.getElementById('exitBtn');
+  if (exit && cmi5ReturnUrl) {
+    exit.hidden = false;
+    exit.addEventListener('click', cmi5Exit);
+  }
+  decide();
+}

@@ -1,0 +1,163 @@
+// Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
+// export, or from the launch): launched, progressed, answered, passed/failed, completed.
+// Delivery with keepalive and one retry. The statement pieces here serve cmi5 as well.
+/* global xapi, cur, totalQuizCount, quizInfo, quizPercent, choiceId, statementsUrl, launchParams, lmsAgent,
+   scormLearner */
+
+const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
+const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
+const XAPI_DEFAULT_ACTOR = { mbox: 'mailto:learner@example.com', name: 'Learner' };
+// keepalive requests share a 64 KiB budget per page
+const KEEPALIVE_MAX = 60000;
+
+let xapiCompleted = false;
+let xapiOutcome = '';
+let lrs = null;
+let retryQueue = [];
+
+// Plain xAPI (not cmi5): where statements go and for whom.
+function lrsSettings() {
+  if (!xapi.enabled || xapi.cmi5) return null;
+  const launch = launchParams(location.search);
+  const endpoint = launch.endpoint || xapi.endpoint;
+  if (!endpoint) return null;
+  let actor = launch.actor || null;
+  const learner = actor ? null : scormLearner();
+  if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage);
+  return {
+    url: statementsUrl(endpoint),
+    auth: launch.auth !== undefined ? launch.auth : xapi.auth,
+    actor: actor || XAPI_DEFAULT_ACTOR,
+    registration: launch.registration || '',
+    activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
+  };
+}
+
+function newStatementId() {
+  if (window.crypto && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const hex = () => Math.floor(Math.random() * 16).toString(16);
+  return 'xxxxxxxx-xxxx-4xxx-8xxx-xxxxxxxxxxxx'.replace(/x/g, hex);
+}
+
+function quizScore() {
+  const pct = quizPercent();
+  return { scaled: pct / 100, raw: pct, min: 0, max: 100 };
+}
+
+// The quiz score, with `success` when the assessment decided.
+function scoreResult(success) {
+  const result = { score: quizScore() };
+  if (success !== undefined) result.success = success;
+  result.completion = true;
+  return result;
+}
+
+function questionActivity(key, activityId) {
+  const h = quizInfo[key];
+  const options = h.options || [];
+  const choices = [];
+  const right = [];
+  options.forEach((o, i) => {
+    const id = choiceId(i);
+    if (!id) return;
+    choices.push({ id, description: { 'en-US': String((o && o.text) || id) } });
+    if (o && o.correct) right.push(id);
+  });
+  return {
+    id: activityId.replace(/\/+$/, '') + '/' + key,
+    objectType: 'Activity',
+    definition: {
+      name: { 'en-US': String(h.question || h.label || 'Question') },
+      type: 'http://adlnet.gov/expapi/activities/cmi.interaction',
+      interactionType: 'choice',
+      correctResponsesPattern: [right.join('[,]')],
+      choices,
+    },
+  };
+}
+
+function answeredResult(correct, response) {
+  return { response: response.map(choiceId).filter((c) => c).join('[,]'), success: correct };
+}
+
+function courseActivity(activityId, type) {
+  return {
+    id: activityId,
+    objectType: 'Activity',
+    definition: { name: { 'en-US': document.title }, type: type || 'http://adlnet.gov/expapi/activities/course' },
+  };
+}
+
+const verbOf = (verb) => ({ id: XAPI_VERBS + verb, display: { 'en-US': verb } });
+
+function statement(verb, object, result, parent) {
+  const s = { id: newStatementId(), actor: lrs.actor, verb: verbOf(verb), object, timestamp: new Date().toISOString() };
+  if (result) s.result = result;
+  const context = {};
+  if (lrs.registration) context.registration = lrs.registration;
+  if (parent) context.contextActivities = { parent: [{ id: lrs.activityId, objectType: 'Activity' }] };
+  if (Object.keys(context).length) s.context = context;
+  return s;
+}
+
+const lrsHeaders = (auth) => {
+  const headers = { 'Content-Type': 'application/json', 'X-Experience-API-Version': '1.0.3' };
+  if (auth) headers.Authorization = auth;
+  return headers;
+};
+
+// One POST; a send that fails for the network or the server's sake goes once more with
+// the next statement (or as the page goes). Nothing waits for an answer.
+function post(body, retried) {
+  const again = () => { if (!retried) retryQueue.push(body); };
+  try {
+    fetch(lrs.url, { method: 'POST', headers: lrsHeaders(lrs.auth), body, keepalive: body.length < KEEPALIVE_MAX })
+      .then((res) => { if (res.status >= 500 || res.status === 408 || res.status === 429) again(); })
+      .catch(again);
+  } catch (e) {
+    again();
+  }
+}
+
+function flushRetries() {
+  if (!lrs || !retryQueue.length) return;
+  const waiting = retryQueue;
+  retryQueue = [];
+  for (const body of waiting) post(body, true);
+}
+
+function sendStatement(s) {
+  flushRetries();
+  post(JSON.stringify(s), false);
+}
+
+// verbId: launched, progressed, completed, passed or failed (course statements).
+function xapiSend(verbId) {
+  if (!lrs) return;
+  if (verbId === 'completed') {
+    if (xapiCompleted) return;
+    xapiCompleted = true;
+  }
+  const verb = ['launched', 'completed', 'passed', 'failed'].includes(verbId) ? verbId : 'progressed';
+  let result = null;
+  if (verb === 'progressed') result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
+  else if (verb === 'passed' || verb === 'failed') result = scoreResult(verb === 'passed');
+  else if (verb === 'completed') result = totalQuizCount > 0 ? scoreResult(undefined) : { completion: true };
+  sendStatement(statement(verb, courseActivity(lrs.activityId), result, false));
+}
+
+function xapiOutcomeReached(outcome) {
+  if (!lrs || outcome === xapiOutcome) return;
+  xapiOutcome = outcome;
+  xapiSend(outcome);
+}
+
+function xapiAnswered(key, correct, response) {
+  if (!lrs) return;
+  sendStatement(statement('answered', questionActivity(key, lrs.activityId), answeredResult(correct, response), true));
+}
+
+function xapiStart() {
+  lrs = lrsSettings();
+  xapiSend('launched');
+}
