@@ -44,6 +44,22 @@ function browserRss(pids) {
   return sum;
 }
 
+// CPU time (user + system, ms) of the given processes, and of this process's waited-for
+// children (zip): on a machine shared with other work, these show the work done apart
+// from the waiting for a core.
+const TICK_MS = 10;
+function cpuMs(pid, fields) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.reduce((n, i) => n + Number(f[i]), 0) * TICK_MS;
+  } catch {
+    return 0; // gone
+  }
+}
+const browserCpu = (pids) => pids.reduce((n, pid) => n + cpuMs(pid, [11, 12]), 0);
+const childrenCpu = () => cpuMs('self', [13, 14]);
+
 // ---- set-up ------------------------------------------------------------------------------
 console.log(`Export benchmark: ${SLIDES} slides of 1920x1080 PNG, ${RUNS} runs`);
 const work = tempDir('bench-export-');
@@ -68,12 +84,22 @@ try {
   }
   await page.evaluate(() => { window.velmora.computePages(); window.velmora.updateStepStates(); });
   await page.click('.step-tab[data-step="5"]');
+  // the button calls the page's exportZip: its own duration is noted beside the click's
+  await page.evaluate(() => {
+    const own = window.exportZip;
+    window.exportZip = () => {
+      const t = performance.now();
+      return own().then(() => { window.__exportMs = performance.now() - t; });
+    };
+  });
 
   const exportMs = [];
   const zipMs = [];
   const buildMs = [];
   const memRatio = [];
   const memMb = [];
+  const exportCpu = [];
+  const zipCpu = [];
   let archive = null;
   let archiveSize = 0;
   for (let r = 0; r < RUNS; r++) {
@@ -90,14 +116,15 @@ try {
         await new Promise((res) => setTimeout(res, 20));
       }
     })();
+    // the button, as the author clicks it; the page's own timing of its export call
+    await page.evaluate(() => { window.__exportMs = null; });
+    const cpu0 = browserCpu(pids);
     const start = performance.now();
-    const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
-      const t = performance.now();
-      return window.exportZip().then(() => performance.now() - t);
-    })]);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
     const path = await download.path();
     exportMs.push(performance.now() - start);
-    buildMs.push(built);
+    exportCpu.push(browserCpu(pids) - cpu0);
+    buildMs.push(await (await page.waitForFunction(() => window.__exportMs)).jsonValue());
     sampling = false;
     await sampler;
     archiveSize = statSync(path).size;
@@ -110,9 +137,11 @@ try {
     }
     // the same files stored by zip -0
     const out = join(work, `zip0-${r}.zip`);
+    const zcpu0 = childrenCpu();
     const zstart = performance.now();
-    execFileSync('zip', ['-0', '-q', '-r', out, 'index.html', 'manifest.json', 'slides', 'videos'], { cwd: archive });
+    execFileSync('zip', ['-0', '-q', '-r', out, '.'], { cwd: archive });
     zipMs.push(performance.now() - zstart);
+    zipCpu.push(childrenCpu() - zcpu0);
   }
   const e = stats(exportMs);
   const z = stats(zipMs);
@@ -121,6 +150,7 @@ try {
   console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
   console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
   console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
+  console.log(`  CPU time ms, export (every browser process): ${fmt(stats(exportCpu), 0)}; zip -0: ${fmt(stats(zipCpu), 0)}`);
   console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
   console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
 
