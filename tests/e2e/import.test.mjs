@@ -228,10 +228,10 @@ async function pdfWithBrokenPage(page, breakPage) {
             if (how === 'fetch') return Promise.reject(new Error('page 3 broken'));
             if (how === 'encode') {
               // pixels that cannot be taken from the canvas for encoding
-              const take = CanvasRenderingContext2D.prototype.getImageData;
-              CanvasRenderingContext2D.prototype.getImageData = function () {
-                CanvasRenderingContext2D.prototype.getImageData = take;
-                throw new Error('no pixels');
+              const take = window.createImageBitmap;
+              window.createImageBitmap = () => {
+                window.createImageBitmap = take;
+                return Promise.reject(new Error('no pixels'));
               };
               return getPage(i);
             }

@@ -40,7 +40,7 @@ async function drawPage(doc, pageNumber, job) {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      // opaque: pages are drawn on white, and an opaque page is stored as an RGB PNG
+      // opaque: pages are drawn on white, and WebKit encodes an opaque canvas faster
       const ctx = canvas.getContext('2d', { alpha: false });
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
       const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });

@@ -1,46 +1,71 @@
-// PNG data URLs of rendered PDF pages. The page's pixels are read once and handed to a
-// worker, which writes the PNG itself (png-write.js: rows of the same pixels, deflated
-// by the engine's CompressionStream) while the next page is drawn. The engines' own
-// canvas encoders are far slower in WebKit (about 80 ms for a 1920 x 1080 page, four
-// times its drawing, with every row filter tried). Where workers or CompressionStream
-// are missing, the page's canvas encodes itself on the page's thread.
-import { makePngWriter } from './png-write.js';
+// PNG data URLs of rendered PDF pages. Where the engine allows, a worker encodes them
+// with the engine's own encoder on an OffscreenCanvas, so that the next page is drawn
+// while this one is encoded (in WebKit the encoding takes longer than the drawing);
+// elsewhere the page's canvas encodes itself on the page's thread.
 
-// The worker: first says whether it can encode at all (a 2 x 1 image), then answers
-// each { id, width, height, pixels } with { id, dataUrl } or { id, error }.
+// The worker: first says whether it can encode at all, then answers each
+// { id, bitmap } with { id, dataUrl } or { id, error }. Handing a bitmap to a
+// "bitmaprenderer" canvas costs nothing, but not every engine encodes such a canvas
+// (WebKit does not): a first try on two small bitmaps taken from a page canvas, as
+// real pages are, decides between that and drawing.
 const WORKER_SOURCE = `
-const encodePng = (${makePngWriter.toString()})();
-const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
-async function probe() {
-  if (typeof CompressionStream !== 'function' || typeof FileReaderSync !== 'function') return false;
+async function encodes(bitmap, transfer) {
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const renderer = transfer && canvas.getContext('bitmaprenderer');
+  if (renderer) {
+    renderer.transferFromImageBitmap(bitmap);
+  } else {
+    const ctx = canvas.getContext('2d', { alpha: false });
+    if (!ctx) throw new Error('no 2d context for ' + bitmap.width + ' x ' + bitmap.height);
+    ctx.drawImage(bitmap, 0, 0);
+    bitmap.close();
+  }
+  const blob = await canvas.convertToBlob({ type: 'image/png' });
+  canvas.width = 0;
+  canvas.height = 0;
+  if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
+  return blob;
+}
+let transfer = false;
+// The first message brings two small bitmaps taken from a page canvas, as real pages are.
+async function probe([first, second]) {
+  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function'
+    || typeof OffscreenCanvas.prototype.convertToBlob !== 'function') return false;
   try {
-    const url = dataUrlOf(await encodePng(new Uint8Array([1, 2, 3, 255, 4, 5, 6, 255]), 2, 1));
-    return url.startsWith('data:image/png;base64,');
+    await encodes(first, true);
+    transfer = true;
+    return true;
   } catch {
-    return false;
+    try {
+      await encodes(second, false);
+      return true;
+    } catch {
+      return false;
+    }
   }
 }
 onmessage = async (event) => {
   if (event.data.probe) {
-    postMessage({ ready: await probe() });
+    postMessage({ ready: await probe(event.data.probe) });
     return;
   }
-  const { id, width, height, pixels } = event.data;
+  const { id, bitmap } = event.data;
   try {
-    postMessage({ id, dataUrl: dataUrlOf(await encodePng(new Uint8Array(pixels), width, height)) });
+    postMessage({ id, dataUrl: new FileReaderSync().readAsDataURL(await encodes(bitmap, transfer)) });
   } catch (err) {
     postMessage({ id, error: String(err && err.message || err) });
   }
 };
 `;
 
-// Several workers write pages side by side.
+// Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
+// 1080 page, four times its drawing), so several workers encode pages side by side.
 export const ENCODER_WORKERS = Math.min(4, Math.max(2, Number(globalThis.navigator?.hardwareConcurrency) || 2));
 
 let pool = null; // Promise of the list of ready workers, empty where none can encode
 let nextId = 0;
 
-function startWorker() {
+function startWorker(probe) {
   return new Promise((resolve) => {
     let worker;
     try {
@@ -50,7 +75,7 @@ function startWorker() {
       return;
     }
     const entry = { worker, pending: new Map() };
-    worker.postMessage({ probe: true });
+    worker.postMessage({ probe }, probe);
     worker.onerror = (e) => {
       for (const { reject } of entry.pending.values()) reject(new Error(`PNG worker failed: ${e.message || 'error'}`));
       entry.pending.clear();
@@ -74,8 +99,25 @@ function startWorker() {
 }
 
 async function startPool() {
-  if (typeof Worker !== 'function') return [];
-  const workers = await Promise.all(Array.from({ length: ENCODER_WORKERS }, startWorker));
+  if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
+    return [];
+  }
+  // two small bitmaps for each worker's first try
+  const canvas = document.createElement('canvas');
+  canvas.width = 2;
+  canvas.height = 2;
+  canvas.getContext('2d').fillRect(0, 0, 1, 1);
+  let samples;
+  try {
+    samples = await Promise.all(Array.from({ length: 2 * ENCODER_WORKERS }, () => createImageBitmap(canvas)));
+  } catch {
+    return [];
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  const workers = await Promise.all(Array.from({ length: ENCODER_WORKERS },
+    (_, i) => startWorker(samples.slice(2 * i, 2 * i + 2))));
   return workers.filter(Boolean);
 }
 
@@ -98,13 +140,12 @@ export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
   if (workers.length === 0) return { dataUrl: Promise.resolve(encodeOnPage(canvas)) };
-  const { width, height } = canvas;
-  const pixels = canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer;
+  const bitmap = await createImageBitmap(canvas);
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;
   const id = nextId;
   const dataUrl = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
-  entry.worker.postMessage({ id, width, height, pixels }, [pixels]);
+  entry.worker.postMessage({ id, bitmap }, [bitmap]);
   return { dataUrl };
 }
