@@ -44,6 +44,22 @@ function browserRss(pids) {
   return sum;
 }
 
+// CPU time (user + system, ms) of the given processes, and of this process's waited-for
+// children (zip): on a machine shared with other work, these show the work done apart
+// from the waiting for a core.
+const TICK_MS = 10;
+function cpuMs(pid, fields) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.reduce((n, i) => n + Number(f[i]), 0) * TICK_MS;
+  } catch {
+    return 0; // gone
+  }
+}
+const browserCpu = (pids) => pids.reduce((n, pid) => n + cpuMs(pid, [11, 12]), 0);
+const childrenCpu = () => cpuMs('self', [13, 14]);
+
 // ---- set-up ------------------------------------------------------------------------------
 console.log(`Export benchmark: ${SLIDES} slides of 1920x1080 PNG, ${RUNS} runs`);
 const work = tempDir('bench-export-');
@@ -69,6 +85,8 @@ try {
   const buildMs = [];
   const memRatio = [];
   const memMb = [];
+  const exportCpu = [];
+  const zipCpu = [];
   let archive = null;
   let archiveSize = 0;
   for (let r = 0; r < RUNS; r++) {
@@ -85,6 +103,8 @@ try {
         await new Promise((res) => setTimeout(res, 20));
       }
     })();
+    // the export the button runs, timed by the page itself beside the wall time
+    const cpu0 = browserCpu(pids);
     const start = performance.now();
     const [download, built] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
       const t = performance.now();
@@ -92,6 +112,7 @@ try {
     })]);
     const path = await download.path();
     exportMs.push(performance.now() - start);
+    exportCpu.push(browserCpu(pids) - cpu0);
     buildMs.push(built);
     sampling = false;
     await sampler;
@@ -105,9 +126,11 @@ try {
     }
     // the same files stored by zip -0
     const out = join(work, `zip0-${r}.zip`);
+    const zcpu0 = childrenCpu();
     const zstart = performance.now();
-    execFileSync('zip', ['-0', '-q', '-r', out, 'index.html', 'manifest.json', 'slides', 'videos'], { cwd: archive });
+    execFileSync('zip', ['-0', '-q', '-r', out, '.'], { cwd: archive });
     zipMs.push(performance.now() - zstart);
+    zipCpu.push(childrenCpu() - zcpu0);
   }
   const e = stats(exportMs);
   const z = stats(zipMs);
@@ -116,6 +139,7 @@ try {
   console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
   console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
   console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
+  console.log(`  CPU time ms, export (every browser process): ${fmt(stats(exportCpu), 0)}; zip -0: ${fmt(stats(zipCpu), 0)}`);
   console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
   console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
 

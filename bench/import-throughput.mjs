@@ -11,7 +11,7 @@ import { runHost, TESTHOST } from '../tests/window/host.mjs';
 import { makePdf } from '../tests/fixtures/make-pdf.mjs';
 import { stats, fmt, benchPages, pdfIntoPage } from './lib/import-stats.mjs';
 
-const PAGES = 50;
+const PAGES = Number(process.env.BENCH_PAGES || 50);
 const RUNS = Number(process.env.BENCH_RUNS || 6);
 const BLOCKS = 2;
 const perBlock = Math.max(1, Math.ceil(RUNS / BLOCKS));

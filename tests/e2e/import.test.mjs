@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { writePdf, encryptPdf, truncatePdf } from '../fixtures/make-pdf.mjs';
+import { COMPARE_PDF_PAGE } from '../fixtures/page-pixels.mjs';
 import {
   fixture, asFile, newCourse, addSlides, chooseFiles, conversionResult, courseSummary, slideCount,
   importNotices, waitForNotices, watchNotices, noticeLifetimes,
@@ -344,4 +345,19 @@ test('a conversion still running when the course is replaced adds nothing to the
     assert.equal(await page.locator('#slideGrid > *').count(), 0);
     await page.close();
   }
+});
+
+test('a PDF page lands as a PNG of exactly the pixels drawn for it', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  const small = await writePdf(join(dir, 'Small.pdf'), [['Pixels', 'as drawn']], { width: 300, height: 200 });
+  await chooseFiles(page, small);
+  assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
+  await page.evaluate(COMPARE_PDF_PAGE);
+  const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.state.slides[0].dataUrl),
+    readFileSync(small).toString('base64'));
+  assert.deepEqual(seen, { size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked });
+  assert.ok(seen.inked > 1000, 'the page has text and shapes on it');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });

@@ -18,6 +18,8 @@ import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
+import { dataUrlBytes, dataUrlHead } from './data-url.js';
+import { streamedZip } from './zip-stream.js';
 import {
   readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId, showPackageOptions,
 } from './settings.js';
@@ -58,30 +60,6 @@ function readOptions() {
   return { packageFor, activityId, ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }) };
 }
 
-// The bytes that a slide's data URL encodes. Base64 content is decoded here: fetching
-// each data URL and reading the Blob back costs several times more than the decoding.
-// Anything else is fetched. Invalid content throws.
-async function dataUrlBytes(dataUrl) {
-  const comma = dataUrl.indexOf(',');
-  if (comma > 0 && /;base64$/i.test(dataUrl.slice(0, comma))) {
-    const b64 = dataUrl.slice(comma + 1);
-    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(b64);
-    const bin = atob(b64);
-    const bytes = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    return bytes;
-  }
-  const res = await fetch(dataUrl);
-  return res.blob();
-}
-
-// Lets the page paint and handle input between slides. The page's setImmediate is a
-// task of its own without the clamping of nested timers (4 ms each).
-const yieldToPage = () => new Promise((resolve) => {
-  if (typeof window.setImmediate === 'function') window.setImmediate(resolve);
-  else setTimeout(resolve, 0);
-});
-
 function offerDownload(blob, name) {
   const url = URL.createObjectURL(blob);
   const a = document.createElement('a');
@@ -100,18 +78,10 @@ function showChecklist(missing, addedCount, packageFor) {
   box.classList.add('shown');
 }
 
-// Adds the slides under slides/ one after another, keeping the page responsive, and
-// returns each one's pixel size read from its header (null where it cannot be read).
-async function addSlides(zip, slides, fileNames) {
-  const slideDir = zip.folder('slides');
-  const sizes = [];
-  for (const [i, slide] of slides.entries()) {
-    const bytes = await dataUrlBytes(slide.dataUrl);
-    sizes.push(bytes instanceof Uint8Array ? imageSize(bytes) : null);
-    slideDir.file(fileNames[i], bytes);
-    if (i % 8 === 7) await yieldToPage();
-  }
-  return sizes;
+// Each slide's pixel size, read from its image header (null where it cannot be read).
+// Content that is not an image's data URL fails the export here, before any work.
+function slideSizes(slides) {
+  return Promise.all(slides.map(async (slide) => imageSize(await dataUrlHead(slide.dataUrl))));
 }
 
 // Builds the whole archive; the records are taken at the start, the images and videos
@@ -131,34 +101,38 @@ async function buildPackage() {
 
   if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
   const zip = new window.JSZip();
+  const archive = streamedZip(zip);
   // Entries keep the place of their first addition: index.html and imsmanifest.xml are
-  // placed now and filled once the slide sizes and every file name are known.
-  zip.file('index.html', '');
-  zip.file('manifest.json', manifestJson(manifest));
-  if (hasTranscriptFile(transcript)) zip.file('transcript.txt', transcript);
-  if (descriptor) zip.file(descriptor, '');
+  // placed now and filled once every file name is known.
+  archive.file('index.html', '');
+  archive.file('manifest.json', manifestJson(manifest));
+  if (hasTranscriptFile(transcript)) archive.file('transcript.txt', transcript);
+  if (descriptor) archive.file(descriptor, '');
   const sizes = {};
-  (await addSlides(zip, slides, fileNames)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
+  (await slideSizes(slides)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
   // The player goes to JSZip as UTF-8 bytes written from the generator's pieces (JSZip's
   // own encoder is slow on long text, and a single-file player carries every image).
-  zip.file('index.html', utf8Join(
+  archive.file('index.html', utf8Join(
     viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
-  const videoDir = zip.folder('videos');
+  // Slides and videos are read as the archive reaches them, one at a time.
+  zip.folder('slides');
+  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, (take) => dataUrlBytes(slide.dataUrl, take)));
+  zip.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {
-    videoDir.file(name, file);
+    archive.deferred(`videos/${name}`, async () => new Uint8Array(await file.arrayBuffer()));
     added.add(name);
   }
   const missing = missingVideos(hotspots, added);
-  videoDir.file('README.txt', readmeText(missing, added.size));
+  archive.file('videos/README.txt', readmeText(missing, added.size));
   if (descriptor) {
     const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== descriptor);
-    zip.file(descriptor, descriptorText(packageFor, {
+    archive.file(descriptor, descriptorText(packageFor, {
       title, subtitle, identifier: manifestIdentifier(state.currentProjectId), activityId,
       assessment: scorm.assessment, passPercent: scorm.passPercent, files,
     }));
   }
-  const blob = await zip.generateAsync({ type: 'blob' });
+  const blob = await archive.toBlob('application/zip');
   return { blob, name: downloadName(title), missing, addedCount: added.size, packageFor };
 }
 

@@ -1,0 +1,28 @@
+// PDF import in the real window (WebKitGTK): a page lands as a PNG holding exactly the
+// pixels drawn for it, whichever way the engine lets the import write it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { runHost } from './host.mjs';
+import { makePdf } from '../fixtures/make-pdf.mjs';
+import { COMPARE_PDF_PAGE } from '../fixtures/page-pixels.mjs';
+
+test('a PDF page lands as a PNG of exactly the pixels drawn for it', async () => {
+  const b64 = Buffer.from(await makePdf([['Pixels', 'as drawn']], { width: 300, height: 200 })).toString('base64');
+  const script = `${COMPARE_PDF_PAGE}
+    window.newProject();
+    const file = new File([Uint8Array.from(atob('${b64}'), (c) => c.charCodeAt(0))], 'Small.pdf', { type: 'application/pdf' });
+    window.handleFiles([file]);
+    const line = document.getElementById('pdfProgressText');
+    while (!/^(Done|Stopped)/.test(line.textContent)) await new Promise((r) => setTimeout(r, 50));
+    const { slides } = window.velmora.state;
+    return { line: line.textContent, slides: slides.length, prefix: slides[0].dataUrl.slice(0, 22),
+      ...await window.__comparePdfPage('${b64}', slides[0].dataUrl) };`;
+  const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
+  assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
+  const seen = run.json.result;
+  assert.deepEqual(seen, {
+    line: 'Done — 1 pages added, 1 with extracted text', slides: 1, prefix: 'data:image/png;base64,',
+    size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked,
+  });
+  assert.ok(seen.inked > 1000, 'the page has text and shapes on it');
+});
