@@ -77,6 +77,6 @@ async function fillThumbs() {
 export function installThumbs() {
   onCourseChange((change) => {
     if (change.kind === 'replaced') failed = new Set();
-    if (change.kind === 'replaced' || (change.kind === 'slides' && change.added)) fillThumbs();
+    if (change.kind !== 'thumb') fillThumbs();
   });
 }
