@@ -49,6 +49,11 @@ export async function makeThumb(dataUrl) {
   }
 }
 
+const idle = () => new Promise((resolve) => {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => resolve(), { timeout: 500 });
+  else setTimeout(resolve, 16);
+});
+
 // Slides that could not get one are not tried again while the course is open.
 let failed = new Set();
 let running = false;
@@ -58,6 +63,8 @@ async function fillThumbs() {
   running = true;
   try {
     for (;;) {
+      // the author's input goes first: one image per idle moment
+      await idle();
       const slide = getCourse().slides.find((s) => !s.thumbUrl && !failed.has(s.id));
       if (!slide) break;
       const epoch = courseEpoch();
@@ -77,6 +84,6 @@ async function fillThumbs() {
 export function installThumbs() {
   onCourseChange((change) => {
     if (change.kind === 'replaced') failed = new Set();
-    if (change.kind === 'replaced' || (change.kind === 'slides' && change.added)) fillThumbs();
+    if (change.kind !== 'thumb') fillThumbs();
   });
 }

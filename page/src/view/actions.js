@@ -9,13 +9,13 @@ export function delegate(container, type, handlers, attr = 'data-action') {
   container.addEventListener(type, (e) => {
     const el = e.target && e.target.closest ? e.target.closest(`[${attr}]`) : null;
     if (!el || !container.contains(el)) return;
-    const fn = handlers[el.getAttribute(attr)];
-    if (fn) fn(el, e);
+    const name = el.getAttribute(attr);
+    if (Object.hasOwn(handlers, name)) handlers[name](el, e);
   });
 }
 
 // Operations of the page's fixed markup, by name.
-const pageActions = {};
+const pageActions = Object.create(null);
 
 export function registerActions(actions) {
   Object.assign(pageActions, actions);
