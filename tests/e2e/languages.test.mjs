@@ -5,7 +5,7 @@
 // letters at all.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openBuilder } from './browser.mjs';
+import { launch } from './browser.mjs';
 import { VIEWS, LANGS, COURSE_TEXTS, switchLanguage, openViews } from './views-kit.mjs';
 import { translations, languages } from '../../page/src/i18n/translations.js';
 
@@ -17,13 +17,24 @@ after(async () => { await env?.close(); });
 const text = (lang, key) => translations[lang]?.[key] || translations.en[key];
 const KEYS = Object.keys(translations.en);
 
-// Texts that two languages show alike on purpose: the same translation of one key, the
-// language menu's own names, and the course's data.
-function sharedTexts(a, b) {
-  const same = new Set(COURSE_TEXTS);
-  for (const l of languages) same.add(l.label);
-  for (const key of KEYS) if (text(a, key) === text(b, key)) same.add(text(a, key));
-  return same;
+// Example addresses and keys in empty fields: no language.
+const NEUTRAL = [/^(https?:\/\/|urn:)\S+$/, /^Basic [A-Za-z0-9+/=]+$/];
+
+// Whether two languages show a text alike on purpose: the same translation of one key
+// (with its {places} filled in), the language menu's own names, the course's data.
+function sharedBy(a, b) {
+  const same = new Set([...COURSE_TEXTS, ...languages.map((l) => l.label)]);
+  const filled = [];
+  for (const key of KEYS) {
+    const s = text(a, key);
+    if (s !== text(b, key)) continue;
+    same.add(s);
+    if (/\{\w+\}/.test(s)) {
+      const parts = s.split(/\{\w+\}/).map((p) => p.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+      filled.push(new RegExp(`^${parts.join('.+')}$`));
+    }
+  }
+  return (s) => same.has(s) || [...filled, ...NEUTRAL].some((re) => re.test(s));
 }
 
 // The texts on screen: text nodes of rendered elements, field placeholders and the options
@@ -48,7 +59,7 @@ function visibleTexts() {
 }
 
 test('a language switch leaves no text of the language before, in any view', async () => {
-  const page = await openViews(env, openBuilder, { width: 1280, height: 860 });
+  const page = await openViews(env, { clock: true });
   const left = [];
   const order = [...LANGS, LANGS[0]];
   for (const view of VIEWS) {
@@ -58,9 +69,9 @@ test('a language switch leaves no text of the language before, in any view', asy
       const before = await page.evaluate(visibleTexts);
       await switchLanguage(page, to);
       const now = new Set(await page.evaluate(visibleTexts));
-      const shared = sharedTexts(from, to);
+      const shared = sharedBy(from, to);
       for (const s of before) {
-        if (now.has(s) && !shared.has(s) && /\p{L}/u.test(s)) left.push(`${view.name} ${from}→${to}: "${s}"`);
+        if (now.has(s) && !shared(s) && /\p{L}/u.test(s)) left.push(`${view.name} ${from}→${to}: "${s}"`);
       }
     }
     await view.close(page);

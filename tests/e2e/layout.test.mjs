@@ -3,7 +3,7 @@
 // box that clips it, and its own text fits in it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openBuilder } from './browser.mjs';
+import { launch } from './browser.mjs';
 import { VIEWS, LANGS, switchLanguage, openViews } from './views-kit.mjs';
 
 let env;
@@ -42,7 +42,7 @@ function cutControls() {
 
 for (const width of [800, 1024]) {
   test(`at ${width} px every control of every view fits, in all eight languages`, async () => {
-    const page = await openViews(env, openBuilder, { width, height: 760 });
+    const page = await openViews(env, { viewport: { width, height: 760 } });
     const faults = [];
     for (const view of VIEWS) {
       await view.open(page);

@@ -2,12 +2,14 @@
 // language: a stored course with a slide of each hotspot kind, a way into each view and
 // out of it, and the language switch as the author makes it (the menu in the header).
 import { project, storageWith, hotspot } from './store-fixtures.mjs';
+import { makePdf } from '../fixtures/make-pdf.mjs';
 import { languages } from '../../page/src/i18n/translations.js';
 
 export const LANGS = languages.map((l) => l.code);
 
 // Texts of the course itself: they stay whatever the interface language.
-export const COURSE_TEXTS = ['Course 101', 'page_1.png', 'page_2.png', 'page_3.png', 'Intro clip', 'Check', 'Note'];
+export const COURSE_TEXTS = ['Course 101', 'page_1.png', 'page_2.png', 'page_3.png', 'Intro clip', 'Check', 'Note',
+  'Course_101.zip', 'notes_page_001.png'];
 
 export function courseStorage() {
   return storageWith(project({
@@ -35,6 +37,13 @@ export async function switchLanguage(page, code) {
 }
 
 const click = (sel) => async (page) => { await page.click(sel); };
+
+// Back to the dashboard, leaving the open course unsaved.
+async function leaveCourse(page) {
+  await page.click('#backToDashBtn');
+  if (await page.locator('#backModal.open').count()) await page.click('#backModal .btn-text-danger');
+  await page.waitForSelector('#dashboard .project-card');
+}
 const step = (n) => click(`.step-tab[data-step="${n}"]`);
 
 // Each view: how to show it from the editor at step 1 (the dashboard from the start) and
@@ -46,6 +55,20 @@ export const VIEWS = [
     close: async (page) => { await page.locator('#dashboard .project-card').first().click(); },
   },
   { name: 'step 1', open: async () => {}, close: async () => {} },
+  {
+    // a PDF's progress line and a refused file's notice (they stay while the clock stands)
+    name: 'step 1 after an import',
+    open: async (page) => {
+      await page.setInputFiles('#fileInput', [
+        { name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from(await makePdf([['one']])) },
+        { name: 'broken.png', mimeType: 'image/png', buffer: Buffer.from('not an image') },
+      ]);
+      await page.waitForFunction(() => document.querySelectorAll('#importNotices .import-notice').length > 0
+        && /\d/.test(document.getElementById('pdfProgressText').textContent)
+        && document.getElementById('pdfCancelBtn').hidden);
+    },
+    close: async () => {},
+  },
   { name: 'step 2', open: step(2), close: step(1) },
   {
     name: 'step 3 with a slide chosen',
@@ -88,9 +111,28 @@ export const VIEWS = [
     close: step(1),
   },
   {
+    name: 'step 5 after an export',
+    open: async (page) => {
+      await step(5)(page);
+      await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+      await page.waitForSelector('#exportResult', { state: 'visible' });
+    },
+    close: step(1),
+  },
+  {
+    name: 'storage-full banner',
+    open: async (page) => { await page.evaluate(() => window.velmora.showStorageWarning()); },
+    close: click('.storage-warning-close'),
+  },
+  {
     name: 'delete dialog',
     open: click('.steps-actions .btn-danger-outline'),
     close: click('#deleteProjectModal .btn-secondary'),
+  },
+  {
+    name: 'a new course without slides, step 4',
+    open: async (page) => { await leaveCourse(page); await page.click('.new-project-btn'); await step(4)(page); },
+    close: async (page) => { await leaveCourse(page); await page.locator('#dashboard .project-card').first().click(); },
   },
   {
     name: 'unsaved changes dialog',
@@ -99,10 +141,21 @@ export const VIEWS = [
   },
 ];
 
-// Opens the Builder on the stored course, with the dashboard shown.
-export async function openViews(env, openBuilder, viewport) {
-  const page = await openBuilder(env, { storage: courseStorage() });
+// Opens the Builder on the stored course, with the dashboard shown. With `clock` the
+// page's timers stand still, so that notices stay on screen.
+export async function openViews(env, { viewport, clock = false } = {}) {
+  const page = await env.context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
   if (viewport) await page.setViewportSize(viewport);
+  if (clock) await page.clock.install();
+  await page.goto(`${env.url}/builder.html`);
+  await page.evaluate((items) => {
+    localStorage.clear();
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+  }, courseStorage());
+  await page.reload();
   await page.waitForSelector('#dashboard .project-card');
+  if (clock) await page.clock.pauseAt(Date.now() + 60000);
   return page;
 }

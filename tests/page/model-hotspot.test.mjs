@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newHotspot, roundPct, pointToPct, cutText, hotspotDetail, hotspotTitle } from '../../page/src/model/hotspot.js';
 
-const t = (key) => ({ oneCorrect: 'One correct answer', manyCorrect: 'Many correct answers' })[key] ?? key;
+import { t, setCurrentLang } from '../../page/src/i18n/i18n.js';
 
 test('a new hotspot carries every field at its default', () => {
   const h = newHotspot(12.5, 50);
@@ -41,11 +41,20 @@ test('detail lines: cut first, then escaped', () => {
     [{ type: 'text', textContent: 'T'.repeat(51) }, 'Text - ' + 'T'.repeat(50) + '...'],
   ];
   for (const [h, line] of cases) assert.equal(hotspotDetail(h, t), line, JSON.stringify(h));
+  // in another language every word of the line but the data follows it
+  setCurrentLang('de');
+  try {
+    assert.equal(hotspotDetail({ type: 'quiz' }, t), 'Quiz (Eine richtige Antwort) (keine Frage)');
+    assert.equal(hotspotDetail({}, t), 'YOUTUBE (keine Quelle)');
+    assert.equal(hotspotTitle({}, t), 'Ohne Titel');
+  } finally {
+    setCurrentLang('en');
+  }
 });
 
 test('titles: the label escaped, or Untitled', () => {
-  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }), '&lt;b&gt;Bold&lt;/b&gt;');
-  assert.equal(hotspotTitle({ label: '' }), 'Untitled');
-  assert.equal(hotspotTitle({}), 'Untitled');
+  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }, t), '&lt;b&gt;Bold&lt;/b&gt;');
+  assert.equal(hotspotTitle({ label: '' }, t), 'Untitled');
+  assert.equal(hotspotTitle({}, t), 'Untitled');
   assert.equal(cutText('😀'.repeat(3), 2), '😀😀...', 'characters, not code units');
 });

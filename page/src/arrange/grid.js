@@ -3,6 +3,7 @@
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { escHtml } from '../export/escape.js';
+import { t } from '../i18n/i18n.js';
 import { computePages, removeSlideAt } from '../model/model.js';
 import { updateStepStates } from '../shell/shell.js';
 import { makeReorder } from './drag.js';
@@ -15,7 +16,7 @@ function cardHtml(slide, i) {
     + `<img src="${escHtml(slide.dataUrl)}" alt="Slide ${i + 1}" draggable="false">`
     + `<span class="slide-num">${i + 1}</span>`
     + `<button type="button" class="slide-remove" onclick="event.stopPropagation(); removeSlide(${i})">&times;</button>`
-    + `<span class="drag-handle">&#9776; drag</span>`
+    + `<span class="drag-handle">&#9776; <span data-i18n="drag">${escHtml(t('drag'))}</span></span>`
     + `</div>`;
 }
 

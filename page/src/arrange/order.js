@@ -32,7 +32,7 @@ export function renderSlideOrder() {
   if (!list) return;
   list.innerHTML = state.slides.length
     ? state.slides.map(rowHtml).join('')
-    : '<p class="order-empty">Add slides in Step 1 first.</p>';
+    : `<p class="order-empty">${escHtml(t('orderEmpty'))}</p>`;
 }
 
 const reorder = makeReorder('orderDragSrcIndex', '.slide-order-item', () => {

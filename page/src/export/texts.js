@@ -51,23 +51,25 @@ export function checklistCase(missing, addedCount) {
 
 const missingList = (missing) => `<span class="checklist-missing">${escHtml(missing.join(', '))}</span>`;
 
+// "Add the missing MP4 files to the videos/ folder:" with the folder's name in bold.
+const addMissing = (t) => escHtml(t('addMissingVideos')).replace('{folder}', '<strong>videos/</strong>');
+
 // With SCORM off the package is a web course for any web server, not for an LMS: the
 // checklist says so instead of asking for an upload.
 export function checklistHtml(missing, addedCount, t, scormEnabled = true) {
   if (!scormEnabled) {
     let html = `<h3>${escHtml(t('webCourseReady'))}</h3><p>${escHtml(t('webOnlyPackage'))}</p>`;
     if (missing.length > 0) {
-      html += `<p>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>${missingList(missing)}</p>`;
+      html += `<p>${addMissing(t)}<br>${missingList(missing)}</p>`;
     }
     return html;
   }
   switch (checklistCase(missing, addedCount)) {
     case 'missing':
-      return '<h3>Before uploading to your LMS:</h3><ol>'
-        + '<li>Unzip the package</li>'
-        + '<li>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>'
-        + `${missingList(missing)}</li>`
-        + '<li>Re-zip and upload to your LMS</li></ol>';
+      return `<h3>${escHtml(t('beforeUpload'))}</h3><ol>`
+        + `<li>${escHtml(t('unzipPackage'))}</li>`
+        + `<li>${addMissing(t)}<br>${missingList(missing)}</li>`
+        + `<li>${escHtml(t('rezipUpload'))}</li></ol>`;
     case 'videos':
       return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>`;
     default:

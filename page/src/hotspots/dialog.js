@@ -3,6 +3,8 @@
 // are static markup; only the quiz option rows are drawn anew.
 import { noteChange } from '../model/changes.js';
 import { $ } from '../dom.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
+import { fillText } from '../model/pdf-text.js';
 import { state } from '../state.js';
 import { openModal, closeModal, updateStepStates } from '../shell/shell.js';
 import { hotspotType } from '../model/hotspot.js';
@@ -11,8 +13,8 @@ import { updateQuizOptions, optionsFromRows } from './quiz-options.js';
 import { renderHotspotCanvas } from './editor.js';
 
 const ADDRESS_CAPTIONS = {
-  youtube: { label: 'YouTube URL', placeholder: 'https://www.youtube.com/watch?v=aqz-KE-bpKQ' },
-  vimeo: { label: 'Vimeo URL', placeholder: 'https://vimeo.com/76979871' },
+  youtube: { label: 'youtubeUrl', placeholder: 'https://www.youtube.com/watch?v=aqz-KE-bpKQ' },
+  vimeo: { label: 'vimeoUrl', placeholder: 'https://vimeo.com/76979871' },
 };
 
 const text = (v) => (typeof v === 'string' ? v : v === undefined || v === null ? '' : String(v));
@@ -35,10 +37,21 @@ export function updateModalVideoLabel() {
   $('modalVideoFileGroup').style.display = isFile ? '' : 'none';
   if (!isFile) {
     const caption = ADDRESS_CAPTIONS[videoType] || ADDRESS_CAPTIONS.youtube;
-    $('modalVideoLabel').textContent = caption.label;
+    // marked, so that a language switch re-texts it
+    $('modalVideoLabel').dataset.i18n = caption.label;
+    $('modalVideoLabel').textContent = t(caption.label);
     $('modalVideoSrc').placeholder = caption.placeholder;
   }
 }
+
+// The MP4 file the hotspot plays, under the file field.
+function showChosenFile(name) {
+  const line = $('modalVideoFileName');
+  line.dataset.file = name;
+  line.textContent = name ? fillText(t('selectedFile'), { file: name }) : '';
+}
+
+onLanguageChange(() => showChosenFile($('modalVideoFileName').dataset.file || ''));
 
 export function openHotspotModal(idx) {
   state.editingHotspotIndex = idx;
@@ -54,7 +67,7 @@ export function openHotspotModal(idx) {
   $('modalVideoSrc').value = text(h.videoSrc);
   $('modalVideoTitle').value = text(h.videoTitle);
   $('modalVideoFile').value = '';
-  $('modalVideoFileName').textContent = videoType === 'mp4' && text(h.videoSrc) ? 'Selected: ' + text(h.videoSrc) : '';
+  showChosenFile(videoType === 'mp4' ? text(h.videoSrc) : '');
   updateModalVideoLabel();
   $('modalTextContent').value = text(h.textContent);
   $('modalQuestion').value = text(h.question);

@@ -64,7 +64,7 @@ function beaconClass(h) {
 function beaconHtml(h, i) {
   return `<div class="${beaconClass(h)}" style="left:${Number(h.x)}%;top:${Number(h.y)}%"`
     + ` onclick="event.stopPropagation(); openHotspotModal(${i})">`
-    + `<span class="hotspot-label-tip">${hotspotTitle(h)}</span></div>`;
+    + `<span class="hotspot-label-tip">${hotspotTitle(h, t)}</span></div>`;
 }
 
 export function renderHotspotCanvas() {
@@ -84,8 +84,8 @@ function rowHtml(h, i) {
   const type = hotspotType(h);
   const dot = type === 'quiz' ? 'hl-color quiz' : type === 'text' ? 'hl-color text' : 'hl-color';
   return `<div class="hotspot-list-item"><span class="${dot}"></span>`
-    + `<div class="hl-info"><strong>${hotspotTitle(h)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div>`
-    + `<button type="button" class="btn btn-secondary btn-xs" onclick="openHotspotModal(${i})">Edit</button>`
+    + `<div class="hl-info"><strong>${hotspotTitle(h, t)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div>`
+    + `<button type="button" class="btn btn-secondary btn-xs" onclick="openHotspotModal(${i})">${escHtml(t('edit'))}</button>`
     + `<button type="button" class="btn btn-danger btn-xs" onclick="deleteHotspot(${i})">&#10005;</button>`
     + `</div>`;
 }

@@ -2,6 +2,8 @@
 // answer type first take what was typed into the edited hotspot, then draw the rows anew.
 import { $ } from '../dom.js';
 import { escHtml } from '../export/escape.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
+import { fillText } from '../model/pdf-text.js';
 import { editingHotspot } from './editing.js';
 
 const emptyOption = () => ({ text: '', correct: false });
@@ -34,11 +36,19 @@ export function _syncQuizOptionTexts(h) {
   });
 }
 
+const optionPlaceholder = (i) => fillText(t('quizOption'), { n: i + 1 });
+
+// A language switch re-texts the rows' placeholders (the typed texts stay).
+onLanguageChange(() => {
+  $('quizOptionsList')?.querySelectorAll('.quiz-option-row input[type="text"]')
+    .forEach((input, i) => { input.placeholder = optionPlaceholder(i); });
+});
+
 function rowHtml(opt, i, options, inputType) {
   const text = opt && typeof opt.text === 'string' ? opt.text : '';
   return `<div class="quiz-option-row">`
     + `<input type="${inputType}" name="quizCorrect" value="${i}"${opt && opt.correct ? ' checked' : ''}>`
-    + `<input type="text" id="quizOpt${i}" value="${escHtml(text)}" placeholder="Option ${i + 1}">`
+    + `<input type="text" id="quizOpt${i}" value="${escHtml(text)}" placeholder="${escHtml(optionPlaceholder(i))}">`
     + (options.length > 2
       ? `<button type="button" class="quiz-opt-remove" onclick="removeQuizOption(${i})">&times;</button>`
       : '')
@@ -56,7 +66,7 @@ export function updateQuizOptions(keepTyped = false) {
   const inputType = $('modalAnswerType').value === 'multiple' ? 'checkbox' : 'radio';
   const options = shownOptions(h);
   $('quizOptionsList').innerHTML = options.map((opt, i) => rowHtml(opt, i, options, inputType)).join('')
-    + `<button type="button" class="btn btn-secondary btn-xs quiz-add-option" onclick="addQuizOption()">+ Add option</button>`;
+    + `<button type="button" class="btn btn-secondary btn-xs quiz-add-option" onclick="addQuizOption()" data-i18n="addOption">${escHtml(t('addOption'))}</button>`;
 }
 
 export function addQuizOption() {

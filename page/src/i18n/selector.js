@@ -1,7 +1,9 @@
 // The language selector in the header and the re-texting of marked elements.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
-import { t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang } from './i18n.js';
+import {
+  t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang, languageChanged,
+} from './i18n.js';
 import { escHtml } from '../export/escape.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
 
@@ -36,6 +38,7 @@ export function applyTranslations() {
     el.placeholder = t(el.getAttribute('data-i18n-placeholder'));
   });
   if (state.showingDashboard) renderDashboard();
+  languageChanged();
 }
 
 export function setLanguage(code) {

@@ -51,25 +51,25 @@ export function cutText(text, n) {
 }
 
 // The detail line of a list row, already escaped for markup. `t` looks up the
-// interface texts of the two answer types.
+// interface texts (kinds, answer types, what is missing).
 export function hotspotDetail(h, t) {
   const type = hotspotType(h);
   if (type === 'quiz') {
     const kind = h.answerType === 'multiple' ? t('manyCorrect') : t('oneCorrect');
     const q = str(h.question);
-    return escHtml(`Quiz (${kind}) ` + (q ? '- ' + cutText(q, 40) : '(no question)'));
+    return escHtml(`${t('quiz')} (${kind}) ` + (q ? '- ' + cutText(q, 40) : t('noQuestion')));
   }
   if (type === 'text') {
     const text = str(h.textContent);
-    return escHtml('Text ' + (text ? '- ' + cutText(text, 50) : '(no content)'));
+    return escHtml(`${t('text')} ` + (text ? '- ' + cutText(text, 50) : t('noContent')));
   }
   const src = str(h.videoSrc);
   const kind = str(h.videoType || 'youtube').toUpperCase();
-  return escHtml(kind + ' ' + (src ? '- ' + cutText(src, 40) : '(no source)'));
+  return escHtml(kind + ' ' + (src ? '- ' + cutText(src, 40) : t('noSource')));
 }
 
-// The label as shown on a marker and in the list, escaped.
-export function hotspotTitle(h) {
+// The label as shown on a marker and in the list, escaped; `t` names an unlabelled one.
+export function hotspotTitle(h, t) {
   const label = str(h && h.label);
-  return label ? escHtml(label) : 'Untitled';
+  return escHtml(label || t('untitled'));
 }

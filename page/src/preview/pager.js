@@ -3,10 +3,10 @@
 import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { computePages } from '../model/model.js';
+import { t } from '../i18n/i18n.js';
+import { escHtml } from '../export/escape.js';
 import { pageBlockHtml, dotsHtml, counterText } from './page-markup.js';
 import { entryClass, turnPage, motionAllowed } from './transitions.js';
-
-export const PLACEHOLDER = 'Add slides to preview';
 
 // cfg: element ids (stage, block, dots, prev, next, info), dotClass, goToName (the
 // global the dots call), markers ('plain' or 'labelled'), curlMarkers (markers of the
@@ -33,7 +33,7 @@ export function createPager(cfg) {
     computePages(state);
     const pages = state.pages;
     if (pages.length === 0) {
-      stage.innerHTML = `<div class="preview-empty">${PLACEHOLDER}</div>`;
+      stage.innerHTML = `<div class="preview-empty" data-i18n="previewEmpty">${escHtml(t('previewEmpty'))}</div>`;
       drawNav(0, 0);
       return;
     }

@@ -4,6 +4,7 @@ import { $, setShown } from '../dom.js';
 import { state } from '../state.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
 import { hasUnsavedChanges, markSaved, watchEditorFields } from '../model/changes.js';
+import { onLanguageChange } from '../i18n/i18n.js';
 
 // Drawers that a step runs each time it is shown, registered by the step's owner.
 const stepDrawers = new Map();
@@ -11,6 +12,13 @@ const stepDrawers = new Map();
 export function onStepShown(step, draw) {
   stepDrawers.set(step, draw);
 }
+
+// A new interface language: the step shown draws its script-drawn texts again.
+onLanguageChange(() => {
+  if (state.showingDashboard) return;
+  const draw = stepDrawers.get(state.currentStep);
+  if (draw) draw();
+});
 
 // Re-trigger a CSS entry animation on an element that is shown again.
 function replayEntry(el, cls) {
