@@ -63,8 +63,8 @@ export const VIEWS = [
         { name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from(await makePdf([['one']])) },
         { name: 'broken.png', mimeType: 'image/png', buffer: Buffer.from('not an image') },
       ]);
-      await page.waitForFunction(() => document.querySelectorAll('#importNotices .import-notice').length > 0
-        && /\d/.test(document.getElementById('pdfProgressText').textContent)
+      // the PDF's page has landed and its conversion ended
+      await page.waitForFunction(() => document.querySelectorAll('#slideGrid .slide-card').length === 4
         && document.getElementById('pdfCancelBtn').hidden);
     },
     close: async () => {},
