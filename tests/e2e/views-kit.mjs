@@ -125,6 +125,25 @@ export const VIEWS = [
     close: click('.storage-warning-close'),
   },
   {
+    // the projects list cannot be written: the save's failure stays on screen
+    name: 'save failure banner',
+    open: async (page) => {
+      await page.evaluate(() => {
+        window.__setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function setItem(key, value) {
+          if (key === 'velmora_projects') throw new Error('write refused');
+          return window.__setItem.call(this, key, value);
+        };
+      });
+      await page.click('.steps-actions .btn-primary');
+      await page.waitForSelector('#saveFailure');
+    },
+    close: async (page) => {
+      await page.evaluate(() => { Storage.prototype.setItem = window.__setItem; });
+      await page.click('.save-failure-close');
+    },
+  },
+  {
     name: 'delete dialog',
     open: click('.steps-actions .btn-danger-outline'),
     close: click('#deleteProjectModal .btn-secondary'),

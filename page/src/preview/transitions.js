@@ -95,9 +95,15 @@ export const {
   CURL_MS, FLIP_MS, entryClass, curlStackHtml, flipOut, turnPage, motionAllowed,
 } = makeTransitions();
 
+/* global TRANSITIONS_SOURCE */
+// The function's source text. The page bundle minifies its own copy, so the build hands
+// it the text read from this file (TRANSITIONS_SOURCE); the exported player then holds
+// the same readable code whether Node or the Builder page writes it.
+export const transitionsSource = typeof TRANSITIONS_SOURCE === 'string' ? TRANSITIONS_SOURCE : makeTransitions.toString();
+
 // The same code as a classic script for the player page: one constant `transitions`.
 export function transitionsScript() {
-  return `const transitions = (${makeTransitions.toString()})();`;
+  return `const transitions = (${transitionsSource})();`;
 }
 
 // The entry classes and the curl stack as CSS. Each side names its keyframes with its own
