@@ -5,6 +5,7 @@ import { readFileSync, writeFileSync, mkdirSync, copyFileSync, rmSync } from 'no
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
+import { transitionCss, transitionsSource } from './src/preview/transitions.js';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const src = join(root, 'page', 'src');
@@ -38,6 +39,8 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
     loader: { '.player.js': 'text', '.player.css': 'text' },
+    // the transition code as written, for the player pages the bundle generates
+    define: { TRANSITIONS_SOURCE: JSON.stringify(transitionsSource) },
   });
   // The page's setImmediate, which must be in place before the ZIP library loads.
   const immediate = await build({
@@ -58,7 +61,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     .replace('__LOGO_LIGHT__', () => pngDataUrl('logo-light.png'))
     .replace('__LOGO_DARK__', () => pngDataUrl('logo-dark.png'))
     .replace('/*IMMEDIATE*/', () => immediate.outputFiles[0].text.replace(/<\/script/gi, '<\\/script'))
-    .replace('/*STYLES*/', () => css.outputFiles[0].text)
+    .replace('/*STYLES*/', () => css.outputFiles[0].text + transitionCss('anim'))
     .replace('/*SCRIPT*/', () => script);
 
   rmSync(outDir, { recursive: true, force: true });

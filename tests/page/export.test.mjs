@@ -1,6 +1,7 @@
 // Package export: records, manifest.json, transcript.txt, README.txt, imsmanifest.xml,
 // download name, pass percentage and the upload checklist.
 import { test } from 'node:test';
+import { t as englishText } from '../../page/src/i18n/i18n.js';
 import assert from 'node:assert/strict';
 import {
   courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos,
@@ -156,7 +157,8 @@ test('missing videos: mp4 names without a file, whatever the type, in map order,
 });
 
 test('upload checklist: the case, its texts and escaped names', () => {
-  const t = (k) => ({ readyUpload: 'Ready to upload!', allVideosIncluded: 'video(s) are included in the ZIP. Upload directly to your LMS.', noLocalVideos: 'No local videos referenced. Upload the ZIP to your LMS.' })[k] ?? `[${k}]`;
+  // the interface texts in English, as the page looks them up
+  const t = englishText;
   assert.equal(checklistCase(['a.mp4'], 3), 'missing');
   assert.equal(checklistCase([], 3), 'videos');
   assert.equal(checklistCase([], 0), 'none');
@@ -210,7 +212,7 @@ test('pass percentage parsing and the SCORM and xAPI options', () => {
 test('step 5 counters', () => {
   const c = smallCourse();
   c.hotspots.s1.push({ x: 1, y: 1 });
-  assert.deepEqual(exportStats(c).map((s) => `${s.label}=${s.value}`), ['Slides=2', 'Pages=2', 'Hotspots=3', 'Transcribed=1']);
+  assert.deepEqual(exportStats(c).map((s) => `${s.label}=${s.value}`), ['statSlides=2', 'statPages=2', 'statHotspots=3', 'statTranscribed=1']);
 });
 
 test('imsmanifest.xml: exact form, SCORM 1.2 namespaces, escaped title, valid against the schemas', () => {

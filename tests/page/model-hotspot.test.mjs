@@ -4,7 +4,7 @@ import {
   newHotspot, roundPct, pointToPct, cutText, hotspotDetail, hotspotTitle, hotspotProblem,
 } from '../../page/src/model/hotspot.js';
 
-const t = (key) => ({ oneCorrect: 'One correct answer', manyCorrect: 'Many correct answers' })[key] ?? key;
+import { t, setCurrentLang } from '../../page/src/i18n/i18n.js';
 
 test('a new hotspot carries every field at its default', () => {
   const h = newHotspot(12.5, 50);
@@ -43,11 +43,20 @@ test('detail lines: cut to length, as text', () => {
     [{ type: 'text', textContent: 'T'.repeat(51) }, 'Text - ' + 'T'.repeat(50) + '...'],
   ];
   for (const [h, line] of cases) assert.equal(hotspotDetail(h, t), line, JSON.stringify(h));
+  // in another language every word of the line but the data follows it
+  setCurrentLang('de');
+  try {
+    assert.equal(hotspotDetail({ type: 'quiz' }, t), 'Quiz (Eine richtige Antwort) (keine Frage)');
+    assert.equal(hotspotDetail({}, t), 'YOUTUBE (keine Quelle)');
+    assert.equal(hotspotTitle({}, t), 'Ohne Titel');
+  } finally {
+    setCurrentLang('en');
+  }
 });
 
 test('titles: the label as text, or Untitled', () => {
-  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }), '<b>Bold</b>');
-  assert.equal(hotspotTitle({ label: '' }), 'Untitled');
+  assert.equal(hotspotTitle({ label: '<b>Bold</b>' }, t), '<b>Bold</b>');
+  assert.equal(hotspotTitle({ label: '' }, t), 'Untitled');
   assert.equal(hotspotTitle({}), 'Untitled');
   assert.equal(cutText('😀'.repeat(3), 2), '😀😀...', 'characters, not code units');
 });

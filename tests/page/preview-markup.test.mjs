@@ -1,26 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  pageBlockHtml, turnEntryClass, jumpEntryClass, curlStackHtml, counterText,
-} from '../../page/src/preview/page-markup.js';
-
-test('entry class of a turn and of a full-screen jump, by transition and direction', () => {
-  const cases = [
-    // [transition, dir, turn, jump]
-    ['none', 1, null, null],
-    ['curl', 1, null, null], // a curl turns through its stack; a jump draws plainly
-    ['slide', 1, 'anim-slide-left', 'anim-slide-left'],
-    ['slide', -1, 'anim-slide-right', 'anim-slide-right'],
-    ['zoom', -1, 'anim-zoom-enter', 'anim-zoom-enter'],
-    ['flip', 1, 'anim-flip-enter', 'anim-flip-enter'],
-    ['fade', -1, 'anim-fade-enter', 'anim-fade-enter'],
-    ['unknown', 1, 'anim-fade-enter', 'anim-fade-enter'],
-  ];
-  for (const [anim, dir, turn, jump] of cases) {
-    if (anim !== 'curl') assert.equal(turnEntryClass(anim, dir), turn, `turn ${anim}`);
-    assert.equal(jumpEntryClass(anim, dir), jump, `jump ${anim}`);
-  }
-});
+import { pageBlockHtml, counterText } from '../../page/src/preview/page-markup.js';
 
 test('a page block: image, markers at their percentages, labels escaped, or no markers', () => {
   const slides = [{ id: 's1', name: 'a', dataUrl: 'data:image/png;base64,AA"x' }];
@@ -40,9 +20,6 @@ test('a page block: image, markers at their percentages, labels escaped, or no m
   assert.ok(!pageBlockHtml({ blockId: 'x', page, slides, hotspots: {} }).includes('fs-beacon'));
 });
 
-test('curl stack order and counter text', () => {
-  assert.equal(curlStackHtml('OLD', 'NEW', 1),
-    '<div class="curl-stack"><div class="curl-next">NEW</div><div class="curl-shadow"></div><div class="curl-old">OLD</div></div>');
-  assert.match(curlStackHtml('OLD', 'NEW', -1), /^<div class="curl-stack going-back">/);
+test('counter text', () => {
   assert.equal(counterText(1, 7), '2 / 7');
 });

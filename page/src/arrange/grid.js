@@ -4,6 +4,7 @@
 // the entry animation.
 import { $ } from '../dom.js';
 import { html, element } from '../view/html.js';
+import { t } from '../i18n/i18n.js';
 import { syncKeyed, setAttr, setText, enterOnce } from '../view/keyed.js';
 import { delegate } from '../view/actions.js';
 import { getCourse, onCourseChange } from '../model/open-course.js';
@@ -12,7 +13,7 @@ import { removeSlide } from './removal.js';
 
 const createCard = () => element(html`<div class="slide-card" draggable="true" tabindex="0"
  aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight"><img alt="" draggable="false" decoding="async"><span class="slide-num"></span><button
- type="button" class="slide-remove" data-action="remove-slide" aria-label="×">&times;</button><span class="drag-handle">&#9776; drag</span></div>`);
+ type="button" class="slide-remove" data-action="remove-slide" aria-label="×">&times;</button><span class="drag-handle">&#9776; <span data-i18n="drag">${t('drag')}</span></span></div>`);
 
 // The small image once it is made; until then the card shows its empty frame.
 export function showImage(img, slide) {

@@ -35,7 +35,7 @@ export function renderSlideOrder() {
   if (!list) return;
   const { slides } = getCourse();
   if (slides.length === 0) {
-    if (!list.querySelector('.order-empty')) setMarkup(list, html`<p class="order-empty">Add slides in Step 1 first.</p>`);
+    if (!list.querySelector('.order-empty')) setMarkup(list, html`<p class="order-empty" data-i18n="orderEmpty">${t('orderEmpty')}</p>`);
     return;
   }
   syncKeyed(list, slides, { key: (s) => s.id, create: createRow, update: (row, s, i) => updateRow(row, s, i, slides.length) });

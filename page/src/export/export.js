@@ -2,7 +2,7 @@
 // course as one ZIP package (player page, manifests, texts, slide images, videos).
 import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
-import { t } from '../i18n/i18n.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
 import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
 import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
@@ -28,7 +28,7 @@ import { showExportResult, expectDownload, registerExportResult } from './result
 
 export function renderExportStats() {
   $('exportStats').innerHTML = exportStats({ ...getCourse(), pages: coursePages() })
-    .map(({ label, value }) => `<div class="export-stat"><div class="num">${value}</div><div class="lbl">${escHtml(label)}</div></div>`)
+    .map(({ label, value }) => `<div class="export-stat"><div class="num">${value}</div><div class="lbl">${escHtml(t(label))}</div></div>`)
     .join('');
 }
 
@@ -69,8 +69,18 @@ function offerDownload(blob, name) {
   URL.revokeObjectURL(url);
 }
 
+// The checklist of the last export, drawn again in a new interface language.
+let lastChecklist = null;
+
+onLanguageChange(() => {
+  if (lastChecklist && $('exportChecklist').style.display !== 'none') {
+    $('exportChecklist').innerHTML = checklistHtml(lastChecklist[0], lastChecklist[1], t, lastChecklist[2]);
+  }
+});
+
 function showChecklist(missing, addedCount, packageFor) {
   const box = $('exportChecklist');
+  lastChecklist = [missing, addedCount, packageFor];
   box.innerHTML = checklistHtml(missing, addedCount, t, packageFor);
   box.style.display = 'block';
   box.classList.remove('shown');
@@ -146,18 +156,21 @@ export async function exportZip() {
   exporting = true;
   const btn = $('exportBtn');
   btn.disabled = true;
-  btn.textContent = 'Generating...';
+  // marked while it runs, so that a language switch keeps saying what it does
+  btn.dataset.i18n = 'generating';
+  btn.textContent = t('generating');
   let result;
   try {
     result = await buildPackage();
     expectDownload();
     offerDownload(result.blob, result.name);
   } catch (err) {
-    showMessage('Export failed: ' + (err && err.message ? err.message : String(err)));
+    showMessage(`${t('exportFailed')} ${err && err.message ? err.message : String(err)}`);
     result = null;
   }
   exporting = false;
   btn.disabled = false;
+  btn.dataset.i18n = 'exportZip';
   btn.textContent = t('exportZip');
   if (result) {
     showChecklist(result.missing, result.addedCount, result.packageFor);

@@ -132,14 +132,14 @@ export function missingVideos(hotspots, addedNames) {
   return missing;
 }
 
-// The four counters of step 5.
+// The four counters of step 5, each with the translation key of its caption.
 export function exportStats({ slides, pages, hotspots, transcripts }) {
   const hotspotCount = slides.reduce((n, s) => n + hotspotsOf(hotspots, s.id).length, 0);
   const transcribed = Object.values(transcripts || {}).filter((t) => typeof t === 'string' && t !== '').length;
   return [
-    { label: 'Slides', value: slides.length },
-    { label: 'Pages', value: pages.length },
-    { label: 'Hotspots', value: hotspotCount },
-    { label: 'Transcribed', value: transcribed },
+    { label: 'statSlides', value: slides.length },
+    { label: 'statPages', value: pages.length },
+    { label: 'statHotspots', value: hotspotCount },
+    { label: 'statTranscribed', value: transcribed },
   ];
 }

@@ -3,16 +3,23 @@
 // name, the full path and whether it worked), and a "Show in folder" button reveals the
 // file there.
 import { $, showMessage } from '../dom.js';
-import { t } from '../i18n/i18n.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
 
 let awaitingDownload = false;
 let savedPath = null;
 
 const bridge = () => (typeof window.__HOST_BRIDGE__ === 'object' && window.__HOST_BRIDGE__) || null;
 
+// The line's text is made by `text()`, again whenever the interface language changes.
+let lineText = null;
+onLanguageChange(() => {
+  if (lineText) $('exportResultText').textContent = lineText();
+});
+
 function showLine(text, path) {
   const box = $('exportResult');
-  $('exportResultText').textContent = text;
+  lineText = text;
+  $('exportResultText').textContent = text();
   savedPath = path;
   $('revealExportBtn').style.display = path && bridge() ? '' : 'none';
   box.style.display = 'block';
@@ -31,7 +38,7 @@ export function showExportResult(name) {
     return;
   }
   awaitingDownload = false;
-  showLine(`${t('savedAs')} ${name}`, null);
+  showLine(() => `${t('savedAs')} ${name}`, null);
 }
 
 function onDownload(e) {
@@ -39,8 +46,8 @@ function onDownload(e) {
   if (!awaitingDownload || !d || typeof d !== 'object') return;
   awaitingDownload = false;
   const name = typeof d.name === 'string' ? d.name : '';
-  if (d.ok === true) showLine(`${t('savedAs')} ${name}`, typeof d.path === 'string' && d.path ? d.path : null);
-  else showLine(`${t('exportNotSaved')} ${name}`, null);
+  if (d.ok === true) showLine(() => `${t('savedAs')} ${name}`, typeof d.path === 'string' && d.path ? d.path : null);
+  else showLine(() => `${t('exportNotSaved')} ${name}`, null);
 }
 
 export async function revealExport() {

@@ -51,13 +51,16 @@ export function checklistCase(missing, addedCount) {
 
 const missingList = (missing) => `<span class="checklist-missing">${escHtml(missing.join(', '))}</span>`;
 
+// "Add the missing MP4 files to the videos/ folder:" with the folder's name in bold.
+const addMissing = (t) => escHtml(t('addMissingVideos')).replace('{folder}', '<strong>videos/</strong>');
+
 // A web course is for any web server, not for an LMS: the checklist says so instead of
 // asking for an upload. An LMS package's checklist names the LMSs that take it.
 export function checklistHtml(missing, addedCount, t, packageFor = 'scorm12') {
   if (packageFor === 'web' || packageFor === false) {
     let html = `<h3>${escHtml(t('webCourseReady'))}</h3><p>${escHtml(t('webOnlyPackage'))}</p>`;
     if (missing.length > 0) {
-      html += `<p>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>${missingList(missing)}</p>`;
+      html += `<p>${addMissing(t)}<br>${missingList(missing)}</p>`;
     }
     return html;
   }
@@ -65,11 +68,10 @@ export function checklistHtml(missing, addedCount, t, packageFor = 'scorm12') {
   const takes = `<p class="checklist-lms">${escHtml(t(`packageNote_${which}`))}</p>`;
   switch (checklistCase(missing, addedCount)) {
     case 'missing':
-      return '<h3>Before uploading to your LMS:</h3><ol>'
-        + '<li>Unzip the package</li>'
-        + '<li>Add the missing MP4 files to the <strong>videos/</strong> folder:<br>'
-        + `${missingList(missing)}</li>`
-        + `<li>Re-zip and upload to your LMS</li></ol>${takes}`;
+      return `<h3>${escHtml(t('beforeUpload'))}</h3><ol>`
+        + `<li>${escHtml(t('unzipPackage'))}</li>`
+        + `<li>${addMissing(t)}<br>${missingList(missing)}</li>`
+        + `<li>${escHtml(t('rezipUpload'))}</li></ol>${takes}`;
     case 'videos':
       return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>${takes}`;
     default:

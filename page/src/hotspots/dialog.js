@@ -4,8 +4,9 @@
 // the hotspot lacks what the learner needs. Cancel on a hotspot placed just before
 // removes it again.
 import { $ } from '../dom.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
+import { fillText } from '../model/pdf-text.js';
 import { state } from '../state.js';
-import { t } from '../i18n/i18n.js';
 import { openModal, closeModal } from '../shell/shell.js';
 import { getCourse, commit } from '../model/open-course.js';
 import { removeHotspot, addVideoFile } from '../model/course.js';
@@ -15,8 +16,8 @@ import { editingList, editingHotspot, changeEditedHotspot } from './editing.js';
 import { updateQuizOptions, optionsFromRows, installQuizOptions } from './quiz-options.js';
 
 const ADDRESS_CAPTIONS = {
-  youtube: { label: 'YouTube URL', placeholder: 'https://www.youtube.com/watch?v=aqz-KE-bpKQ' },
-  vimeo: { label: 'Vimeo URL', placeholder: 'https://vimeo.com/76979871' },
+  youtube: { label: 'youtubeUrl', placeholder: 'https://www.youtube.com/watch?v=aqz-KE-bpKQ' },
+  vimeo: { label: 'vimeoUrl', placeholder: 'https://vimeo.com/76979871' },
 };
 
 const text = (v) => (typeof v === 'string' ? v : v === undefined || v === null ? '' : String(v));
@@ -44,7 +45,9 @@ export function updateModalVideoLabel() {
   $('modalVideoFileGroup').style.display = isFile ? '' : 'none';
   if (!isFile) {
     const caption = ADDRESS_CAPTIONS[videoType] || ADDRESS_CAPTIONS.youtube;
-    $('modalVideoLabel').textContent = caption.label;
+    // marked, so that a language switch re-texts it
+    $('modalVideoLabel').dataset.i18n = caption.label;
+    $('modalVideoLabel').textContent = t(caption.label);
     $('modalVideoSrc').placeholder = caption.placeholder;
   }
 }
@@ -55,6 +58,18 @@ function showProblem(problem) {
   box.textContent = problem ? t(problem.key) : '';
   box.hidden = !problem;
 }
+
+// The MP4 file the hotspot plays, under the file field.
+function showChosenFile(name) {
+  const line = $('modalVideoFileName');
+  line.dataset.file = name;
+  line.textContent = name ? fillText(t('selectedFile'), { file: name }) : '';
+}
+
+onLanguageChange(() => {
+  showChosenFile($('modalVideoFileName').dataset.file || '');
+  if (shownProblem) showProblem(shownProblem);
+});
 
 export function openHotspotModal(idx, { justPlaced: placed = false } = {}) {
   state.editingHotspotIndex = idx;
@@ -72,7 +87,7 @@ export function openHotspotModal(idx, { justPlaced: placed = false } = {}) {
   $('modalVideoSrc').value = text(h.videoSrc);
   $('modalVideoTitle').value = text(h.videoTitle);
   $('modalVideoFile').value = '';
-  $('modalVideoFileName').textContent = videoType === 'mp4' && text(h.videoSrc) ? 'Selected: ' + text(h.videoSrc) : '';
+  showChosenFile(videoType === 'mp4' ? text(h.videoSrc) : '');
   updateModalVideoLabel();
   $('modalTextContent').value = text(h.textContent);
   $('modalQuestion').value = text(h.question);

@@ -62,7 +62,7 @@ function beaconClass(h) {
   return 'hotspot-beacon';
 }
 
-const beaconHtml = (h, i) => html`<div class="${beaconClass(h)}" style="left:${Number(h.x)}%;top:${Number(h.y)}%" data-action="edit-hotspot" data-idx="${i}"><span class="hotspot-label-tip">${hotspotTitle(h)}</span></div>`;
+const beaconHtml = (h, i) => html`<div class="${beaconClass(h)}" style="left:${Number(h.x)}%;top:${Number(h.y)}%" data-action="edit-hotspot" data-idx="${i}"><span class="hotspot-label-tip">${hotspotTitle(h, t)}</span></div>`;
 
 export function renderHotspotCanvas() {
   const slide = selectedSlide();
@@ -81,7 +81,7 @@ export function renderHotspotCanvas() {
 function rowHtml(h, i) {
   const type = hotspotType(h);
   const dot = type === 'quiz' ? 'hl-color quiz' : type === 'text' ? 'hl-color text' : 'hl-color';
-  return html`<div class="hotspot-list-item"><span class="${dot}"></span><div class="hl-info"><strong>${hotspotTitle(h)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div><button type="button" class="btn btn-secondary btn-xs" data-action="edit-hotspot" data-idx="${i}">Edit</button><button type="button" class="btn btn-danger btn-xs" data-action="delete-hotspot" data-idx="${i}">&#10005;</button></div>`;
+  return html`<div class="hotspot-list-item"><span class="${dot}"></span><div class="hl-info"><strong>${hotspotTitle(h, t)}</strong><span class="hl-detail">${hotspotDetail(h, t)}</span></div><button type="button" class="btn btn-secondary btn-xs" data-action="edit-hotspot" data-idx="${i}" data-i18n="edit">${t('edit')}</button><button type="button" class="btn btn-danger btn-xs" data-action="delete-hotspot" data-idx="${i}">&#10005;</button></div>`;
 }
 
 export function renderHotspotList() {

@@ -3,6 +3,8 @@
 import { $ } from '../dom.js';
 import { html, setMarkup } from '../view/html.js';
 import { delegate } from '../view/actions.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
+import { fillText } from '../model/pdf-text.js';
 import { editingHotspot, changeEditedHotspot } from './editing.js';
 
 const emptyOption = () => ({ text: '', correct: false });
@@ -32,13 +34,21 @@ export function _syncQuizOptionTexts(h) {
   });
 }
 
+const optionPlaceholder = (i) => fillText(t('quizOption'), { n: i + 1 });
+
+// A language switch re-texts the rows' placeholders (the typed texts stay).
+onLanguageChange(() => {
+  $('quizOptionsList')?.querySelectorAll('.quiz-option-row input[type="text"]')
+    .forEach((input, i) => { input.placeholder = optionPlaceholder(i); });
+});
+
 // Options of a stored record with fewer than two become the two empty ones the rows show,
 // so that what is typed into them has a place to go.
 const typedOptions = (h) => _syncQuizOptionTexts({ options: shownOptions(h) });
 
 function rowHtml(opt, i, options, inputType) {
   const text = opt && typeof opt.text === 'string' ? opt.text : '';
-  return html`<div class="quiz-option-row"><input type="${inputType}" name="quizCorrect" value="${i}"${opt && opt.correct ? html` checked` : ''}><input type="text" id="quizOpt${i}" value="${text}" placeholder="Option ${i + 1}">${options.length > 2
+  return html`<div class="quiz-option-row"><input type="${inputType}" name="quizCorrect" value="${i}"${opt && opt.correct ? html` checked` : ''}><input type="text" id="quizOpt${i}" value="${text}" placeholder="${optionPlaceholder(i)}">${options.length > 2
     ? html`<button type="button" class="quiz-opt-remove" data-action="remove-option" data-idx="${i}">&times;</button>`
     : ''}</div>`;
 }
@@ -50,7 +60,7 @@ export function updateQuizOptions(keepTyped = false) {
   const h = editingHotspot();
   const inputType = $('modalAnswerType').value === 'multiple' ? 'checkbox' : 'radio';
   const options = shownOptions(h);
-  setMarkup($('quizOptionsList'), html`${options.map((opt, i) => rowHtml(opt, i, options, inputType))}<button type="button" class="btn btn-secondary btn-xs quiz-add-option" data-action="add-option">+ Add option</button>`);
+  setMarkup($('quizOptionsList'), html`${options.map((opt, i) => rowHtml(opt, i, options, inputType))}<button type="button" class="btn btn-secondary btn-xs quiz-add-option" data-action="add-option" data-i18n="addOption">${t('addOption')}</button>`);
 }
 
 export function addQuizOption() {

@@ -28,6 +28,18 @@ function lookup(table, key) {
   return typeof text === 'string' ? text : '';
 }
 
+// Views that draw texts by script register here to draw them again when the language
+// changes; marked elements of the markup are re-texted without them.
+const languageListeners = [];
+
+export function onLanguageChange(fn) {
+  languageListeners.push(fn);
+}
+
+export function languageChanged() {
+  for (const fn of languageListeners) fn();
+}
+
 export function t(key) {
   const table = Object.hasOwn(translations, currentLang) ? translations[currentLang] : translations.en;
   return lookup(table, key) || lookup(translations.en, key) || key;

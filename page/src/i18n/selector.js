@@ -1,7 +1,9 @@
 // The language selector in the header and the re-texting of marked elements.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
-import { t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang } from './i18n.js';
+import {
+  t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang, languageChanged,
+} from './i18n.js';
 import { html, setMarkup } from '../view/html.js';
 import { renderDashboard } from '../dashboard/dashboard.js';
 import { bus } from '../model/bus.js';
@@ -37,6 +39,7 @@ export function applyTranslations() {
   if (state.showingDashboard) renderDashboard();
   // views with texts of their own draw them again
   bus.emit('language');
+  languageChanged();
 }
 
 export function setLanguage(code) {

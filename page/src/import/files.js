@@ -26,13 +26,13 @@ export async function handleImage(file) {
     console.warn('Image import failed:', file.name, err);
     if (epoch !== courseEpoch()) return;
     const refusal = err instanceof ImportRefusal ? err : new ImportRefusal('importImageUnreadable');
-    showNotice(fillText(t(refusal.key), { ...refusal.values, file: file.name }));
+    showNotice(() => fillText(t(refusal.key), { ...refusal.values, file: file.name }));
     return;
   }
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== courseEpoch()) return;
   appendSlide({ name: file.name, file, dataUrl: image.dataUrl }, '');
-  if (image.scaled) showNotice(fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
+  if (image.scaled) showNotice(() => fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
 }
 
 // Starts work on every file at once, in list order; each slide is appended when its data

@@ -61,13 +61,14 @@ async function drawPage(doc, pageNumber, job) {
   }
 }
 
-const errorText = (key, values) => fillText(t(key), values);
+// Texts of the progress line and notices are made in whatever language is shown then.
+const errorText = (key, values) => () => fillText(t(key), values);
 
 // Converts one document; callers do not wait for it. The grid is drawn once, when the
 // document is done, stopped or has failed; pages converted before that stay. The line
 // counts this document's pages only.
 export async function handlePdf(file) {
-  const job = startConversion(t('loadingPdf'));
+  const job = startConversion(() => t('loadingPdf'));
   const epoch = courseEpoch();
   const name = file && file.name;
   let task = null;
@@ -111,7 +112,7 @@ export async function handlePdf(file) {
     };
     let going = true;
     for (let i = 1; i <= n && going && !job.cancelled; i++) {
-      setProgress(progressSentence(i, n, t), (i / n) * 100);
+      setProgress(() => progressSentence(i, n, t), (i / n) * 100);
       failingPage = i;
       try {
         drawn.push({ number: i, ...await drawPage(doc, i, job) });
@@ -129,11 +130,11 @@ export async function handlePdf(file) {
       return;
     }
     const sentence = job.cancelled ? stoppedSentence : doneSentence;
-    setProgress(sentence(added, transcribed, t));
+    setProgress(() => sentence(added, transcribed, t));
     hideProgressAfter(DONE_HIDE_MS);
   } catch (err) {
     if (job.cancelled) {
-      setProgress(stoppedSentence(added, transcribed, t));
+      setProgress(() => stoppedSentence(added, transcribed, t));
       hideProgressAfter(DONE_HIDE_MS);
     } else {
       console.warn('PDF import failed:', name, err);
@@ -145,7 +146,7 @@ export async function handlePdf(file) {
       // The line tells what this document added before the failure; an error alone
       // needs no progress area.
       if (added > 0) {
-        setProgress(stoppedSentence(added, transcribed, t), 0);
+        setProgress(() => stoppedSentence(added, transcribed, t), 0);
         hideProgressAfter(DONE_HIDE_MS);
       } else {
         setProgress('', 0);

@@ -2,6 +2,7 @@
 // running PDF conversion writes into, and the import notices beneath it: errors and
 // notes about single files, each kept on screen for its own time whatever else finishes.
 import { $ } from '../dom.js';
+import { onLanguageChange } from '../i18n/i18n.js';
 
 export const DONE_HIDE_MS = 3000;
 export const NOTICE_MS = 5000;
@@ -43,11 +44,28 @@ export function cancelConversions() {
   }
 }
 
+// A text here is a string, or a function that makes it in the interface language; the
+// latter is made again when the language changes.
+const texts = new WeakMap();
+
+function putText(el, text) {
+  if (typeof text === 'function') texts.set(el, text);
+  else texts.delete(el);
+  el.textContent = typeof text === 'function' ? text() : text;
+}
+
+onLanguageChange(() => {
+  for (const el of [$('pdfProgressText'), ...($('importNotices')?.children || [])]) {
+    const make = el && texts.get(el);
+    if (make) el.textContent = make();
+  }
+});
+
 export function setProgress(text, percent) {
   shownText += 1;
   const bar = $('pdfProgressBar');
   const line = $('pdfProgressText');
-  if (line) line.textContent = text;
+  if (line) putText(line, text);
   if (bar && percent !== undefined) bar.style.width = percent + '%';
 }
 
@@ -69,7 +87,7 @@ export function showNotice(text, kind = 'error') {
   const row = document.createElement('div');
   row.className = `import-notice import-notice-${kind}`;
   row.setAttribute('role', kind === 'error' ? 'alert' : 'status');
-  row.textContent = text;
+  putText(row, text);
   list.appendChild(row);
   setTimeout(() => row.remove(), NOTICE_MS);
 }

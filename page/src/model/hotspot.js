@@ -49,27 +49,28 @@ export function cutText(text, n) {
 }
 
 // The detail line of a list row, as text. `t` looks up the
-// interface texts of the two answer types.
+// interface texts (kinds, answer types, what is missing).
 export function hotspotDetail(h, t) {
   const type = hotspotType(h);
   if (type === 'quiz') {
     const kind = h.answerType === 'multiple' ? t('manyCorrect') : t('oneCorrect');
     const q = str(h.question);
-    return `Quiz (${kind}) ` + (q ? '- ' + cutText(q, 40) : '(no question)');
+    return `${t('quiz')} (${kind}) ` + (q ? '- ' + cutText(q, 40) : t('noQuestion'));
   }
   if (type === 'text') {
     const text = str(h.textContent);
-    return 'Text ' + (text ? '- ' + cutText(text, 50) : '(no content)');
+    return `${t('text')} ` + (text ? '- ' + cutText(text, 50) : t('noContent'));
   }
   const src = str(h.videoSrc);
   const kind = str(h.videoType || 'youtube').toUpperCase();
-  return kind + ' ' + (src ? '- ' + cutText(src, 40) : '(no source)');
+  return kind + ' ' + (src ? '- ' + cutText(src, 40) : t('noSource'));
 }
 
-// The label as shown on a marker and in the list.
-export function hotspotTitle(h) {
+// The label as shown on a marker and in the list, as text; `t`, when given, names an
+// unlabelled one in the interface language.
+export function hotspotTitle(h, t) {
   const label = str(h && h.label);
-  return label || 'Untitled';
+  return label || (t ? t('untitled') : 'Untitled');
 }
 
 const blank = (v) => str(v).trim() === '';

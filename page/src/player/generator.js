@@ -1,8 +1,10 @@
 // Writes the Course player page (index.html): the document skeleton, the player's styles,
 // one-line data constants (the six records, then the slide sizes) and the player's
 // runtime script. Pure: no DOM. The styles and the runtime are text files handed in by
-// the caller (the page bundle imports them as text; tests read them from disk).
+// the caller (the page bundle imports them as text; tests read them from disk); the page
+// transitions come from the code the Builder preview runs.
 import { escHtml } from '../export/escape.js';
+import { transitionsScript, transitionCss } from '../preview/transitions.js';
 
 // Icons drawn inline, so they show whatever fonts the learner's system has.
 const svg = (path) => '<svg viewBox="0 0 24 24" width="22" height="22" aria-hidden="true" focusable="false">'
@@ -54,6 +56,8 @@ function firstImagePreload(manifest, images) {
 // `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
+  const sheet = `${styles.trim()}\n${transitionCss('v').trim()}`;
+  const code = `${transitionsScript()}\n\n${script.trim()}`;
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi, layout) {
@@ -69,7 +73,7 @@ export function makeViewerGenerator({ script, styles }) {
       // no icon to fetch: the first slide has the network to itself
       '<link rel="icon" href="data:,">',
       ...firstImagePreload(manifest, images),
-      `<style>\n${styles.trim()}\n</style>`,
+      `<style>\n${sheet}\n</style>`,
       '</head>',
       '<body>',
       `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
@@ -102,7 +106,7 @@ export function makeViewerGenerator({ script, styles }) {
       ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
       ...constant('transcriptData', [scriptJson(transcripts || {})]),
       ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
-      `${script.trim()}\n</script>\n</body>\n</html>\n`,
+      `${code}\n</script>\n</body>\n</html>\n`,
     ];
   }
 

@@ -5,7 +5,7 @@
 // loading) live in ui.player.js, which the generator writes before this file.
 /* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, numberOf, getEmbedUrl, encodeName,
    trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
-   drawNav, pageDrawn, dialogOpened, dialogClosed, motionAllowed, startPlayerUi */
+   drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi, transitions */
 
 // ---- state ----------------------------------------------------------------------------
 let cur = 0;
@@ -14,9 +14,6 @@ const visitedPages = {};
 
 const quizResults = {};
 let totalQuizCount = 0;
-
-const CURL_MS = 650;
-const FLIP_MS = 260;
 
 const $ = (id) => document.getElementById(id);
 const bookWrap = $('bookWrap');
@@ -78,58 +75,29 @@ function updateNav() {
   pageShown();
 }
 
+// The turn itself (curl, flip, entry classes and their locks) is the shared transition
+// code that the generator writes before this script.
 function go(d) {
   const next = cur + d;
   if (next < 0 || next >= pages.length || animating) return;
-  if (anim === 'none' || !motionAllowed()) {
-    cur = next;
-    render();
-  } else if (anim === 'curl') {
-    animating = true;
-    const oldPage = $('pc').outerHTML.replace('id="pc"', '');
-    const newPage = pageMarkup(pages[next]);
-    bookWrap.innerHTML = '<div class="curl-stack' + (d < 0 ? ' going-back' : '') + '">'
-      + '<div class="curl-next">' + newPage + '</div>'
-      + '<div class="curl-shadow"></div>'
-      + '<div class="curl-old">' + oldPage + '</div></div>';
-    cur = next;
-    setTimeout(() => {
-      render();
-      animating = false;
-    }, CURL_MS);
-  } else if (anim === 'flip') {
-    animating = true;
-    const pc = $('pc');
-    pc.style.transition = 'transform 0.25s, opacity 0.25s';
-    pc.style.transform = 'rotateY(90deg)';
-    pc.style.opacity = '0';
-    setTimeout(() => {
+  transitions.turnPage(anim, d, {
+    show: (animClass) => {
       cur = next;
-      render('anim-flip-enter');
-      animating = false;
-    }, FLIP_MS);
-  } else if (anim === 'slide') {
-    cur = next;
-    render(d > 0 ? 'anim-slide-left' : 'anim-slide-right');
-  } else if (anim === 'zoom') {
-    cur = next;
-    render('anim-zoom-enter');
-  } else {
-    cur = next;
-    render('anim-fade-enter');
-  }
+      render(animClass);
+    },
+    stage: () => bookWrap,
+    current: () => $('pc'),
+    oldHtml: () => $('pc').outerHTML.replace('id="pc"', ''),
+    newHtml: () => pageMarkup(pages[next]),
+    setBusy: (busy) => { animating = busy; },
+  }, { motion: transitions.motionAllowed() });
 }
 
 function goTo(i) {
   if (i === cur || animating) return;
   const old = cur;
   cur = i;
-  if (!motionAllowed()) render();
-  else if (anim === 'slide') render(i > old ? 'anim-slide-left' : 'anim-slide-right');
-  else if (anim === 'flip') render('anim-flip-enter');
-  else if (anim === 'zoom') render('anim-zoom-enter');
-  else if (anim === 'fade') render('anim-fade-enter');
-  else render();
+  render(transitions.motionAllowed() ? transitions.entryClass(anim, i > old ? 1 : -1) : null);
 }
 
 function toggleFullscreen() {

@@ -3,7 +3,7 @@
 // that keeps one size for the whole course, slide images fetched page by page, the
 // transcript of the page shown, announcements for screen readers and a modal lightbox
 // that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
-// dialogClosed, motionAllowed and startPlayerUi.
+// dialogClosed and startPlayerUi.
 /* global pages, images, transcriptData, slideSizes, cur, go, goTo, closeLb, lightbox, lbTitle, lbContent,
    bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours */
 
@@ -12,10 +12,6 @@ const navBar = document.getElementById('navBar');
 const announcer = document.getElementById('announcer');
 const transcriptBtn = document.getElementById('transcriptBtn');
 const BACKGROUND = ['.book-head', '#bookWrap', '#navBar'];
-
-function motionAllowed() {
-  return !(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
-}
 
 // ---- navigation bar ----------------------------------------------------------------------
 let navMode = null; // 'dots' or 'scrub'

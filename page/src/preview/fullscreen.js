@@ -6,6 +6,7 @@ import { courseTitle } from '../shell/shell.js';
 import { getCourse } from '../model/open-course.js';
 import { setTransition } from './transition-choice.js';
 import { createPager } from './pager.js';
+import { t } from '../i18n/i18n.js';
 
 const pager = createPager({
   stage: 'fsStage', block: 'fsPW', dots: 'fsDots', prev: 'fsPrev', next: 'fsNext',
@@ -46,7 +47,7 @@ export function openFullPreview() {
   state.fsPage = 0;
   const sel = $('fsAnimSelect');
   if (sel) sel.value = getCourse().transition;
-  $('fsTitle').textContent = courseTitle() || 'Preview';
+  $('fsTitle').textContent = courseTitle() || t('preview');
   $('fsPreview').classList.add('open');
   document.body.classList.add('fs-open');
   document.body.style.overflow = 'hidden';

@@ -41,30 +41,3 @@ export function dotsHtml({ count, current, dotClass, onClick }) {
 export function counterText(current, count) {
   return `${current + 1} / ${count}`;
 }
-
-// The entry animation of a page turned by one step; null when none plays.
-export function turnEntryClass(animation, dir) {
-  switch (animation) {
-    case 'none':
-      return null;
-    case 'slide':
-      return dir > 0 ? 'anim-slide-left' : 'anim-slide-right';
-    case 'zoom':
-      return 'anim-zoom-enter';
-    case 'flip':
-      return 'anim-flip-enter';
-    default:
-      return 'anim-fade-enter';
-  }
-}
-
-// The entry animation of a jump in the full-screen preview (curl and none draw plainly).
-export function jumpEntryClass(animation, dir) {
-  if (animation === 'curl' || animation === 'none') return null;
-  return turnEntryClass(animation, dir);
-}
-
-export function curlStackHtml(oldHtml, newHtml, dir) {
-  const back = dir < 0 ? ' going-back' : '';
-  return `<div class="curl-stack${back}"><div class="curl-next">${newHtml}</div><div class="curl-shadow"></div><div class="curl-old">${oldHtml}</div></div>`;
-}

@@ -1,15 +1,11 @@
 // Page turning shared by the inline and the full-screen preview: drawing a page into
-// the stage without a flash, the navigation row, and the six transitions with the
-// curl and flip locks.
+// the stage without a flash, the navigation row, and turns through the transitions.
 import { $ } from '../dom.js';
 import { getCourse, coursePages } from '../model/open-course.js';
-import {
-  pageBlockHtml, dotsHtml, counterText, turnEntryClass, jumpEntryClass, curlStackHtml,
-} from './page-markup.js';
-
-export const CURL_MS = 650;
-export const FLIP_MS = 260;
-export const PLACEHOLDER = 'Add slides to preview';
+import { t } from '../i18n/i18n.js';
+import { escHtml } from '../export/escape.js';
+import { pageBlockHtml, dotsHtml, counterText } from './page-markup.js';
+import { entryClass, turnPage, motionAllowed } from './transitions.js';
 
 // cfg: element ids (stage, block, dots, prev, next, info), dotClass, goToName (the
 // global the dots call), markers ('plain' or 'labelled'), curlMarkers (markers of the
@@ -35,7 +31,7 @@ export function createPager(cfg) {
     if (!stage) return;
     const pages = coursePages();
     if (pages.length === 0) {
-      stage.innerHTML = `<div class="preview-empty">${PLACEHOLDER}</div>`;
+      stage.innerHTML = `<div class="preview-empty" data-i18n="previewEmpty">${escHtml(t('previewEmpty'))}</div>`;
       drawNav(0, 0);
       return;
     }
@@ -51,57 +47,33 @@ export function createPager(cfg) {
     drawNav(pages.length, current);
   }
 
-  function turnCurl(target, dir) {
-    const stage = $(cfg.stage);
-    const current = $(cfg.block);
-    cfg.setBusy(true);
-    let oldHtml = '';
-    if (current) {
-      const copy = current.cloneNode(true);
-      copy.removeAttribute('id');
-      oldHtml = copy.outerHTML;
-    }
-    const newHtml = block(coursePages()[target], cfg.curlMarkers);
-    if (stage) stage.innerHTML = curlStackHtml(oldHtml, newHtml, dir);
-    setTimeout(() => {
-      cfg.setPage(target);
-      render();
-      cfg.setBusy(false);
-    }, CURL_MS);
-  }
-
-  function turnFlip(target) {
-    cfg.setBusy(true);
-    const current = $(cfg.block);
-    if (current) {
-      current.style.transition = 'transform 0.25s, opacity 0.25s';
-      current.style.transform = 'rotateY(90deg)';
-      current.style.opacity = '0';
-    }
-    setTimeout(() => {
-      cfg.setPage(target);
-      render('anim-flip-enter');
-      cfg.setBusy(false);
-    }, FLIP_MS);
-  }
-
+  // Turns by one page; without motion the page changes at once, the curl and the flip
+  // still holding navigation for their time.
   function go(dir) {
     const target = cfg.getPage() + dir;
-    if (cfg.isBusy() || target < 0 || target > getCourse().slides.length - 1) return;
-    const anim = getCourse().transition;
-    if (anim === 'curl') turnCurl(target, dir);
-    else if (anim === 'flip') turnFlip(target);
-    else {
-      cfg.setPage(target);
-      render(turnEntryClass(anim, dir));
-    }
+    if (cfg.isBusy() || target < 0 || target > coursePages().length - 1) return;
+    turnPage(getCourse().transition, dir, {
+      show: (animClass) => {
+        cfg.setPage(target);
+        render(animClass);
+      },
+      stage: () => $(cfg.stage),
+      current: () => $(cfg.block),
+      oldHtml: () => {
+        const copy = $(cfg.block)?.cloneNode(true);
+        copy?.removeAttribute('id');
+        return copy ? copy.outerHTML : '';
+      },
+      newHtml: () => block(coursePages()[target], cfg.curlMarkers),
+      setBusy: cfg.setBusy,
+    }, { motion: motionAllowed(), lockWithoutMotion: true });
   }
 
   function goTo(i) {
     const current = cfg.getPage();
     if (i === current || cfg.isBusy() || !(i >= 0 && i < getCourse().slides.length)) return;
     cfg.setPage(i);
-    render(cfg.jumpAnimates ? jumpEntryClass(getCourse().transition, i > current ? 1 : -1) : null);
+    render(cfg.jumpAnimates && motionAllowed() ? entryClass(getCourse().transition, i > current ? 1 : -1) : null);
   }
 
   return { render, go, goTo };

@@ -1,6 +1,6 @@
-// The storage-full banner: at most one at a time, closed only by its own button.
-export const STORAGE_FULL_TEXT =
-  'Storage full — your project is too large to save locally. Export your ZIP to keep a backup.';
+// The storage-full banner: at most one at a time, closed only by its own button. Its
+// text is marked, so that it follows a language switch.
+import { t } from '../i18n/i18n.js';
 
 export function showStorageWarning() {
   if (document.getElementById('storageWarning')) return;
@@ -8,12 +8,15 @@ export function showStorageWarning() {
   bar.id = 'storageWarning';
   bar.className = 'storage-warning';
   bar.setAttribute('role', 'alert');
-  bar.append(STORAGE_FULL_TEXT);
+  const text = document.createElement('span');
+  text.dataset.i18n = 'storageFull';
+  text.textContent = t('storageFull');
+  bar.append(text);
   const close = document.createElement('button');
   close.type = 'button';
   close.className = 'storage-warning-close';
   close.textContent = '×';
-  close.setAttribute('aria-label', 'Close');
+  close.setAttribute('aria-label', t('close'));
   close.addEventListener('click', () => bar.remove());
   bar.append(close);
   document.body.prepend(bar);

@@ -6,6 +6,7 @@ import { renderDashboard } from '../dashboard/dashboard.js';
 import { hasUnsavedChanges, markSaved, watchEditorFields } from '../model/changes.js';
 import { getCourse, replaceCourse, onCourseChange } from '../model/open-course.js';
 import { titleOf } from '../model/course.js';
+import { onLanguageChange } from '../i18n/i18n.js';
 
 // Drawers that a step runs each time it is shown, registered by the step's owner.
 const stepDrawers = new Map();
@@ -13,6 +14,13 @@ const stepDrawers = new Map();
 export function onStepShown(step, draw) {
   stepDrawers.set(step, draw);
 }
+
+// A new interface language: the step shown draws its script-drawn texts again.
+onLanguageChange(() => {
+  if (state.showingDashboard) return;
+  const draw = stepDrawers.get(state.currentStep);
+  if (draw) draw();
+});
 
 // Re-trigger a CSS entry animation on an element that is shown again.
 function replayEntry(el, cls) {

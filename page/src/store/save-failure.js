@@ -1,7 +1,7 @@
 // Telling the author that a save failed: one banner at the top of the page that names
 // the cause in the interface language and says that the course is still open. It stays
 // until the next successful save or its close button.
-import { t } from '../i18n/i18n.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
 
 export const SAVE_FAILURE_ID = 'saveFailure';
 
@@ -38,7 +38,16 @@ export function saveFailureMessage(error) {
   return `${cause} ${t('saveFailedKept')}`;
 }
 
+// The failure shown, so that a language switch can say it again in the new language.
+let shownError = null;
+
+onLanguageChange(() => {
+  const line = document.getElementById(SAVE_FAILURE_ID)?.querySelector('.save-failure-text');
+  if (line) line.textContent = saveFailureMessage(shownError);
+});
+
 export function showSaveFailure(error) {
+  shownError = error;
   let bar = document.getElementById(SAVE_FAILURE_ID);
   if (!bar) {
     bar = document.createElement('div');
