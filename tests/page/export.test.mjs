@@ -166,9 +166,10 @@ test('upload checklist: the case, its texts and escaped names', () => {
   assert.match(missing, /^<h3>Before uploading to your LMS:<\/h3><ol><li>Unzip the package<\/li>/);
   assert.match(missing, /<li>Add the missing MP4 files to the <strong>videos\/<\/strong> folder:<br>/);
   assert.match(missing, />&lt;b&gt;x&lt;\/b&gt;\.mp4, a&amp;b\.mp4</);
-  assert.match(missing, /<li>Re-zip and upload to your LMS<\/li><\/ol><p class="checklist-lms">\[packageNote_scorm12\]<\/p>$/);
   // every LMS package names the LMSs that take it
-  const takes = (p) => `<p class="checklist-lms">[packageNote_${p}]</p>`;
+  const takes = (p) => `<p class="checklist-lms">${t(`packageNote_${p}`)}</p>`;
+  assert.ok(missing.endsWith(`<li>Re-zip and upload to your LMS</li></ol>${takes('scorm12')}`));
+  assert.match(takes('cmi5'), /cmi5, one AU/);
   assert.equal(checklistHtml([], 2, t), `<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>${takes('scorm12')}`);
   for (const p of ['scorm12', 'scorm2004', 'cmi5']) {
     assert.equal(checklistHtml([], 0, t, p), `<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>${takes(p)}`);
