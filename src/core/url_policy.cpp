@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "core/permissions.h"
+#include "core/config.h"
+#include "core/operations.h"
 
 namespace velmora::url_policy {
 
@@ -118,13 +119,13 @@ std::string check(std::string_view url, std::span<const std::string_view> scheme
 
 bool is_builtin_origin(std::string_view uri) {
     Parts parts;
-    if (!parse(uri, parts) || parts.scheme != permissions::kOriginScheme) return false;
+    if (!parse(uri, parts) || parts.scheme != config::kScheme) return false;
     // The authority must be exactly the host: no user info, no port.
     std::string_view authority = uri.substr(parts.scheme.size() + 1);
     if (authority.substr(0, 2) != "//") return false;
     authority.remove_prefix(2);
     authority = authority.substr(0, authority.find_first_of("/?#"));
-    return authority == permissions::kOriginHost;
+    return authority == config::kOriginHost;
 }
 
 Navigation classify_navigation(std::string_view target, bool link_clicked, bool first_load) {
@@ -136,9 +137,10 @@ Navigation classify_navigation(std::string_view target, bool link_clicked, bool 
     // blob:velmora://localhost/<id>, made by the page for a download link.
     if (parts.scheme == "blob" && is_builtin_origin(target.substr(5))) return Navigation::Download;
     if (first_load) return Navigation::Allow;
-    if (link_clicked && (parts.scheme == "http" || parts.scheme == "https" || parts.scheme == "mailto" ||
-                         parts.scheme == "tel"))
-        return Navigation::Open;
+    if (link_clicked) {
+        for (std::string_view scheme : ops::kOpenSchemes)
+            if (parts.scheme == scheme) return Navigation::Open;
+    }
     return Navigation::Refuse;
 }
 
