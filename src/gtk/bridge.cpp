@@ -241,17 +241,19 @@ Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_
 
 // Runs a file task on a worker, in order with the other tasks on its file,
 // and answers on the main thread.
-void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, Pending pending) {
+using Done = std::function<void(bridge::Outcome)>;
+
+void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, Done done) {
     GTask* call = g_task_new(nullptr, nullptr,
                              [](GObject*, GAsyncResult* result, gpointer data) {
-                                 Pending reply = reclaim<PendingReply>(data);
+                                 auto finish = reclaim<Done>(data);
                                  std::unique_ptr<bridge::Outcome> outcome(static_cast<bridge::Outcome*>(
                                      g_task_propagate_pointer(G_TASK(result), nullptr)));
                                  guarded("answering a file call", [&] {
-                                     if (outcome) reply->finish(std::move(*outcome));
+                                     if (outcome) (*finish)(std::move(*outcome));
                                  });
                              },
-                             handed(std::move(pending)));
+                             handed(std::make_unique<Done>(std::move(done))));
     // The worker shares the task and the GTask; whichever lets go last frees them.
     std::shared_ptr<GTask> shared_call(call, ObjectUnref{});
     auto shared_task = std::make_shared<bridge::FileTask>(std::move(task));
@@ -304,21 +306,41 @@ void handle_hello(Endpoint& endpoint, PendingReply& pending) {
     pending.finish({});
 }
 
-// Starts the checked task; `pending` goes with it and is answered when it ends.
-void dispatch(Endpoint& endpoint, bridge::Task task, Pending pending) {
-    if (auto* file = std::get_if<bridge::FileTask>(&task)) {
-        run_file(endpoint.core, std::move(*file), std::move(pending));
-        return;
-    }
+// Starts the checked task of operation `op`; `pending` goes with it and is
+// answered when it ends.
+void dispatch(Endpoint& endpoint, ops::Op op, bridge::Task task, Pending pending) {
     std::shared_ptr<PendingReply> reply = std::move(pending);
     auto answer = [reply](bridge::Outcome outcome) { reply->finish(std::move(outcome)); };
-    if (auto* dialog = std::get_if<bridge::DialogTask>(&task)) {
-        show_dialog(endpoint.window, std::move(*dialog), answer);
-    } else if (auto* open = std::get_if<bridge::OpenTask>(&task)) {
-        open_target(endpoint.core->launcher, std::move(*open), answer);
-    } else {
-        reply->refuse("call refused: nothing to run");
+    auto* file = std::get_if<bridge::FileTask>(&task);
+    auto* dialog = std::get_if<bridge::DialogTask>(&task);
+    auto* open = std::get_if<bridge::OpenTask>(&task);
+    switch (op) {
+        case ops::Op::ReadTextFile:
+        case ops::Op::ReadFile:
+        case ops::Op::WriteTextFile:
+        case ops::Op::WriteFile:
+        case ops::Op::Open:
+        case ops::Op::Write:
+        case ops::Op::Mkdir:
+        case ops::Op::Exists:
+        case ops::Op::Remove:
+        case ops::Op::ReadDir:
+        case ops::Op::ReadTextFileLines:
+            if (file) return run_file(endpoint.core, std::move(*file), answer);
+            break;
+        case ops::Op::Message:
+        case ops::Op::Ask:
+        case ops::Op::Confirm:
+        case ops::Op::OpenDialog:
+        case ops::Op::SaveDialog:
+            if (dialog) return show_dialog(endpoint.window, std::move(*dialog), answer);
+            break;
+        case ops::Op::OpenUrl:
+        case ops::Op::RevealItemInDir:
+            if (open) return open_target(endpoint.core->launcher, std::move(*open), answer);
+            break;
     }
+    reply->refuse("call refused: nothing to run");
 }
 
 // One script message: the caller is checked before anything else of the
@@ -372,12 +394,13 @@ void handle_message(Endpoint& endpoint, JSCValue* message, Pending& pending) {
                         std::to_string(bridge::kMaxJsonBytes >> 20) + " MiB); send bytes as a Uint8Array [E2BIG]");
         return;
     }
+    const ops::Operation* granted = ops::find(call.service, call.operation);
     bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
-    if (!checked.ok()) {
-        pending->refuse(checked.error);
+    if (!checked.ok() || !granted) {
+        pending->refuse(checked.ok() ? "call refused: nothing to run" : checked.error);
         return;
     }
-    dispatch(endpoint, std::move(checked.value), std::move(pending));
+    dispatch(endpoint, granted->op, std::move(checked.value), std::move(pending));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {

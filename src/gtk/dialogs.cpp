@@ -147,27 +147,8 @@ void show_dialog(GtkWindow* parent, bridge::DialogTask task, std::function<void(
         return;
     }
     auto answer = std::make_unique<Answer>(Answer{std::move(done)});
-    switch (task.op) {
-        case ops::Op::Message:
-        case ops::Op::Ask:
-        case ops::Op::Confirm: show_message_box(parent, task, std::move(answer)); return;
-        case ops::Op::OpenDialog:
-        case ops::Op::SaveDialog: show_file_chooser(parent, task, std::move(answer)); return;
-        case ops::Op::ReadTextFile:
-        case ops::Op::ReadFile:
-        case ops::Op::WriteTextFile:
-        case ops::Op::WriteFile:
-        case ops::Op::Open:
-        case ops::Op::Write:
-        case ops::Op::Mkdir:
-        case ops::Op::Exists:
-        case ops::Op::Remove:
-        case ops::Op::ReadDir:
-        case ops::Op::ReadTextFileLines:
-        case ops::Op::OpenUrl:
-        case ops::Op::RevealItemInDir: break;
-    }
-    answer->done(bridge::Outcome::failure(ops::full_name(task.op) + ": not an operation of the dialog service"));
+    if (ops::operation(task.op).shape == ops::Shape::MessageBox) show_message_box(parent, task, std::move(answer));
+    else show_file_chooser(parent, task, std::move(answer));
 }
 
 }  // namespace velmora

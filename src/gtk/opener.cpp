@@ -13,38 +13,16 @@ void open_target(const Launcher& launcher, bridge::OpenTask task, std::function<
     auto finish = [done = std::move(done), where](std::string error) {
         done(error.empty() ? bridge::Outcome{} : bridge::Outcome::failure(where + ": " + error));
     };
-    switch (task.op) {
-        case ops::Op::RevealItemInDir:
-            launcher.reveal_path(task.target, std::move(finish));
-            return;
-        case ops::Op::OpenUrl: {
-            g_autoptr(GError) error = nullptr;
-            if (!g_uri_is_valid(task.target.c_str(), G_URI_FLAGS_NONE, &error)) {
-                finish(bridge::quote(task.target) + " is not a valid address: " +
-                       (error ? error->message : "invalid address"));
-                return;
-            }
-            launcher.open_address(task.target, std::move(finish));
-            return;
-        }
-        case ops::Op::ReadTextFile:
-        case ops::Op::ReadFile:
-        case ops::Op::WriteTextFile:
-        case ops::Op::WriteFile:
-        case ops::Op::Open:
-        case ops::Op::Write:
-        case ops::Op::Mkdir:
-        case ops::Op::Exists:
-        case ops::Op::Remove:
-        case ops::Op::ReadDir:
-        case ops::Op::ReadTextFileLines:
-        case ops::Op::Message:
-        case ops::Op::Ask:
-        case ops::Op::Confirm:
-        case ops::Op::OpenDialog:
-        case ops::Op::SaveDialog: break;
+    if (task.op == ops::Op::RevealItemInDir) {
+        launcher.reveal_path(task.target, std::move(finish));
+        return;
     }
-    finish("not an operation of the URL opener");
+    g_autoptr(GError) error = nullptr;
+    if (!g_uri_is_valid(task.target.c_str(), G_URI_FLAGS_NONE, &error)) {
+        finish(bridge::quote(task.target) + " is not a valid address: " + (error ? error->message : "invalid address"));
+        return;
+    }
+    launcher.open_address(task.target, std::move(finish));
 }
 
 namespace {

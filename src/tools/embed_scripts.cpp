@@ -11,19 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "tools/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kDelimiter[] = "velmora_js";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using velmora::tools::read_file;
 
 }  // namespace
 
