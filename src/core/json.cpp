@@ -1,14 +1,9 @@
 #include "core/json.h"
 
+#include "core/hex.h"
+
 namespace velmora::json {
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The code unit of the "\uXXXX" escape at `at`, or -1.
 long escaped_unit(std::string_view s, std::size_t at) {

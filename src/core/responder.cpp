@@ -4,17 +4,11 @@
 #include <optional>
 
 #include "core/config.h"
+#include "core/hex.h"
 #include "core/utf8.h"
 
 namespace velmora {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 const std::array<std::pair<std::string_view, std::string_view>, 17> kContentTypes{{
     {".html", "text/html"},
@@ -54,8 +48,8 @@ std::string percent_decode_lossy(std::string_view text) {
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
+            const int hi = hex_digit(text[i + 1]);
+            const int lo = hex_digit(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
