@@ -134,6 +134,9 @@ struct Endpoint {
     WebKitWebView* view = nullptr;     // weak
     std::shared_ptr<bridge::PartStore> parts = std::make_shared<bridge::PartStore>();
 
+    Endpoint() = default;
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
     ~Endpoint() {
         if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
         if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
@@ -488,8 +491,12 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                                  nullptr))
         return std::string("cannot register the script-message handler \"") + kBridgeHandlerName + "\"";
-    auto owned = std::make_unique<Endpoint>(Endpoint{std::move(core), window_label ? window_label : "", window, view});
+    auto owned = std::make_unique<Endpoint>();
     Endpoint* endpoint = owned.get();
+    endpoint->core = std::move(core);
+    endpoint->window_label = window_label ? window_label : "";
+    endpoint->window = window;
+    endpoint->view = view;
     if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&endpoint->window));
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&endpoint->view));
     if (view) {
