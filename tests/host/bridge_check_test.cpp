@@ -288,6 +288,7 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
 
     Outcome open = run("open", file_args("course.bin", kDocuments));
     EXPECT_EQ(open.error, "fs.open is not supported by this host");
+    EXPECT_EQ(run("write", file_args("course.bin", kDocuments)).error, "fs.write is not supported by this host");
 }
 
 TEST_F(BridgeCheck, MakeDirectoryCreatesTheApplicationFolderOnFirstRun) {
