@@ -28,9 +28,9 @@ build: host
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-# Pure page modules in Node
+# Pure page modules, and the host's page scripts, in Node
 test-page:
-	node --test tests/page/
+	node --test tests/page/ tests/host-js/
 
 # The real window under Xvfb through the test executable
 test-window:

@@ -6,8 +6,10 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
+#include "core/config.h"
 #include "core/file_service.h"
 #include "core/url_policy.h"
+#include "core/utf8.h"
 
 namespace velmora::bridge {
 
@@ -31,17 +33,9 @@ std::string make_token() {
     return out;
 }
 
-std::string cut_text(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return std::string(text);
-    static constexpr std::string_view kMark = "\xE2\x80\xA6";  // an ellipsis
-    std::size_t end = max > kMark.size() ? max - kMark.size() : 0;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return std::string(text.substr(0, end)) + std::string(kMark);
-}
-
 std::string quote(std::string_view text) {
     constexpr std::size_t kMax = 120;
-    std::string shown = json::sanitize_utf8(text.substr(0, kMax));
+    std::string shown = utf8::sanitize(text.substr(0, kMax));
     if (text.size() > kMax) shown += "...";
     return "\"" + shown + "\"";
 }
@@ -70,7 +64,7 @@ public:
 
     // A member, or nullptr when it is absent or null (null counts as left out).
     static const json::Value* member(const json::Value& from, std::string_view name) {
-        const json::Value* v = from.find(name);
+        const json::Value* v = json::find(from, name);
         return v && !v->is_null() ? v : nullptr;
     }
 
@@ -89,17 +83,17 @@ public:
             fail("argument \"" + std::string(label) + "\" must be text, not " + json::type_name(*v));
             return {};
         }
-        return v->as_string();
+        return v->get<std::string>();
     }
 
     bool flag_in(const json::Value& from, std::string_view name, std::string_view label) {
         const json::Value* v = member(from, name);
         if (!v) return false;
-        if (!v->is_bool()) {
+        if (!v->is_boolean()) {
             fail("argument \"" + std::string(label) + "\" must be a boolean, not " + json::type_name(*v));
             return false;
         }
-        return v->as_bool();
+        return v->get<bool>();
     }
 
     const json::Value& obj() const { return obj_; }
@@ -110,31 +104,33 @@ private:
     std::string error_;
 };
 
-Checked refuse(std::string text) {
+Checked refuse(std::string text) { return Checked::failure(std::move(text)); }
+
+Checked accept(Task task) {
     Checked c;
-    c.error = std::move(text);
+    c.value = std::move(task);
     return c;
 }
 
 // The relative path and base folder of a file call, joined and checked.
-Checked check_file_call(const Host& host, const permissions::Grant& grant, Call& call,
+Checked check_file_call(const Host& host, const ops::Operation& grant, Call& call,
                         const std::string& where) {
     Reader r(call.args, where);
     FileTask task;
-    task.operation = std::string(grant.operation);
+    task.op = grant.op;
 
     std::string path = r.text("path", true);
     if (r.failed()) return refuse(r.error());
 
-    const json::Value* options = call.args.find("options");
+    const json::Value* options = json::find(call.args, "options");
     if (options && !options->is_null() && !options->is_object())
         return refuse(where + ": argument \"options\" must be an object, not " + json::type_name(*options));
-    const json::Value* base = options ? options->find("baseDir") : nullptr;
+    const json::Value* base = options ? json::find(*options, "baseDir") : nullptr;
     if (!base || base->is_null())
         return refuse(where + ": options.baseDir is missing; paths are taken relative to a base-directory code");
     if (!base->is_number())
         return refuse(where + ": options.baseDir must be a number, not " + json::type_name(*base));
-    double code = base->as_number();
+    double code = base->get<double>();
     if (!std::isfinite(code) || code != std::floor(code) || std::fabs(code) > 1e9)
         return refuse(where + ": options.baseDir " + json::serialize(*base) + " is not a whole number");
     const paths::BaseDirCode* entry = paths::find_code(static_cast<int>(code));
@@ -145,39 +141,49 @@ Checked check_file_call(const Host& host, const permissions::Grant& grant, Call&
         return refuse(where + ": the " + entry->name + " folder (base-directory code " +
                       std::to_string(entry->code) + ") is not known on this system");
 
-    if (grant.operation == "mkdir") task.recursive = r.flag_in(*options, "recursive", "options.recursive");
-    if (grant.operation == "writeTextFile") {
-        const json::Value* c = call.args.find("contents");
-        if (!c || c->is_null()) return refuse(where + ": argument \"contents\" is missing");
-        if (!c->is_string())
-            return refuse(where + ": argument \"contents\" must be text, not " + json::type_name(*c));
-        task.contents = std::move(call.args.as_object().find("contents")->second);
-    }
-    if (grant.operation == "writeFile") {
-        auto it = call.args.as_object().find("contents");
-        if (it == call.args.as_object().end() || it->second.is_null())
-            return refuse(where + ": argument \"contents\" is missing");
-        json::Value& c = it->second;
-        const bool latin1 = std::find(call.latin1.begin(), call.latin1.end(), "contents") != call.latin1.end();
-        if (latin1 && c.is_string()) {
-            task.contents = std::move(c);
-            task.contents_latin1 = true;
-        } else if (c.is_array()) {
-            json::Bytes bytes;
-            bytes.reserve(c.as_array().size());
-            for (const auto& item : c.as_array()) {
-                if (!item.is_number() || item.as_number() < 0 || item.as_number() > 255 ||
-                    item.as_number() != std::floor(item.as_number()))
-                    return refuse(where + ": argument \"contents\" must hold bytes (whole numbers 0 to 255)");
-                bytes.push_back(static_cast<std::uint8_t>(item.as_number()));
-            }
-            task.contents = json::Value(std::move(bytes));
-        } else if (c.is_bytes()) {
-            task.contents = std::move(c);
-        } else {
-            return refuse(where + ": argument \"contents\" must be a Uint8Array or an array of bytes, not " +
-                          json::type_name(c));
+    switch (grant.shape) {
+        case ops::Shape::Folder:
+            task.recursive = r.flag_in(*options, "recursive", "options.recursive");
+            break;
+        case ops::Shape::FileText: {
+            json::Value* c = json::find(call.args, "contents");
+            if (!c || c->is_null()) return refuse(where + ": argument \"contents\" is missing");
+            if (!c->is_string())
+                return refuse(where + ": argument \"contents\" must be text, not " + json::type_name(*c));
+            task.contents = std::move(*c);
+            break;
         }
+        case ops::Shape::FileBytes: {
+            json::Value* c = json::find(call.args, "contents");
+            if (!c || c->is_null()) return refuse(where + ": argument \"contents\" is missing");
+            const bool latin1 = std::find(call.latin1.begin(), call.latin1.end(), "contents") != call.latin1.end();
+            if (latin1 && c->is_string()) {
+                task.contents = std::move(*c);
+                task.contents_latin1 = true;
+            } else if (c->is_array()) {
+                json::Bytes bytes;
+                bytes.reserve(c->size());
+                for (const auto& item : *c) {
+                    const double n = item.is_number() ? item.get<double>() : -1;
+                    if (n < 0 || n > 255 || n != std::floor(n))
+                        return refuse(where + ": argument \"contents\" must hold bytes (whole numbers 0 to 255)");
+                    bytes.push_back(static_cast<std::uint8_t>(n));
+                }
+                task.contents = json::bytes(std::move(bytes));
+            } else if (c->is_binary()) {
+                task.contents = std::move(*c);
+            } else {
+                return refuse(where + ": argument \"contents\" must be a Uint8Array or an array of bytes, not " +
+                              json::type_name(*c));
+            }
+            break;
+        }
+        case ops::Shape::File:
+        case ops::Shape::MessageBox:
+        case ops::Shape::FileChooser:
+        case ops::Shape::Url:
+        case ops::Shape::AbsolutePath:
+            break;
     }
     if (r.failed()) return refuse(r.error());
 
@@ -195,17 +201,15 @@ Checked check_file_call(const Host& host, const permissions::Grant& grant, Call&
     if (task.allowed.empty())
         return refuse(where + " refused: " + task.full_path +
                       " is outside the folders allowed for this operation (none)");
-    Checked out;
-    out.task = std::move(task);
-    return out;
+    return accept(std::move(task));
 }
 
-Checked check_dialog_call(const permissions::Grant& grant, const Call& call, const std::string& where) {
+Checked check_dialog_call(const ops::Operation& grant, const Call& call, const std::string& where) {
     Reader r(call.args, where);
     DialogTask task;
-    task.operation = std::string(grant.operation);
+    task.op = grant.op;
     const json::Value& a = call.args;
-    bool boxed = task.operation == "message" || task.operation == "ask" || task.operation == "confirm";
+    const bool boxed = grant.shape == ops::Shape::MessageBox;
     task.title = r.text("title", false);
     if (boxed) {
         task.message = r.text("message", true);
@@ -216,34 +220,34 @@ Checked check_dialog_call(const permissions::Grant& grant, const Call& call, con
         task.cancel_label = r.text("cancelLabel", false);
     } else {
         task.default_path = r.text("defaultPath", false);
-        if (task.operation == "open") {
+        if (task.op == ops::Op::OpenDialog) {
             task.multiple = r.flag_in(a, "multiple", "multiple");
             task.directory = r.flag_in(a, "directory", "directory");
         }
-        if (const json::Value* filters = a.find("filters"); filters && !filters->is_null()) {
+        if (const json::Value* filters = json::find(a, "filters"); filters && !filters->is_null()) {
             if (!filters->is_array()) {
                 r.fail("argument \"filters\" must be an array, not " + std::string(json::type_name(*filters)));
             } else {
-                for (const auto& f : filters->as_array()) {
+                for (const auto& f : *filters) {
                     if (!f.is_object()) {
                         r.fail("each filter must be an object with \"name\" and \"extensions\"");
                         break;
                     }
                     FileFilter filter;
                     filter.name = r.text_in(f, "name", true, "filters[].name");
-                    const json::Value* ext = f.find("extensions");
+                    const json::Value* ext = json::find(f, "extensions");
                     if (!ext || !ext->is_array()) {
                         r.fail("argument \"filters[].extensions\" must be an array of text");
                         break;
                     }
-                    for (const auto& e : ext->as_array()) {
+                    for (const auto& e : *ext) {
                         if (!e.is_string()) {
                             r.fail("argument \"filters[].extensions\" must be an array of text");
                             break;
                         }
-                        filter.extensions.push_back(e.as_string());
+                        filter.extensions.push_back(e.get<std::string>());
                     }
-                    filter.name = json::sanitize_utf8(filter.name);
+                    filter.name = utf8::sanitize(filter.name);
                     task.filters.push_back(std::move(filter));
                 }
             }
@@ -252,28 +256,26 @@ Checked check_dialog_call(const permissions::Grant& grant, const Call& call, con
     if (r.failed()) return refuse(r.error());
     // A dialog shows what fits on a screen; longer texts are cut before
     // anything else looks at them.
-    task.title = json::sanitize_utf8(cut_text(task.title, kDialogLabelMax));
-    task.message = json::sanitize_utf8(cut_text(task.message, kDialogMessageMax));
-    task.ok_label = json::sanitize_utf8(cut_text(task.ok_label, kDialogLabelMax));
-    task.cancel_label = json::sanitize_utf8(cut_text(task.cancel_label, kDialogLabelMax));
-    task.default_path = cut_text(task.default_path, 4096);
+    task.title = utf8::sanitize(utf8::cut(task.title, kDialogLabelMax));
+    task.message = utf8::sanitize(utf8::cut(task.message, kDialogMessageMax));
+    task.ok_label = utf8::sanitize(utf8::cut(task.ok_label, kDialogLabelMax));
+    task.cancel_label = utf8::sanitize(utf8::cut(task.cancel_label, kDialogLabelMax));
+    task.default_path = utf8::cut(task.default_path, 4096);
     if (task.filters.size() > 50) task.filters.resize(50);
     for (auto& f : task.filters) {
-        f.name = json::sanitize_utf8(cut_text(f.name, kDialogLabelMax));
+        f.name = utf8::sanitize(utf8::cut(f.name, kDialogLabelMax));
         if (f.extensions.size() > 50) f.extensions.resize(50);
-        for (auto& e : f.extensions) e = cut_text(e, 40);
+        for (auto& e : f.extensions) e = utf8::cut(e, 40);
     }
-    Checked out;
-    out.task = std::move(task);
-    return out;
+    return accept(std::move(task));
 }
 
 // The real location of a path to reveal, which must lie in the grant's folders.
-Checked check_reveal_call(const Host& host, const permissions::Grant& grant, const Call& call,
+Checked check_reveal_call(const Host& host, const ops::Operation& grant, const Call& call,
                           const std::string& where) {
     Reader r(call.args, where);
     OpenTask task;
-    task.operation = std::string(grant.operation);
+    task.op = grant.op;
     std::string path = r.text("path", true);
     if (r.failed()) return refuse(r.error());
     if (path.empty() || path.front() != '/') return refuse(where + ": argument \"path\" must be an absolute path");
@@ -295,39 +297,28 @@ Checked check_reveal_call(const Host& host, const permissions::Grant& grant, con
         paths::Resolved allowed = paths::resolve_real(folder);
         if (allowed.error.empty() && paths::is_within(real.path, allowed.path)) {
             task.target = real.path;
-            Checked out;
-            out.task = std::move(task);
-            return out;
+            return accept(std::move(task));
         }
     }
     return refuse(where + " refused: " + quote(path) + " is outside the folders allowed for this operation (" +
                   (names.empty() ? "none" : names) + ")");
 }
 
-Checked check_opener_call(const permissions::Grant& grant, const Call& call, const std::string& where) {
+Checked check_url_call(const ops::Operation& grant, const Call& call, const std::string& where) {
     Reader r(call.args, where);
     OpenTask task;
-    task.operation = std::string(grant.operation);
-    if (grant.scope == permissions::Scope::Urls) {
-        task.target = r.text("url", true);
-        if (r.failed()) return refuse(r.error());
-        std::string why = url_policy::check(task.target, grant.url_schemes);
-        if (!why.empty()) return refuse(where + ": " + why);
-    } else {
-        task.target = r.text("path", true);
-        if (r.failed()) return refuse(r.error());
-        if (task.target.empty() || task.target.front() != '/')
-            return refuse(where + ": argument \"path\" must be an absolute path");
-    }
-    Checked out;
-    out.task = std::move(task);
-    return out;
+    task.op = grant.op;
+    task.target = r.text("url", true);
+    if (r.failed()) return refuse(r.error());
+    std::string why = url_policy::check(task.target, grant.url_schemes);
+    if (!why.empty()) return refuse(where + ": " + why);
+    return accept(std::move(task));
 }
 
 }  // namespace
 
 std::string check_caller(const Host& host, const Caller& caller) {
-    if (caller.window != permissions::kWindowLabel)
+    if (caller.window != config::kMainWindowLabel)
         return "call refused: the window " + quote(caller.window) + " may not call the host";
     if (!url_policy::is_builtin_origin(caller.page_uri))
         return "call refused: the page " + quote(caller.page_uri) + " is not of the built-in origin";
@@ -342,30 +333,35 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
         if (std::string refusal = check_caller(host, caller); !refusal.empty()) return refuse(std::move(refusal));
 
         std::string where = call.service + "." + call.operation;
-        if (!permissions::service_known(call.service))
+        if (!ops::service_known(call.service))
             return refuse("call refused: unknown service " + quote(call.service));
-        const permissions::Grant* grant = permissions::find_grant(call.service, call.operation);
+        const ops::Operation* grant = ops::find(call.service, call.operation);
         if (!grant)
             return refuse("call refused: the operation " + quote(where) + " is not granted");
         if (!call.args.is_object())
             return refuse(where + ": the arguments must be an object, not " + json::type_name(call.args));
         // Bytes sent for anything but a file's contents are decoded here (they are small).
+        const auto is_file_contents = [&](const std::string& name) {
+            return grant->shape == ops::Shape::FileBytes && name == "contents";
+        };
         for (const auto& name : call.latin1) {
-            if (grant->operation == "writeFile" && name == "contents") continue;
-            auto it = call.args.as_object().find(name);
-            if (it == call.args.as_object().end() || !it->second.is_string()) continue;
-            auto bytes = json::bytes_from_latin1(it->second.as_string());
-            it->second = bytes ? json::Value(std::move(*bytes)) : json::Value(json::Object{});
+            if (is_file_contents(name)) continue;
+            json::Value* member = json::find(call.args, name);
+            if (!member || !member->is_string()) continue;
+            auto bytes = utf8::bytes_from_latin1(member->get_ref<const std::string&>());
+            *member = bytes ? json::bytes(std::move(*bytes)) : json::Value(json::Object{});
         }
-        std::erase_if(call.latin1, [&](const std::string& n) { return !(grant->operation == "writeFile" && n == "contents"); });
+        std::erase_if(call.latin1, [&](const std::string& n) { return !is_file_contents(n); });
 
-        switch (grant->scope) {
-            case permissions::Scope::Folders: return check_file_call(host, *grant, call, where);
-            case permissions::Scope::Urls: return check_opener_call(*grant, call, where);
-            case permissions::Scope::Paths: return check_reveal_call(host, *grant, call, where);
-            case permissions::Scope::None:
-                if (grant->service == "dialog") return check_dialog_call(*grant, call, where);
-                return check_opener_call(*grant, call, where);
+        switch (grant->shape) {
+            case ops::Shape::File:
+            case ops::Shape::FileText:
+            case ops::Shape::FileBytes:
+            case ops::Shape::Folder: return check_file_call(host, *grant, call, where);
+            case ops::Shape::MessageBox:
+            case ops::Shape::FileChooser: return check_dialog_call(*grant, call, where);
+            case ops::Shape::Url: return check_url_call(*grant, call, where);
+            case ops::Shape::AbsolutePath: return check_reveal_call(host, *grant, call, where);
         }
         return refuse("call refused: " + quote(where) + " has no handler");
     } catch (const std::exception& e) {
@@ -375,26 +371,32 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
     }
 }
 
-Outcome run_file_task(FileTask& task) {
-    Outcome out;
-    auto failure = [&](const std::string& text) {
-        out.ok = false;
-        out.error = text;
-        return out;
-    };
-    try {
-        const std::string where = "fs." + task.operation;
+namespace {
 
-        // Removal acts on the name itself: a link is removed, not what it points to,
-        // so only the folder holding it is resolved.
-        paths::Resolved real;
-        if (task.operation == "remove") {
-            const std::size_t slash = task.full_path.rfind('/');
-            real = paths::resolve_real(task.full_path.substr(0, slash));
-            if (real.error.empty()) real.path += task.full_path.substr(slash);
-        } else {
-            real = paths::resolve_real(task.full_path);
-        }
+// The real location a file task acts on. Removal acts on the name itself
+// (a link is removed, not what it points to), so only the folder holding
+// it is resolved.
+paths::Resolved real_location(const FileTask& task) {
+    if (task.op != ops::Op::Remove) return paths::resolve_real(task.full_path);
+    const std::size_t slash = task.full_path.rfind('/');
+    paths::Resolved real = paths::resolve_real(task.full_path.substr(0, slash));
+    if (real.error.empty()) real.path += task.full_path.substr(slash);
+    return real;
+}
+
+Outcome answer(json::Value value, bool latin1 = false) {
+    Outcome out;
+    out.value = {std::move(value), latin1};
+    return out;
+}
+
+}  // namespace
+
+Outcome run_file_task(FileTask& task) {
+    const std::string where = ops::full_name(task.op);
+    auto failure = [&](const std::string& text) { return Outcome::failure(text); };
+    try {
+        paths::Resolved real = real_location(task);
         if (!real.error.empty()) return failure(where + " refused for " + task.full_path + ": " + real.error);
         bool inside = false;
         for (const auto& folder : task.allowed) {
@@ -412,62 +414,65 @@ Outcome run_file_task(FileTask& task) {
         }
 
         const std::string& path = real.path;
-        auto io_failure = [&](const files::IoResult& r) {
-            return failure(where + " failed for " + task.full_path + ": " + r.error);
+        auto done = [&](const files::IoResult& r) {
+            return r.ok() ? Outcome{} : failure(where + " failed for " + task.full_path + ": " + r.error);
         };
-        if (task.operation == "readTextFile" || task.operation == "readFile") {
-            std::string data;
-            files::IoResult r = files::read_all(path, data);
-            if (!r.ok) return io_failure(r);
-            if (task.operation == "readTextFile") {
-                if (!json::is_valid_utf8(data)) {
+        if (task.contents_latin1) {
+            auto bytes = utf8::bytes_from_latin1(task.contents.get_ref<const std::string&>());
+            if (!bytes) return failure(where + ": argument \"contents\" does not hold bytes");
+            task.contents = json::bytes(std::move(*bytes));
+            task.contents_latin1 = false;
+        }
+        switch (task.op) {
+            case ops::Op::ReadTextFile: {
+                std::string data;
+                if (files::IoResult r = files::read_all(path, data); !r.ok()) return done(r);
+                if (!utf8::is_valid(data)) {
                     std::string backup;
                     files::IoResult saved = files::back_up(path, data, backup);
-                    if (!saved.ok)
+                    if (!saved.ok())
                         return failure(where + " failed for " + task.full_path +
                                        ": the file is not valid UTF-8 and no backup of it could be made: " +
                                        saved.error);
-                    data = json::sanitize_utf8(data);
+                    data = utf8::sanitize(data);
                 }
-                out.value = json::Value(std::move(data));
-            } else {
-                out.value = json::Value(json::latin1_from_bytes(data));
-                out.latin1 = true;
+                return answer(std::move(data));
             }
-            return out;
-        }
-        if (task.contents_latin1) {
-            auto bytes = json::bytes_from_latin1(task.contents.as_string());
-            if (!bytes) return failure(where + ": argument \"contents\" does not hold bytes");
-            task.contents = json::Value(std::move(*bytes));
-            task.contents_latin1 = false;
-        }
-        if (task.operation == "writeTextFile" || task.operation == "writeFile") {
-            files::IoResult r = task.contents.is_bytes()
-                ? files::write_atomic(path, task.contents.as_bytes().data(), task.contents.as_bytes().size())
-                : files::write_atomic(path, task.contents.as_string().data(), task.contents.as_string().size());
-            if (!r.ok) return io_failure(r);
-            return out;
-        }
-        if (task.operation == "mkdir") {
-            files::IoResult r = files::make_directory(path, task.recursive);
-            if (!r.ok) return io_failure(r);
-            return out;
-        }
-        if (task.operation == "exists") {
-            out.value = json::Value(files::exists(path));
-            return out;
-        }
-        if (task.operation == "remove") {
-            files::IoResult r = files::remove_file(path);
-            if (!r.ok) return io_failure(r);
-            return out;
+            case ops::Op::ReadFile: {
+                std::string data;
+                if (files::IoResult r = files::read_all(path, data); !r.ok()) return done(r);
+                return answer(utf8::latin1_from_bytes(data), true);
+            }
+            case ops::Op::WriteTextFile: {
+                const auto& text = task.contents.get_ref<const std::string&>();
+                return done(files::write_atomic(path, text.data(), text.size()));
+            }
+            case ops::Op::WriteFile: {
+                const auto& bytes = task.contents.get_binary();
+                return done(files::write_atomic(path, bytes.data(), bytes.size()));
+            }
+            case ops::Op::Mkdir: return done(files::make_directory(path, task.recursive));
+            case ops::Op::Exists: return answer(files::exists(path));
+            case ops::Op::Remove: return done(files::remove_file(path));
+            // Granted (open and write) or granted without a folder, but not carried out.
+            case ops::Op::Open:
+            case ops::Op::Write:
+            case ops::Op::ReadDir:
+            case ops::Op::ReadTextFileLines:
+            // Not file operations.
+            case ops::Op::Message:
+            case ops::Op::Ask:
+            case ops::Op::Confirm:
+            case ops::Op::OpenDialog:
+            case ops::Op::SaveDialog:
+            case ops::Op::OpenUrl:
+            case ops::Op::RevealItemInDir: break;
         }
         return failure(where + " is not supported by this host");
     } catch (const std::exception& e) {
-        return failure("fs." + task.operation + " failed for " + task.full_path + ": " + e.what());
+        return failure(where + " failed for " + task.full_path + ": " + e.what());
     } catch (...) {
-        return failure("fs." + task.operation + " failed for " + task.full_path);
+        return failure(where + " failed for " + task.full_path);
     }
 }
 

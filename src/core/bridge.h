@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/operations.h"
 #include "core/paths.h"
-#include "core/permissions.h"
+#include "core/result.h"
 
 namespace velmora::bridge {
 
@@ -44,19 +45,16 @@ struct Host {
 inline constexpr std::size_t kDialogMessageMax = 4000;
 inline constexpr std::size_t kDialogLabelMax = 200;
 
-// Cuts `text` to at most `max` bytes between UTF-8 characters, marking the cut.
-std::string cut_text(std::string_view text, std::size_t max);
-
 // A random token for one process (128 bits from getrandom, as hex).
 std::string make_token();
 
 struct FileTask {
-    std::string operation;                // e.g. "readTextFile"
+    ops::Op op = ops::Op::ReadTextFile;
     std::string full_path;                // base folder + relative path, lexically joined
     std::vector<std::string> allowed;     // the operation's allowed folders (unresolved)
     std::vector<std::string> allowed_names;
     bool recursive = false;
-    json::Value contents;                 // text or bytes for writes
+    json::Value contents;                 // text or bytes (binary) for writes
     bool contents_latin1 = false;         // contents: bytes as Latin-1 text, decoded when run
 };
 
@@ -66,7 +64,7 @@ struct FileFilter {
 };
 
 struct DialogTask {
-    std::string operation;  // message, ask, confirm, open, save
+    ops::Op op = ops::Op::Message;
     std::string message;
     std::string title;
     std::string kind;       // info, warning, error
@@ -79,17 +77,14 @@ struct DialogTask {
 };
 
 struct OpenTask {
-    std::string operation;  // openUrl, revealItemInDir
+    ops::Op op = ops::Op::OpenUrl;
     std::string target;     // the address, or the real path to reveal
 };
 
 using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask>;
 
-struct Checked {
-    Task task;          // set when the call may run
-    std::string error;  // the refusal text otherwise
-    bool ok() const { return error.empty(); }
-};
+// The task when the call may run, else the refusal text.
+using Checked = Result<Task>;
 
 // Empty when the caller may call the host at all (window "main", a page
 // of the built-in origin, the right token), else the refusal text.
@@ -102,12 +97,13 @@ Checked check_call(const Host& host, const Caller& caller, Call call);
 // The key that orders calls on one file (the joined path).
 inline const std::string& order_key(const FileTask& t) { return t.full_path; }
 
-struct Outcome {
-    bool ok = true;
-    std::string error;
-    json::Value value;  // the result (texts in valid UTF-8); null for operations without one
+// What the page gets back: the value (texts in valid UTF-8; null for
+// operations without one).
+struct Answer {
+    json::Value value;
     bool latin1 = false;  // value: bytes written as Latin-1 text (encoded off the main thread)
 };
+using Outcome = Result<Answer>;
 
 // Runs a checked file task: resolves the real location of the path and of
 // the allowed folders, refuses a path outside them, then performs the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace velmora::config {
 
@@ -12,13 +13,23 @@ inline constexpr char kDescription[] = "Velmora - SCORM Course Builder";
 // Names the per-user application-data folder and the desktop entry.
 inline constexpr char kIdentifier[] = "app.velmora.desktop";
 
+// The built-in asset origin, answered inside the process: the only origin
+// whose pages may call the host.
+inline constexpr char kScheme[] = "velmora";
+inline constexpr char kOriginHost[] = "localhost";
+inline constexpr char kOrigin[] = "velmora://localhost";
+constexpr bool origin_is_scheme_and_host() {
+    const std::string_view origin = kOrigin, scheme = kScheme, host = kOriginHost;
+    return origin.size() == scheme.size() + 3 + host.size() && origin.starts_with(scheme) &&
+           origin.substr(scheme.size(), 3) == "://" && origin.ends_with(host);
+}
+static_assert(origin_is_scheme_and_host());
+
+// The only window whose pages may call the host.
 inline constexpr char kMainWindowLabel[] = "main";
 inline constexpr int kMainWindowWidth = 1200;
 inline constexpr int kMainWindowHeight = 800;
 
-// The built-in asset origin, answered inside the process.
-inline constexpr char kScheme[] = "velmora";
-inline constexpr char kOrigin[] = "velmora://localhost";
 inline constexpr char kStartPage[] = "builder.html";
 inline constexpr char kStartPageKey[] = "/builder.html";
 

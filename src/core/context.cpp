@@ -17,10 +17,10 @@ ConfigContext build_config_context(const AssetTable& assets,
         throw std::runtime_error("the window icon holds " + std::to_string(window_icon.size()) +
                                  " bytes instead of " + std::to_string(config::kWindowIconBytes));
     }
-    if (std::size(permissions::kGrants) == 0) throw std::runtime_error("the permission set is empty");
+    if (std::size(ops::kOperations) == 0) throw std::runtime_error("the permission set is empty");
     return ConfigContext{
         &assets,
-        permissions::kGrants,
+        ops::kOperations,
         window_icon.first<config::kWindowIconBytes>(),
     };
 }

@@ -9,13 +9,13 @@
 
 #include "core/asset_table.h"
 #include "core/config.h"
-#include "core/permissions.h"
+#include "core/operations.h"
 
 namespace velmora {
 
 struct ConfigContext {
     const AssetTable* assets = nullptr;
-    std::span<const permissions::Grant> permission_set;
+    std::span<const ops::Operation> permission_set;
     std::span<const unsigned char, config::kWindowIconBytes> window_icon;
 };
 

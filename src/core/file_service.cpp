@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/guarded.h"
+
 namespace velmora::files {
 
 namespace {
 
-IoResult fail(int err) { return {false, describe_errno(err), err}; }
+IoResult fail(int err) { return IoResult::failure(describe_errno(err), err); }
 
 std::string parent_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -218,7 +220,7 @@ IoResult back_up(const std::string& path, std::string_view data, std::string& ma
                 static_cast<std::size_t>(st.st_size) != data.size())
                 continue;
             std::string existing;
-            if (read_all(candidate, existing).ok && existing == data) {
+            if (read_all(candidate, existing).ok() && existing == data) {
                 made = candidate;
                 closedir(dir);
                 return {};
@@ -284,26 +286,23 @@ bool exists(const std::string& path) {
 
 void SerialQueues::submit(const std::string& key, Job job) {
     {
-        std::lock_guard lock(mutex_);
-        auto it = queues_.find(key);
-        if (it != queues_.end()) {
-            it->second.push_back(std::move(job));
-            return;
-        }
-        queues_[key].push_back(std::move(job));
+        std::lock_guard lock(state_->mutex);
+        auto [it, first] = state_->queues.try_emplace(key);
+        it->second.push_back(std::move(job));
+        if (!first) return;
     }
-    executor_([this, key] { drain(key); });
+    executor_([state = state_, key] { drain(*state, key); });
 }
 
-void SerialQueues::drain(const std::string& key) {
+void SerialQueues::drain(State& state, const std::string& key) {
     while (true) {
         Job job;
         {
-            std::lock_guard lock(mutex_);
-            auto it = queues_.find(key);
-            if (it == queues_.end()) return;
+            std::lock_guard lock(state.mutex);
+            auto it = state.queues.find(key);
+            if (it == state.queues.end()) return;
             if (it->second.empty()) {
-                queues_.erase(it);
+                state.queues.erase(it);
                 return;
             }
             job = std::move(it->second.front());
@@ -312,16 +311,13 @@ void SerialQueues::drain(const std::string& key) {
         // An empty queue left in the map keeps the key owned while the job
         // runs, so later submissions wait their turn instead of starting a
         // second worker.
-        try {
-            job();
-        } catch (...) {
-        }
+        guarded("a file-service job", job);
     }
 }
 
 std::size_t SerialQueues::busy_keys() {
-    std::lock_guard lock(mutex_);
-    return queues_.size();
+    std::lock_guard lock(state_->mutex);
+    return state_->queues.size();
 }
 
 }  // namespace velmora::files

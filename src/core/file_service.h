@@ -7,18 +7,19 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace velmora::files {
 
-struct IoResult {
-    bool ok = true;
-    std::string error;  // when !ok: the system's error text and its errno name, "... [ENOSPC]"
-    int code = 0;       // the errno value when !ok
-};
+// On failure: the system's error text and its errno name ("... [ENOSPC]"),
+// and the errno value as the code.
+using IoResult = Result<Done>;
 
 // "No space left on device [ENOSPC]": the text and name of an errno value.
 std::string describe_errno(int err);
@@ -80,11 +81,15 @@ public:
     std::size_t busy_keys();
 
 private:
-    void drain(const std::string& key);
+    // Shared with the workers draining it, so it outlives the last of them.
+    struct State {
+        std::mutex mutex;
+        std::map<std::string, std::deque<Job>> queues;  // present = a worker owns the key
+    };
+    static void drain(State& state, const std::string& key);
 
     Executor executor_;
-    std::mutex mutex_;
-    std::map<std::string, std::deque<Job>> queues_;  // present = a worker owns the key
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace velmora::files

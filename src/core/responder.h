@@ -30,9 +30,6 @@ using DebugLog = std::function<void(const std::string&)>;
 // and bytes that do not form UTF-8 are replaced by U+FFFD. Never fails.
 std::string percent_decode_lossy(std::string_view text);
 
-// Replaces every ill-formed UTF-8 sequence by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The wanted asset for a request URL, without its leading "/": the URL cut
 // at "?" or "#", the origin removed, one trailing "/" removed,
 // percent-decoded; "index.html" when nothing is left.

@@ -2,7 +2,9 @@
 
 #include <cctype>
 
-#include "core/permissions.h"
+#include "core/config.h"
+#include "core/hex.h"
+#include "core/operations.h"
 
 namespace velmora::url_policy {
 
@@ -17,20 +19,13 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Percent-decoded and lower-cased.
 std::string decoded_lower(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
-            hex_value(s[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+        if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 &&
+            hex_digit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
             i += 2;
         } else {
             out += s[i];
@@ -118,13 +113,13 @@ std::string check(std::string_view url, std::span<const std::string_view> scheme
 
 bool is_builtin_origin(std::string_view uri) {
     Parts parts;
-    if (!parse(uri, parts) || parts.scheme != permissions::kOriginScheme) return false;
+    if (!parse(uri, parts) || parts.scheme != config::kScheme) return false;
     // The authority must be exactly the host: no user info, no port.
     std::string_view authority = uri.substr(parts.scheme.size() + 1);
     if (authority.substr(0, 2) != "//") return false;
     authority.remove_prefix(2);
     authority = authority.substr(0, authority.find_first_of("/?#"));
-    return authority == permissions::kOriginHost;
+    return authority == config::kOriginHost;
 }
 
 Navigation classify_navigation(std::string_view target, bool link_clicked, bool first_load) {
@@ -136,9 +131,10 @@ Navigation classify_navigation(std::string_view target, bool link_clicked, bool 
     // blob:velmora://localhost/<id>, made by the page for a download link.
     if (parts.scheme == "blob" && is_builtin_origin(target.substr(5))) return Navigation::Download;
     if (first_load) return Navigation::Allow;
-    if (link_clicked && (parts.scheme == "http" || parts.scheme == "https" || parts.scheme == "mailto" ||
-                         parts.scheme == "tel"))
-        return Navigation::Open;
+    if (link_clicked) {
+        for (std::string_view scheme : ops::kOpenSchemes)
+            if (parts.scheme == scheme) return Navigation::Open;
+    }
     return Navigation::Refuse;
 }
 

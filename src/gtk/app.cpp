@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "gtk/menu.h"
+#include "gtk/owned.h"
 
 namespace velmora {
 namespace {
@@ -33,9 +34,8 @@ void on_activate(GtkApplication* app, gpointer data) {
     state.activated = true;
     try {
         install_app_actions(app);
-        GMenuModel* menu = build_menu_model();
-        gtk_application_set_menubar(app, menu);
-        g_object_unref(menu);
+        Ref<GMenuModel> menu = adopt(build_menu_model());
+        gtk_application_set_menubar(app, menu.get());
 
         const std::string url =
             state.builder.start_url.empty() ? start_page_url() : state.builder.start_url;
@@ -53,15 +53,15 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 int run_application(AppBuilder builder, const ConfigContext& context) {
     AppState state{std::move(builder), &context, false, {}};
-    GtkApplication* app = gtk_application_new(config::kIdentifier, G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
+    Ref<GtkApplication> app = adopt(gtk_application_new(config::kIdentifier, G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &state);
     // The host takes no command-line options of its own.
-    int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
     // Quit leaves the windows open; close them before the application goes.
-    while (GList* windows = gtk_application_get_windows(app)) {
+    while (GList* windows = gtk_application_get_windows(app.get())) {
         gtk_window_destroy(GTK_WINDOW(windows->data));
     }
-    g_object_unref(app);
+    app.reset();
     if (!state.failure.empty()) {
         std::fprintf(stderr, "error while running %s: %s\n", config::kProductName, state.failure.c_str());
         return config::kStartupFailureStatus;

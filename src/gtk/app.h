@@ -14,6 +14,8 @@ namespace velmora {
 // What start-up step 1 creates and step 2 fills in.
 struct AppBuilder {
     HostServicesPtr services;
+    // Where the URL opener sends addresses and paths (the test host records them).
+    Launcher launcher = system_launcher();
     // Empty in the product; the test executable uses both.
     std::string start_url;
     std::function<void(GtkApplication*, const MainWindow&)> on_window_created;

@@ -5,10 +5,14 @@
 #include <variant>
 
 #include "core/bridge_parts.h"
+#include "core/config.h"
+#include "core/guarded.h"
 #include "core/url_policy.h"
+#include "core/utf8.h"
 #include "gtk/bridge_script.h"
 #include "gtk/dialogs.h"
 #include "gtk/opener.h"
+#include "gtk/owned.h"
 
 namespace velmora {
 namespace {
@@ -16,23 +20,21 @@ namespace {
 using json::Value;
 
 // One page call waiting for its answer. Lives on the main thread only:
-// JSC values and the reply object are never touched elsewhere.
+// JSC values and the reply object are never touched elsewhere. A call
+// dropped without an answer (its owner gone) is answered with a refusal.
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::shared_ptr<bridge::PartStore> parts)
-        : reply_(webkit_script_message_reply_ref(reply)),
-          context_(context ? JSC_CONTEXT(g_object_ref(context)) : nullptr),
-          parts_(std::move(parts)) {}
+        : reply_(webkit_script_message_reply_ref(reply)), context_(share(context)), parts_(std::move(parts)) {}
     ~PendingReply() {
-        if (!answered_) settle(false, "the host dropped the call", nullptr);
+        guarded("answering a dropped bridge call", [&] { settle(false, "the host dropped the call", nullptr); });
         webkit_script_message_reply_unref(reply_);
-        if (context_) g_object_unref(context_);
     }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
     void finish(bridge::Outcome outcome) {
-        if (outcome.ok) settle(true, {}, &outcome.value, outcome.latin1);
+        if (outcome.ok()) settle(true, {}, &outcome.value.value, outcome.value.latin1);
         else settle(false, outcome.error, nullptr);
     }
     void refuse(const std::string& error) { settle(false, error, nullptr); }
@@ -49,81 +51,80 @@ private:
             webkit_script_message_reply_return_error_message(reply_, error.empty() ? "no script context" : error.c_str());
             return;
         }
-        JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
-        JSCValue* flag = jsc_value_new_boolean(context_, ok);
-        jsc_value_object_set_property(envelope, "ok", flag);
-        g_object_unref(flag);
+        Ref<JSCValue> envelope = adopt(jsc_value_new_object(context_.get(), nullptr, nullptr));
+        jsc_value_object_set_property(envelope.get(), "ok", adopt(jsc_value_new_boolean(context_.get(), ok)).get());
         // Bytes go as Latin-1 text; the script makes a Uint8Array of them.
         // A long text goes as a parcel that the script fetches in parts.
-        const bool bytes = ok && value && (value->is_bytes() || (latin1 && value->is_string()));
+        const bool bytes = ok && value && (value->is_binary() || (latin1 && value->is_string()));
         std::string long_text;
-        if (bytes && value->is_bytes()) long_text = json::latin1_from_bytes(value->as_bytes());
-        else if (ok && value && value->is_string()) long_text = std::move(value->as_string());
+        if (bytes && value->is_binary()) long_text = utf8::latin1_from_bytes(value->get_binary());
+        else if (ok && value && value->is_string()) long_text = std::move(value->get_ref<std::string&>());
         const bool parcel = long_text.size() > bridge::kPartBytes && parts_;
         const char* name = !ok ? "error" : parcel ? "parcel" : bytes ? "bytes" : "value";
-        JSCValue* member;
+        Ref<JSCValue> member;
         if (!ok) {
-            member = new_string(json::sanitize_utf8(error));
+            member = new_string(utf8::sanitize(error));
         } else if (parcel) {
             bridge::PartStore::Parcel kept = parts_->keep(std::move(long_text));
-            Value description(json::Object{{"id", kept.id}, {"count", static_cast<double>(kept.count)}, {"bytes", bytes}});
+            Value description(json::Object{{"id", kept.id}, {"count", kept.count}, {"bytes", bytes}});
             member = to_js(description);
         } else if (bytes || (value && value->is_string())) {
             member = new_string(std::move(long_text));
         } else {
-            member = value ? to_js(*value) : jsc_value_new_null(context_);
+            member = value ? to_js(*value) : adopt(jsc_value_new_null(context_.get()));
         }
-        jsc_value_object_set_property(envelope, name, member);
-        g_object_unref(member);
-        webkit_script_message_reply_return_value(reply_, envelope);
-        g_object_unref(envelope);
-        jsc_context_clear_exception(context_);
+        jsc_value_object_set_property(envelope.get(), name, member.get());
+        webkit_script_message_reply_return_value(reply_, envelope.get());
+        jsc_context_clear_exception(context_.get());
     }
 
-    JSCValue* new_string(std::string text) {
+    Ref<JSCValue> new_string(std::string text) {
         // Hands the bytes over without another copy; the text is valid UTF-8.
-        auto* owned = new std::string(std::move(text));
-        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                                   [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
-        JSCValue* v = jsc_value_new_string_from_bytes(context_, bytes);
+        auto owned = std::make_unique<std::string>(std::move(text));
+        const char* data = owned->data();
+        const std::size_t size = owned->size();
+        GBytes* bytes = g_bytes_new_with_free_func(data, size, destroy<std::string>, handed(std::move(owned)));
+        Ref<JSCValue> v = adopt(jsc_value_new_string_from_bytes(context_.get(), bytes));
         g_bytes_unref(bytes);
         return v;
     }
 
     // Outcome texts are valid UTF-8 already (the operations make them so,
     // off the main thread); they are moved, not checked again here.
-    JSCValue* to_js(Value& v) {
+    Ref<JSCValue> to_js(Value& v) {
+        JSCContext* context = context_.get();
         switch (v.type()) {
-            case json::Type::Null: return jsc_value_new_null(context_);
-            case json::Type::Bool: return jsc_value_new_boolean(context_, v.as_bool());
-            case json::Type::Number: return jsc_value_new_number(context_, v.as_number());
-            case json::Type::String: return new_string(std::move(v.as_string()));
-            case json::Type::Bytes: return new_string(json::latin1_from_bytes(v.as_bytes()));
-            case json::Type::Array: {
-                GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
-                for (auto& item : v.as_array()) g_ptr_array_add(items, to_js(item));
-                JSCValue* array = jsc_value_new_array_from_garray(context_, items);
-                g_ptr_array_unref(items);
-                return array;
+            case Value::value_t::null:
+            case Value::value_t::discarded: return adopt(jsc_value_new_null(context));
+            case Value::value_t::boolean: return adopt(jsc_value_new_boolean(context, v.get<bool>()));
+            case Value::value_t::number_integer:
+            case Value::value_t::number_unsigned:
+            case Value::value_t::number_float: return adopt(jsc_value_new_number(context, v.get<double>()));
+            case Value::value_t::string: return new_string(std::move(v.get_ref<std::string&>()));
+            case Value::value_t::binary: return new_string(utf8::latin1_from_bytes(v.get_binary()));
+            case Value::value_t::array: {
+                g_autoptr(GPtrArray) items = g_ptr_array_new_with_free_func(g_object_unref);
+                for (auto& item : v) g_ptr_array_add(items, to_js(item).release());
+                return adopt(jsc_value_new_array_from_garray(context, items));
             }
-            case json::Type::Object: {
-                JSCValue* object = jsc_value_new_object(context_, nullptr, nullptr);
-                for (auto& [key, item] : v.as_object()) {
-                    JSCValue* member = to_js(item);
-                    jsc_value_object_set_property(object, json::sanitize_utf8(key).c_str(), member);
-                    g_object_unref(member);
-                }
+            case Value::value_t::object: {
+                Ref<JSCValue> object = adopt(jsc_value_new_object(context, nullptr, nullptr));
+                for (auto it = v.begin(); it != v.end(); ++it)
+                    jsc_value_object_set_property(object.get(), utf8::sanitize(it.key()).c_str(),
+                                                  to_js(it.value()).get());
                 return object;
             }
         }
-        return jsc_value_new_undefined(context_);
+        return adopt(jsc_value_new_undefined(context));
     }
 
     WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    Ref<JSCContext> context_;
     std::shared_ptr<bridge::PartStore> parts_;
     bool answered_ = false;
 };
+
+using Pending = std::unique_ptr<PendingReply>;
 
 // A window's connection to the bridge.
 struct Endpoint {
@@ -133,6 +134,9 @@ struct Endpoint {
     WebKitWebView* view = nullptr;     // weak
     std::shared_ptr<bridge::PartStore> parts = std::make_shared<bridge::PartStore>();
 
+    Endpoint() = default;
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
     ~Endpoint() {
         if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
         if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
@@ -149,35 +153,50 @@ std::string text_of(JSCValue* v) {
     return out;
 }
 
+Ref<JSCValue> property(JSCValue* object, const char* name) {
+    return adopt(jsc_value_object_get_property(object, name));
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    Ref<JSCValue> v = property(object, name);
+    if (v && jsc_value_is_string(v.get())) return text_of(v.get());
+    return std::nullopt;
+}
+
+// Calls `each(name, member)` for every property of an object value.
+template <typename Each>
+void for_each_property(JSCValue* object, Each each) {
+    if (!object || !jsc_value_is_object(object)) return;
+    g_auto(GStrv) names = jsc_value_object_enumerate_properties(object);
+    for (gchar** name = names; name && *name; ++name) {
+        Ref<JSCValue> member = property(object, *name);
+        if (member) each(*name, member.get());
+    }
+}
+
 // Members of one of the packed argument maps, as `convert` makes them.
 // A member longer than `max` is left out and named in `too_long`.
 template <typename Convert>
 void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert,
                 std::size_t max = SIZE_MAX, std::string* too_long = nullptr) {
-    JSCValue* map = jsc_value_object_get_property(packed, map_name);
-    if (map && jsc_value_is_object(map)) {
-        gchar** names = jsc_value_object_enumerate_properties(map);
-        for (gchar** name = names; name && *name; ++name) {
-            JSCValue* member = jsc_value_object_get_property(map, *name);
-            if (member && jsc_value_is_string(member)) {
-                std::string text = text_of(member);
-                if (text.size() > max) {
-                    if (too_long && too_long->empty()) *too_long = *name;
-                } else {
-                    into.insert_or_assign(*name, convert(std::move(text)));
-                }
-            }
-            if (member) g_object_unref(member);
+    Ref<JSCValue> map = property(packed, map_name);
+    for_each_property(map.get(), [&](const char* name, JSCValue* member) {
+        if (!jsc_value_is_string(member)) return;
+        std::string text = text_of(member);
+        if (text.size() > max) {
+            if (too_long && too_long->empty()) *too_long = name;
+        } else {
+            into.insert_or_assign(name, convert(std::move(text)));
         }
-        g_strfreev(names);
-    }
-    if (map) g_object_unref(map);
+    });
 }
 
 Value parsed_or_null(const std::string& text) {
     json::ParseResult parsed = json::parse(text);
     return parsed.value ? std::move(*parsed.value) : Value();
 }
+
+Value text_value(std::string text) { return Value(std::move(text)); }
 
 // The arguments object as the injected script packs it: text members as
 // they are (a 50 MB `contents` is taken directly, not through JSON), bytes
@@ -188,230 +207,213 @@ Value parsed_or_null(const std::string& text) {
 Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_long,
                    std::vector<std::string>& latin1) {
     if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
-    JSCValue* whole = jsc_value_object_get_property(packed, "whole");
-    if (whole && jsc_value_is_string(whole)) {
-        std::string text = text_of(whole);
-        g_object_unref(whole);
+    if (Ref<JSCValue> whole = property(packed, "whole"); whole && jsc_value_is_string(whole.get())) {
+        std::string text = text_of(whole.get());
         if (text.size() > bridge::kMaxJsonBytes) {
             too_long = "arguments";
             return Value();
         }
         return parsed_or_null(text);
     }
-    if (whole) g_object_unref(whole);
     json::Object members;
     unpack_map(packed, "json", members, parsed_or_null, bridge::kMaxJsonBytes, &too_long);
-    unpack_map(packed, "text", members, [](std::string text) { return Value(std::move(text)); });
+    unpack_map(packed, "text", members, text_value);
     // Bytes stay Latin-1 text here; the operation decodes them on its worker.
     json::Object bytes;
-    unpack_map(packed, "bytes", bytes, [](std::string text) { return Value(std::move(text)); });
+    unpack_map(packed, "bytes", bytes, text_value);
     for (auto& [name, value] : bytes) {
         latin1.push_back(name);
         members.insert_or_assign(name, std::move(value));
     }
     // Long members sent ahead in parts: {name: {id, bytes}}.
-    JSCValue* sent = jsc_value_object_get_property(packed, "parts");
-    if (sent && jsc_value_is_object(sent)) {
-        gchar** names = jsc_value_object_enumerate_properties(sent);
-        for (gchar** name = names; name && *name; ++name) {
-            JSCValue* entry = jsc_value_object_get_property(sent, *name);
-            JSCValue* id = entry ? jsc_value_object_get_property(entry, "id") : nullptr;
-            JSCValue* is_bytes = entry ? jsc_value_object_get_property(entry, "bytes") : nullptr;
-            std::optional<std::string> text;
-            if (id && jsc_value_is_string(id)) text = parts.take(text_of(id));
-            Value member;
-            if (text && is_bytes && jsc_value_to_boolean(is_bytes)) {
-                member = Value(std::move(*text));
-                latin1.push_back(*name);
-            } else if (text) {
-                member = Value(std::move(*text));
-            }
-            members.insert_or_assign(*name, std::move(member));
-            for (JSCValue* v : {entry, id, is_bytes})
-                if (v) g_object_unref(v);
+    Ref<JSCValue> sent = property(packed, "parts");
+    for_each_property(sent.get(), [&](const char* name, JSCValue* entry) {
+        Ref<JSCValue> id = property(entry, "id");
+        Ref<JSCValue> is_bytes = property(entry, "bytes");
+        std::optional<std::string> text;
+        if (id && jsc_value_is_string(id.get())) text = parts.take(text_of(id.get()));
+        Value member;
+        if (text) {
+            member = Value(std::move(*text));
+            if (is_bytes && jsc_value_to_boolean(is_bytes.get())) latin1.push_back(name);
         }
-        g_strfreev(names);
-    }
-    if (sent) g_object_unref(sent);
+        members.insert_or_assign(name, std::move(member));
+    });
     return Value(std::move(members));
 }
 
-JSCValue* property(JSCValue* object, const char* name) {
-    return jsc_value_object_get_property(object, name);
-}
+// Runs a file task on a worker, in order with the other tasks on its file,
+// and answers on the main thread.
+using Done = std::function<void(bridge::Outcome)>;
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-    JSCValue* v = property(object, name);
-    std::optional<std::string> out;
-    if (v && jsc_value_is_string(v)) out = text_of(v);
-    if (v) g_object_unref(v);
-    return out;
-}
-
-void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, PendingReply* pending) {
+void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, Done done) {
     GTask* call = g_task_new(nullptr, nullptr,
                              [](GObject*, GAsyncResult* result, gpointer data) {
-                                 auto* reply = static_cast<PendingReply*>(data);
-                                 auto* outcome = static_cast<bridge::Outcome*>(
-                                     g_task_propagate_pointer(G_TASK(result), nullptr));
-                                 try {
-                                     if (outcome) reply->finish(std::move(*outcome));
-                                 } catch (...) {
-                                 }
-                                 delete outcome;
-                                 delete reply;
+                                 auto finish = reclaim<Done>(data);
+                                 std::unique_ptr<bridge::Outcome> outcome(static_cast<bridge::Outcome*>(
+                                     g_task_propagate_pointer(G_TASK(result), nullptr)));
+                                 guarded("answering a file call", [&] {
+                                     if (outcome) (*finish)(std::move(*outcome));
+                                 });
                              },
-                             pending);
-    std::string key = bridge::order_key(task);
+                             handed(std::make_unique<Done>(std::move(done))));
+    // The worker shares the task and the GTask; whichever lets go last frees them.
+    std::shared_ptr<GTask> shared_call(call, ObjectUnref{});
     auto shared_task = std::make_shared<bridge::FileTask>(std::move(task));
-    core->file_queues.submit(key, [call, shared_task] {
-        auto* outcome = new bridge::Outcome(bridge::run_file_task(*shared_task));
-        g_task_return_pointer(call, outcome, [](gpointer o) { delete static_cast<bridge::Outcome*>(o); });
-        g_object_unref(call);
+    const std::string key = bridge::order_key(*shared_task);
+    core->file_queues.submit(key, [shared_call, shared_task] {
+        auto outcome = std::make_unique<bridge::Outcome>(bridge::run_file_task(*shared_task));
+        g_task_return_pointer(shared_call.get(), outcome.release(), destroy<bridge::Outcome>);
     });
 }
 
 // The page sending a long argument ahead ("put") or fetching a part of a
 // long answer ("get"); the caller is checked already.
-void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind, PendingReply* pending) {
+void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind, PendingReply& pending) {
     auto id = string_property(message, "id");
     if (!id) {
-        pending->refuse("call refused: a part message needs an id");
+        pending.refuse("call refused: a part message needs an id");
     } else if (kind == "put") {
-        JSCValue* text = property(message, "text");
-        std::string error = text && jsc_value_is_string(text) ? endpoint.parts->append(*id, text_of(text))
-                                                              : "a part must be text";
-        if (text) g_object_unref(text);
-        if (error.empty()) pending->finish({});
-        else pending->refuse("call refused: " + error);
+        Ref<JSCValue> text = property(message, "text");
+        std::string error = text && jsc_value_is_string(text.get()) ? endpoint.parts->append(*id, text_of(text.get()))
+                                                                    : "a part must be text";
+        if (error.empty()) pending.finish({});
+        else pending.refuse("call refused: " + error);
     } else if (kind == "get") {
-        JSCValue* index = property(message, "index");
-        double n = index && jsc_value_is_number(index) ? jsc_value_to_double(index) : -1;
-        if (index) g_object_unref(index);
+        Ref<JSCValue> index = property(message, "index");
+        double n = index && jsc_value_is_number(index.get()) ? jsc_value_to_double(index.get()) : -1;
         std::optional<std::string> piece;
         if (n >= 0 && n < 1e9 && n == static_cast<double>(static_cast<std::size_t>(n)))
             piece = endpoint.parts->part(*id, static_cast<std::size_t>(n));
         if (piece) {
             bridge::Outcome outcome;
-            outcome.value = Value(std::move(*piece));
-            pending->finish(std::move(outcome));
+            outcome.value.value = Value(std::move(*piece));
+            pending.finish(std::move(outcome));
         } else {
-            pending->refuse("call refused: no part " + bridge::quote(*id) + " of that number is waiting");
+            pending.refuse("call refused: no part " + bridge::quote(*id) + " of that number is waiting");
         }
     } else if (kind == "drop") {
         endpoint.parts->drop(*id);
-        pending->finish({});
+        pending.finish({});
     } else {
-        pending->refuse("call refused: unknown part message " + bridge::quote(kind));
+        pending.refuse("call refused: unknown part message " + bridge::quote(kind));
     }
-    delete pending;
 }
 
 // The injected script asking for its token. Whoever asks, the token goes
 // only into the page shown now, through its bridge's receiver: a page on
 // its way out that asks gets nothing.
-void handle_hello(Endpoint& endpoint, PendingReply* pending) {
-    if (endpoint.window_label == permissions::kWindowLabel && endpoint.view)
+void handle_hello(Endpoint& endpoint, PendingReply& pending) {
+    if (endpoint.window_label == config::kMainWindowLabel && endpoint.view)
         deliver_token(endpoint.core, endpoint.view);
-    pending->finish({});
-    delete pending;
+    pending.finish({});
+}
+
+// Starts the checked task of operation `op`; `pending` goes with it and is
+// answered when it ends.
+void dispatch(Endpoint& endpoint, ops::Op op, bridge::Task task, Pending pending) {
+    std::shared_ptr<PendingReply> reply = std::move(pending);
+    auto answer = [reply](bridge::Outcome outcome) { reply->finish(std::move(outcome)); };
+    auto* file = std::get_if<bridge::FileTask>(&task);
+    auto* dialog = std::get_if<bridge::DialogTask>(&task);
+    auto* open = std::get_if<bridge::OpenTask>(&task);
+    switch (op) {
+        case ops::Op::ReadTextFile:
+        case ops::Op::ReadFile:
+        case ops::Op::WriteTextFile:
+        case ops::Op::WriteFile:
+        case ops::Op::Open:
+        case ops::Op::Write:
+        case ops::Op::Mkdir:
+        case ops::Op::Exists:
+        case ops::Op::Remove:
+        case ops::Op::ReadDir:
+        case ops::Op::ReadTextFileLines:
+            if (file) return run_file(endpoint.core, std::move(*file), answer);
+            break;
+        case ops::Op::Message:
+        case ops::Op::Ask:
+        case ops::Op::Confirm:
+        case ops::Op::OpenDialog:
+        case ops::Op::SaveDialog:
+            if (dialog) return show_dialog(endpoint.window, std::move(*dialog), answer);
+            break;
+        case ops::Op::OpenUrl:
+        case ops::Op::RevealItemInDir:
+            if (open) return open_target(endpoint.core->launcher, std::move(*open), answer);
+            break;
+    }
+    reply->refuse("call refused: nothing to run");
+}
+
+// One script message: the caller is checked before anything else of the
+// message is read; every way out answers the call once.
+void handle_message(Endpoint& endpoint, JSCValue* message, Pending& pending) {
+    if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
+        pending->refuse("call refused: a bridge message must be an object");
+        return;
+    }
+    const auto& core = endpoint.core;
+    if (Ref<JSCValue> hello = property(message, "hello");
+        hello && jsc_value_is_boolean(hello.get()) && jsc_value_to_boolean(hello.get())) {
+        handle_hello(endpoint, *pending);
+        return;
+    }
+    // Checked against the document the host knows is shown now: its
+    // address and the token handed to it.
+    bridge::Caller caller;
+    caller.window = endpoint.window_label;
+    caller.page_uri = endpoint.view ? core->committed_uri : "";
+    caller.token = string_property(message, "token");
+    if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
+        g_message("%s (from %s)", refusal.c_str(), bridge::quote(caller.page_uri).c_str());
+        pending->refuse(refusal);
+        return;
+    }
+    if (auto part = string_property(message, "part")) {
+        handle_part(endpoint, message, *part, *pending);
+        return;
+    }
+    bridge::Call call;
+    auto service = string_property(message, "service");
+    auto operation = string_property(message, "operation");
+    if (!service || !operation) {
+        pending->refuse("call refused: the service and operation must be text");
+        return;
+    }
+    call.service = std::move(*service);
+    call.operation = std::move(*operation);
+    // Read (and so taken from the part store) before anything can refuse the call.
+    std::string too_long;
+    Ref<JSCValue> args = property(message, "args");
+    call.args = args ? args_from_js(args.get(), *endpoint.parts, too_long, call.latin1) : Value(json::Object{});
+    if (ops::service_known(call.service) && !core->registered(call.service)) {
+        pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
+        return;
+    }
+    if (!too_long.empty()) {
+        pending->refuse(utf8::cut(utf8::sanitize(call.service + "." + call.operation), 120) + ": argument " +
+                        bridge::quote(too_long) + " is larger than the host reads as JSON (" +
+                        std::to_string(bridge::kMaxJsonBytes >> 20) + " MiB); send bytes as a Uint8Array [E2BIG]");
+        return;
+    }
+    const ops::Operation* granted = ops::find(call.service, call.operation);
+    bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
+    if (!checked.ok() || !granted) {
+        pending->refuse(checked.ok() ? "call refused: nothing to run" : checked.error);
+        return;
+    }
+    dispatch(endpoint, granted->op, std::move(checked.value), std::move(pending));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto* endpoint = static_cast<Endpoint*>(data);
-    auto* pending = new PendingReply(reply, message ? jsc_value_get_context(message) : nullptr, endpoint->parts);
-    try {
-        if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
-            pending->refuse("call refused: a bridge message must be an object");
-            delete pending;
-            return TRUE;
-        }
-        const auto& core = endpoint->core;
-        if (JSCValue* hello = property(message, "hello")) {
-            const bool asks = jsc_value_is_boolean(hello) && jsc_value_to_boolean(hello);
-            g_object_unref(hello);
-            if (asks) {
-                handle_hello(*endpoint, pending);
-                return TRUE;
-            }
-        }
-        // Checked against the document the host knows is shown now: its
-        // address and the token handed to it.
-        bridge::Caller caller;
-        caller.window = endpoint->window_label;
-        caller.page_uri = endpoint->view ? core->committed_uri : "";
-        caller.token = string_property(message, "token");
-
-        // The caller is checked before anything else of the message is read.
-        if (std::string refusal = bridge::check_caller(core->host, caller); !refusal.empty()) {
-            g_message("%s (from %s)", refusal.c_str(), bridge::quote(caller.page_uri).c_str());
-            pending->refuse(refusal);
-            delete pending;
-            return TRUE;
-        }
-        if (auto part = string_property(message, "part")) {
-            handle_part(*endpoint, message, *part, pending);
-            return TRUE;
-        }
-        bridge::Call call;
-        auto service = string_property(message, "service");
-        auto operation = string_property(message, "operation");
-        if (!service || !operation) {
-            pending->refuse("call refused: the service and operation must be text");
-            delete pending;
-            return TRUE;
-        }
-        call.service = std::move(*service);
-        call.operation = std::move(*operation);
-        // Read (and so taken from the part store) before anything can refuse the call.
-        std::string too_long;
-        JSCValue* args = property(message, "args");
-        call.args = args ? args_from_js(args, *endpoint->parts, too_long, call.latin1) : Value(json::Object{});
-        if (args) g_object_unref(args);
-        if (permissions::service_known(call.service) && !core->registered(call.service)) {
-            pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
-            delete pending;
-            return TRUE;
-        }
-        if (!too_long.empty()) {
-            pending->refuse(bridge::cut_text(json::sanitize_utf8(call.service + "." + call.operation), 120) +
-                            ": argument " + bridge::quote(too_long) +
-                            " is larger than the host reads as JSON (" +
-                            std::to_string(bridge::kMaxJsonBytes >> 20) +
-                            " MiB); send bytes as a Uint8Array [E2BIG]");
-            delete pending;
-            return TRUE;
-        }
-
-        bridge::Checked checked = bridge::check_call(core->host, caller, std::move(call));
-        if (!checked.ok()) {
-            pending->refuse(checked.error);
-            delete pending;
-            return TRUE;
-        }
-        if (auto* file = std::get_if<bridge::FileTask>(&checked.task)) {
-            run_file(core, std::move(*file), pending);
-        } else if (auto* dialog = std::get_if<bridge::DialogTask>(&checked.task)) {
-            show_dialog(endpoint->window, std::move(*dialog), [pending](bridge::Outcome outcome) {
-                pending->finish(std::move(outcome));
-                delete pending;
-            });
-        } else if (auto* open = std::get_if<bridge::OpenTask>(&checked.task)) {
-            open_target(std::move(*open), [pending](bridge::Outcome outcome) {
-                pending->finish(std::move(outcome));
-                delete pending;
-            });
-        } else {
-            pending->refuse("call refused: nothing to run");
-            delete pending;
-        }
-    } catch (const std::exception& e) {
-        pending->refuse(std::string("call failed inside the host: ") + e.what());
-        delete pending;
-    } catch (...) {
-        pending->refuse("call failed inside the host");
-        delete pending;
-    }
+    auto pending = std::make_unique<PendingReply>(reply, message ? jsc_value_get_context(message) : nullptr,
+                                                  endpoint->parts);
+    // A call that failed inside the host is answered with the cause, if its
+    // answer is still ours to give.
+    if (auto failure = guarded("a bridge call", [&] { handle_message(*endpoint, message, pending); }); failure && pending)
+        pending->refuse("call failed inside the host: " + *failure);
     return TRUE;
 }
 
@@ -430,13 +432,13 @@ void deliver_token(const std::shared_ptr<BridgeCore>& core, WebKitWebView* view)
     webkit_web_view_evaluate_javascript(
         view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-            const bool held = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-            if (value) g_object_unref(value);
+            auto delivery = reclaim<Delivery>(data);
+            Ref<JSCValue> value =
+                adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+            const bool held = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
             if (held && delivery->token == delivery->core->host.token) delivery->core->token_delivered = true;
         },
-        new Delivery{core, core->host.token});
+        handed(std::make_unique<Delivery>(Delivery{core, core->host.token})));
 }
 
 void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri) {
@@ -475,17 +477,13 @@ bool BridgeCore::registered(const std::string& service) const {
 }
 
 void run_on_worker_pool(std::function<void()> job) {
-    GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
-    g_task_set_task_data(task, new std::function<void()>(std::move(job)),
-                         [](gpointer f) { delete static_cast<std::function<void()>*>(f); });
-    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-        try {
-            (*static_cast<std::function<void()>*>(data))();
-        } catch (...) {
-        }
+    using Job = std::function<void()>;
+    Ref<GTask> task = adopt(g_task_new(nullptr, nullptr, nullptr, nullptr));
+    g_task_set_task_data(task.get(), handed(std::make_unique<Job>(std::move(job))), destroy<Job>);
+    g_task_run_in_thread(task.get(), [](GTask* t, gpointer, gpointer data, GCancellable*) {
+        guarded("a worker job", *static_cast<Job*>(data));
         g_task_return_boolean(t, TRUE);
     });
-    g_object_unref(task);
 }
 
 std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_label, GtkWindow* window,
@@ -493,7 +491,12 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                                  nullptr))
         return std::string("cannot register the script-message handler \"") + kBridgeHandlerName + "\"";
-    auto* endpoint = new Endpoint{std::move(core), window_label ? window_label : "", window, view};
+    auto owned = std::make_unique<Endpoint>();
+    Endpoint* endpoint = owned.get();
+    endpoint->core = std::move(core);
+    endpoint->window_label = window_label ? window_label : "";
+    endpoint->window = window;
+    endpoint->view = view;
     if (window) g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&endpoint->window));
     if (view) g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&endpoint->view));
     if (view) {
@@ -508,12 +511,12 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
                 document_changed(*watch->core, *watch->parts, event, uri ? uri : "");
                 if (event == WEBKIT_LOAD_COMMITTED) deliver_token(watch->core, v);
             }),
-            new Watch{endpoint->core, endpoint->parts},
-            [](gpointer w, GClosure*) { delete static_cast<Watch*>(w); }, GConnectFlags(0));
+            handed(std::make_unique<Watch>(Watch{endpoint->core, endpoint->parts})), destroy_closure<Watch>,
+            GConnectFlags(0));
     }
     std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
-    g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), endpoint,
-                          [](gpointer e, GClosure*) { delete static_cast<Endpoint*>(e); }, GConnectFlags(0));
+    g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), handed(std::move(owned)),
+                          destroy_closure<Endpoint>, GConnectFlags(0));
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "core/bridge.h"
 #include "core/bridge_parts.h"
 #include "core/file_service.h"
+#include "gtk/opener.h"
 
 namespace velmora {
 
@@ -21,6 +22,7 @@ struct BridgeCore {
     bridge::Host host;  // host.token: the token of the document shown now
     files::SerialQueues file_queues;
     std::vector<std::string> services;  // registered services, in order
+    Launcher launcher;                  // where openUrl and revealItemInDir go
 
     // The main frame's document, as load-changed reports it.
     std::string committed_uri;  // the page shown now ("" before the first)

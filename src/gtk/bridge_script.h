@@ -1,13 +1,25 @@
 // The document-start script that defines __HOST_BRIDGE__ in the top frame
-// and, when the URL opener asks for it, the link-click handler.
+// and, when the URL opener asks for it, the link-click handler: the files
+// src/gtk/bridge.js and src/gtk/link_click.js, embedded at build time and
+// called with their settings.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
 // Name of the script-message handler the bridge posts to.
 inline constexpr char kBridgeHandlerName[] = "velmora";
+
+// UTF-16 units per part of a long argument the page sends ahead (at most
+// 3 MiB of UTF-8).
+inline constexpr std::size_t kPartUnits = 0x100000;
+
+// The text of a host script file ("bridge.js"), generated at build time;
+// empty for an unknown name.
+std::string_view host_script(std::string_view name);
 
 // The bridge for one document. The host draws a token for each committed
 // page of the built-in origin and hands it into that page itself (never as

@@ -6,6 +6,8 @@
 #include "core/downloads.h"
 #include "core/json.h"
 #include "core/url_policy.h"
+#include "core/utf8.h"
+#include "gtk/owned.h"
 
 namespace velmora {
 namespace {
@@ -28,9 +30,8 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
         webkit_download_cancel(download);
         return TRUE;
     }
-    auto* destination = new Destination{reserved.path};
-    g_object_set_data_full(G_OBJECT(download), "velmora-destination", destination,
-                           [](gpointer d) { delete static_cast<Destination*>(d); });
+    g_object_set_data_full(G_OBJECT(download), "velmora-destination",
+                           handed(std::make_unique<Destination>(Destination{reserved.path})), destroy<Destination>);
     // The file exists already: it was created empty to reserve its name.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, reserved.path.c_str());
@@ -57,14 +58,13 @@ void on_finished(WebKitDownload* download, gpointer) {
     std::string path = d ? d->path : "";
     std::string name;
     if (!path.empty()) {
-        char* base = g_path_get_basename(path.c_str());
+        g_autofree char* base = g_path_get_basename(path.c_str());
         name = base;
-        g_free(base);
     } else if (WebKitURIResponse* response = webkit_download_get_response(download)) {
         const char* suggested = webkit_uri_response_get_suggested_filename(response);
         name = suggested ? suggested : "";
     }
-    json::Value detail(json::Object{{"name", json::sanitize_utf8(name)}, {"path", json::sanitize_utf8(path)}, {"ok", ok}});
+    json::Value detail(json::Object{{"name", utf8::sanitize(name)}, {"path", utf8::sanitize(path)}, {"ok", ok}});
     const std::string script = "window.dispatchEvent(new CustomEvent('velmora-download', { detail: " +
                                json::serialize(detail) + " }));";
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,

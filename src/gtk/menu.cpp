@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "gtk/owned.h"
 #include "gtk/quit.h"
 #include "gtk/window.h"
 
@@ -12,15 +13,17 @@ namespace {
 // `accel` is only shown next to the item. The editing shortcuts stay with
 // the web view, so the page sees its key events as in a browser.
 void append(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
-    GMenuItem* item = g_menu_item_new(label, action);
-    if (accel) g_menu_item_set_attribute(item, "accel", "s", accel);
-    g_menu_append_item(menu, item);
-    g_object_unref(item);
+    Ref<GMenuItem> item = adopt(g_menu_item_new(label, action));
+    if (accel) g_menu_item_set_attribute(item.get(), "accel", "s", accel);
+    g_menu_append_item(menu, item.get());
 }
 
-void append_submenu(GMenu* bar, const char* label, GMenu* menu) {
-    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
-    g_object_unref(menu);
+void append_submenu(GMenu* bar, const char* label, Ref<GMenu> menu) {
+    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu.get()));
+}
+
+void append_section(GMenu* menu, Ref<GMenu> section) {
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
 }
 
 GtkWindow* active_window(GApplication* app) {
@@ -82,42 +85,40 @@ constexpr EditingAction kEditing[] = {
 GMenuModel* build_menu_model() {
     GMenu* bar = g_menu_new();
 
-    GMenu* app_menu = g_menu_new();
-    append(app_menu, (std::string("About ") + config::kProductName).c_str(), "app.about");
-    append(app_menu, (std::string("Quit ") + config::kProductName).c_str(), "app.quit");
-    append_submenu(bar, config::kProductName, app_menu);
+    Ref<GMenu> app_menu = adopt(g_menu_new());
+    append(app_menu.get(), (std::string("About ") + config::kProductName).c_str(), "app.about");
+    append(app_menu.get(), (std::string("Quit ") + config::kProductName).c_str(), "app.quit");
+    append_submenu(bar, config::kProductName, std::move(app_menu));
 
-    GMenu* file = g_menu_new();
-    append(file, "Save", "win.save", "<Control>s");
-    append(file, "Close Window", "win.close");
-    append_submenu(bar, "File", file);
+    Ref<GMenu> file = adopt(g_menu_new());
+    append(file.get(), "Save", "win.save", "<Control>s");
+    append(file.get(), "Close Window", "win.close");
+    append_submenu(bar, "File", std::move(file));
 
-    GMenu* edit = g_menu_new();
-    GMenu* history = g_menu_new();
-    append(history, "Undo", "win.undo", "<Control>z");
-    append(history, "Redo", "win.redo", "<Shift><Control>z");
-    g_menu_append_section(edit, nullptr, G_MENU_MODEL(history));
-    g_object_unref(history);
-    GMenu* clipboard = g_menu_new();
-    append(clipboard, "Cut", "win.cut", "<Control>x");
-    append(clipboard, "Copy", "win.copy", "<Control>c");
-    append(clipboard, "Paste", "win.paste", "<Control>v");
-    append(clipboard, "Select All", "win.select-all", "<Control>a");
-    g_menu_append_section(edit, nullptr, G_MENU_MODEL(clipboard));
-    g_object_unref(clipboard);
-    append_submenu(bar, "Edit", edit);
+    Ref<GMenu> edit = adopt(g_menu_new());
+    Ref<GMenu> history = adopt(g_menu_new());
+    append(history.get(), "Undo", "win.undo", "<Control>z");
+    append(history.get(), "Redo", "win.redo", "<Shift><Control>z");
+    append_section(edit.get(), std::move(history));
+    Ref<GMenu> clipboard = adopt(g_menu_new());
+    append(clipboard.get(), "Cut", "win.cut", "<Control>x");
+    append(clipboard.get(), "Copy", "win.copy", "<Control>c");
+    append(clipboard.get(), "Paste", "win.paste", "<Control>v");
+    append(clipboard.get(), "Select All", "win.select-all", "<Control>a");
+    append_section(edit.get(), std::move(clipboard));
+    append_submenu(bar, "Edit", std::move(edit));
 
-    GMenu* view = g_menu_new();
-    append(view, "Full Screen", "win.fullscreen");
-    append_submenu(bar, "View", view);
+    Ref<GMenu> view = adopt(g_menu_new());
+    append(view.get(), "Full Screen", "win.fullscreen");
+    append_submenu(bar, "View", std::move(view));
 
-    GMenu* window = g_menu_new();
-    append(window, "Minimize", "win.minimize");
-    append(window, "Maximize", "win.maximize");
-    append(window, "Close Window", "win.close");
-    append_submenu(bar, "Window", window);
+    Ref<GMenu> window = adopt(g_menu_new());
+    append(window.get(), "Minimize", "win.minimize");
+    append(window.get(), "Maximize", "win.maximize");
+    append(window.get(), "Close Window", "win.close");
+    append_submenu(bar, "Window", std::move(window));
 
-    append_submenu(bar, "Help", g_menu_new());
+    append_submenu(bar, "Help", adopt(g_menu_new()));
     return G_MENU_MODEL(bar);
 }
 
@@ -146,18 +147,17 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
 
     for (const auto& editing : kEditing) {
-        GSimpleAction* action = g_simple_action_new(editing.name, nullptr);
-        g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+        Ref<GSimpleAction> action = adopt(g_simple_action_new(editing.name, nullptr));
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                              auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(data), "view"));
                              const char* command =
                                  static_cast<const char*>(g_object_get_data(G_OBJECT(data), "command"));
                              webkit_web_view_execute_editing_command(view, command);
                          }),
-                         action);
-        g_object_set_data(G_OBJECT(action), "view", view);
-        g_object_set_data(G_OBJECT(action), "command", const_cast<char*>(editing.command));
-        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action));
-        g_object_unref(action);
+                         action.get());
+        g_object_set_data(G_OBJECT(action.get()), "view", view);
+        g_object_set_data(G_OBJECT(action.get()), "command", const_cast<char*>(editing.command));
+        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
     }
 }
 

@@ -2,38 +2,33 @@
 
 #include <memory>
 
-#include "core/permissions.h"
+#include "core/operations.h"
 #include "core/url_policy.h"
+#include "gtk/owned.h"
 
 namespace velmora {
 
-void open_target(bridge::OpenTask task, std::function<void(bridge::Outcome)> done) {
-    const std::string where = "opener." + task.operation;
+void open_target(const Launcher& launcher, bridge::OpenTask task, std::function<void(bridge::Outcome)> done) {
+    const std::string where = ops::full_name(task.op);
     auto finish = [done = std::move(done), where](std::string error) {
-        bridge::Outcome outcome;
-        if (!error.empty()) {
-            outcome.ok = false;
-            outcome.error = where + ": " + error;
-        }
-        done(std::move(outcome));
+        done(error.empty() ? bridge::Outcome{} : bridge::Outcome::failure(where + ": " + error));
     };
-    if (task.operation == "revealItemInDir") {
-        reveal_path(task.target, std::move(finish));
+    if (task.op == ops::Op::RevealItemInDir) {
+        launcher.reveal_path(task.target, std::move(finish));
         return;
     }
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_uri_is_valid(task.target.c_str(), G_URI_FLAGS_NONE, &error)) {
-        std::string why = error ? error->message : "invalid address";
-        g_clear_error(&error);
-        finish(bridge::quote(task.target) + " is not a valid address: " + why);
+        finish(bridge::quote(task.target) + " is not a valid address: " + (error ? error->message : "invalid address"));
         return;
     }
-    launch_address(task.target, std::move(finish));
+    launcher.open_address(task.target, std::move(finish));
 }
 
 namespace {
 
 struct GuardState {
+    Launcher launcher;
     bool shown_any = false;  // a page has been committed
 };
 
@@ -67,13 +62,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             return TRUE;
         case url_policy::Navigation::Open: {
             webkit_policy_decision_ignore(decision);
-            const auto* grant = permissions::find_grant("opener", "openUrl");
-            std::string why = grant ? url_policy::check(target, grant->url_schemes) : "not granted";
+            std::string why = url_policy::check(target, ops::operation(ops::Op::OpenUrl).url_schemes);
             if (!why.empty()) {
                 g_message("refused to open a clicked link: %s", why.c_str());
                 return TRUE;
             }
-            launch_address(target, [target](std::string error) {
+            static_cast<GuardState*>(data)->launcher.open_address(target, [target](std::string error) {
                 if (!error.empty()) g_message("opening %s failed: %s", target.c_str(), error.c_str());
             });
             return TRUE;
@@ -88,10 +82,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 }  // namespace
 
-void attach_navigation_guard(WebKitWebView* view) {
-    auto* state = new GuardState;
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), state,
-                          [](gpointer s, GClosure*) { delete static_cast<GuardState*>(s); }, GConnectFlags(0));
+void attach_navigation_guard(WebKitWebView* view, Launcher launcher) {
+    auto owned = std::make_unique<GuardState>(GuardState{std::move(launcher)});
+    GuardState* state = owned.get();
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), handed(std::move(owned)),
+                          destroy_closure<GuardState>, GConnectFlags(0));
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
 }
 

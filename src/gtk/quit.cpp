@@ -1,6 +1,9 @@
 #include "gtk/quit.h"
 
+#include <memory>
 #include <string>
+
+#include "gtk/owned.h"
 
 namespace velmora {
 namespace {
@@ -44,7 +47,7 @@ QuitGuard* main_guard(GtkApplication* app) {
 }
 
 struct WriteWait {
-    GtkApplication* app;
+    Ref<GtkApplication> app;
     HostServices* services;
     gint64 deadline;
 };
@@ -54,8 +57,7 @@ void quit_when_idle(GtkApplication* app, HostServices* services) {
         g_application_quit(G_APPLICATION(app));
         return;
     }
-    auto* wait = new WriteWait{app, services, g_get_monotonic_time() + kWriteWaitLimitUs};
-    g_object_ref(app);
+    auto wait = std::make_unique<WriteWait>(WriteWait{share(app), services, g_get_monotonic_time() + kWriteWaitLimitUs});
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, kWritePollMs,
         [](gpointer data) -> gboolean {
@@ -66,15 +68,10 @@ void quit_when_idle(GtkApplication* app, HostServices* services) {
             if (host_writes_pending(*wait->services)) {
                 g_printerr("Velmora: quitting while a file write is still running\n");
             }
-            g_application_quit(G_APPLICATION(wait->app));
+            g_application_quit(G_APPLICATION(wait->app.get()));
             return G_SOURCE_REMOVE;
         },
-        wait,
-        [](gpointer data) {
-            auto* wait = static_cast<WriteWait*>(data);
-            g_object_unref(wait->app);
-            delete wait;
-        });
+        handed(std::move(wait)), destroy<WriteWait>);
 }
 
 void ask_page(QuitGuard* guard) {
@@ -84,35 +81,31 @@ void ask_page(QuitGuard* guard) {
         return;
     }
     guard->asking = true;
-    g_object_ref(guard->window);
     webkit_web_view_call_async_javascript_function(
         guard->view, kAskPage, -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-            auto* window = static_cast<GtkWindow*>(data);
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            Ref<GtkWindow> window = adopt(static_cast<GtkWindow*>(data));
+            g_autoptr(GError) error = nullptr;
+            Ref<JSCValue> value = adopt(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
             // A page that cannot answer (its script failed, its process ended)
             // does not keep the application open.
             bool quit = true;
             if (value) {
-                quit = jsc_value_is_boolean(value) ? jsc_value_to_boolean(value) : true;
-                g_object_unref(value);
+                quit = jsc_value_is_boolean(value.get()) ? jsc_value_to_boolean(value.get()) : true;
             } else {
                 g_printerr("Velmora: the page did not answer the quit request: %s\n",
                            error ? error->message : "unknown error");
             }
-            g_clear_error(&error);
-            if (QuitGuard* guard = guard_of(window)) {
+            if (QuitGuard* guard = guard_of(window.get())) {
                 guard->asking = false;
                 if (quit) {
                     guard->leaving = true;
                     quit_when_idle(guard->app, guard->services);
                 }
             }
-            g_object_unref(window);
         },
-        guard->window);
+        share(guard->window).release());
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -124,9 +117,9 @@ gboolean on_close_request(GtkWindow*, gpointer data) {
 }  // namespace
 
 void install_quit_guard(GtkApplication* app, GtkWindow* window, WebKitWebView* view, HostServices& services) {
-    auto* guard = new QuitGuard{app, window, view, &services};
-    g_object_set_data_full(G_OBJECT(window), kGuardKey, guard,
-                           [](gpointer data) { delete static_cast<QuitGuard*>(data); });
+    auto owned = std::make_unique<QuitGuard>(QuitGuard{app, window, view, &services});
+    QuitGuard* guard = owned.get();
+    g_object_set_data_full(G_OBJECT(window), kGuardKey, handed(std::move(owned)), destroy<QuitGuard>);
     g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), guard);
 }
 
@@ -141,14 +134,10 @@ void request_save(GtkWindow* window) {
     webkit_web_view_call_async_javascript_function(
         guard->view, kSavePage, -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            if (!value) {
-                g_printerr("Velmora: the page did not save: %s\n", error ? error->message : "unknown error");
-            }
-            g_clear_error(&error);
-            if (value) g_object_unref(value);
+            g_autoptr(GError) error = nullptr;
+            Ref<JSCValue> value = adopt(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
+            if (!value) g_printerr("Velmora: the page did not save: %s\n", error ? error->message : "unknown error");
         },
         nullptr);
 }

@@ -62,12 +62,13 @@ void remove_interrupted_writes(const std::string& folder) {
 
 }  // namespace
 
-HostServicesPtr register_host_services() {
+HostServicesPtr register_host_services(Launcher launcher) {
     HostServicesPtr services(new HostServices);
     BridgeCore& core = *services->core;
 
     // URL opener, with its link-click handler in every page.
     core.services.push_back("opener");
+    core.launcher = std::move(launcher);
     services->link_click_handler = true;
 
     // File service: the user's folders. Bridge tokens are drawn per page.
@@ -88,7 +89,7 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     hooks.scripts->add("host-bridge", bridge_script(services.core->receiver), true);
     if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script(), true);
     attach_downloads(hooks.session);
-    attach_navigation_guard(hooks.view);
+    attach_navigation_guard(hooks.view, services.core->launcher);
     remove_interrupted_writes(services.core->host.folders.get(paths::Folder::AppData));
     return {};
 }

@@ -16,6 +16,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "gtk/opener.h"
+
 namespace velmora {
 
 class UserScripts;
@@ -30,8 +32,9 @@ struct HostServicesDeleter {
 using HostServicesPtr = std::unique_ptr<HostServices, HostServicesDeleter>;
 
 // Start-up step 2. Throws std::exception (its what() is shown to the user)
-// when a service cannot be registered.
-HostServicesPtr register_host_services();
+// when a service cannot be registered. The URL opener hands its addresses
+// and paths to `launcher`.
+HostServicesPtr register_host_services(Launcher launcher);
 
 // What a service may hook into when a window's web view is created.
 struct WebViewHooks {

@@ -12,11 +12,10 @@ void UserScripts::install(WebKitUserContentManager* manager) const {
     const std::string pattern = std::string(config::kOrigin) + "/*";
     const char* const builtin[] = {pattern.c_str(), nullptr};
     for (const auto& script : scripts_) {
-        WebKitUserScript* user_script = webkit_user_script_new(
+        g_autoptr(WebKitUserScript) user_script = webkit_user_script_new(
             script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script.builtin_only ? builtin : nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, user_script);
-        webkit_user_script_unref(user_script);
     }
 }
 

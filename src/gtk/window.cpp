@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "gtk/menu.h"
+#include "gtk/owned.h"
 #include "gtk/quit.h"
 #include "gtk/scheme.h"
 #include "gtk/user_scripts.h"
@@ -19,9 +20,8 @@ namespace {
 
 // Per-user folder below an XDG base folder, named by the identifier.
 std::string site_data_folder(const char* base) {
-    char* path = g_build_filename(base, config::kIdentifier, nullptr);
+    g_autofree char* path = g_build_filename(base, config::kIdentifier, nullptr);
     std::string result = path;
-    g_free(path);
     if (g_mkdir_with_parents(result.c_str(), 0700) != 0) {
         throw std::runtime_error("cannot create folder " + result + ": " + std::strerror(errno));
     }
@@ -53,29 +53,25 @@ void centre_on_screen(GtkWidget* widget, gpointer) {
 void apply_window_icon(GtkWidget* widget, gpointer texture) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
     if (!GDK_IS_TOPLEVEL(surface)) return;
-    GList* icons = g_list_append(nullptr, texture);
+    g_autoptr(GList) icons = g_list_append(nullptr, texture);
     gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), icons);
-    g_list_free(icons);
 }
 
 WebKitWebView* create_web_view(const ConfigContext& context, WebKitUserContentManager* content) {
     const std::string data_dir = site_data_folder(g_get_user_data_dir());
     const std::string cache_dir = site_data_folder(g_get_user_cache_dir());
-    WebKitNetworkSession* session = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
+    Ref<WebKitNetworkSession> session = adopt(webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));
 
-    WebKitWebContext* web_context = webkit_web_context_new();
-    register_builtin_scheme(web_context, *context.assets);
+    Ref<WebKitWebContext> web_context = adopt(webkit_web_context_new());
+    register_builtin_scheme(web_context.get(), *context.assets);
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_javascript(settings, TRUE);
+    Ref<WebKitSettings> settings = adopt(webkit_settings_new());
+    webkit_settings_set_enable_javascript(settings.get(), TRUE);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
-                                              "web-context", web_context, "user-content-manager",
-                                              content, "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_object_unref(web_context);
-    g_object_unref(session);
-    return view;
+    // The view holds references of its own to all three.
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session.get(), "web-context",
+                                        web_context.get(), "user-content-manager", content, "settings",
+                                        settings.get(), nullptr));
 }
 
 }  // namespace
@@ -83,24 +79,16 @@ WebKitWebView* create_web_view(const ConfigContext& context, WebKitUserContentMa
 std::string start_page_url() { return std::string(config::kOrigin) + "/" + config::kStartPage; }
 
 GdkTexture* window_icon_texture(const ConfigContext& context) {
-    GBytes* pixels = g_bytes_new_static(context.window_icon.data(), context.window_icon.size());
-    GdkTexture* texture = gdk_memory_texture_new(config::kWindowIconSize, config::kWindowIconSize,
-                                                 GDK_MEMORY_R8G8B8A8, pixels,
-                                                 config::kWindowIconSize * 4);
-    g_bytes_unref(pixels);
-    return texture;
+    g_autoptr(GBytes) pixels = g_bytes_new_static(context.window_icon.data(), context.window_icon.size());
+    return gdk_memory_texture_new(config::kWindowIconSize, config::kWindowIconSize, GDK_MEMORY_R8G8B8A8, pixels,
+                                  config::kWindowIconSize * 4);
 }
 
 MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
                               HostServices& services, const std::string& url) {
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitWebView* view = nullptr;
-    try {
-        view = create_web_view(context, content);
-    } catch (...) {
-        g_object_unref(content);
-        throw;
-    }
+    // Ours until the end: the web view takes a reference of its own.
+    Ref<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
+    WebKitWebView* view = create_web_view(context, content.get());
 
     auto* window = GTK_APPLICATION_WINDOW(gtk_application_window_new(app));
     gtk_widget_set_name(GTK_WIDGET(window), config::kMainWindowLabel);
@@ -111,14 +99,14 @@ MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
     gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
     install_window_actions(window, view);
 
-    GdkTexture* icon = window_icon_texture(context);
-    g_object_set_data_full(G_OBJECT(app), kWindowIconKey, g_object_ref(icon), g_object_unref);
-    g_signal_connect_data(window, "realize", G_CALLBACK(apply_window_icon), icon,
+    Ref<GdkTexture> icon = adopt(window_icon_texture(context));
+    g_object_set_data_full(G_OBJECT(app), kWindowIconKey, g_object_ref(icon.get()), g_object_unref);
+    g_signal_connect_data(window, "realize", G_CALLBACK(apply_window_icon), icon.release(),
                           [](gpointer texture, GClosure*) { g_object_unref(texture); }, G_CONNECT_AFTER);
     g_signal_connect_after(window, "realize", G_CALLBACK(centre_on_screen), nullptr);
 
     UserScripts scripts;
-    const WebViewHooks hooks{config::kMainWindowLabel, GTK_WINDOW(window), view, content,
+    const WebViewHooks hooks{config::kMainWindowLabel, GTK_WINDOW(window), view, content.get(),
                              webkit_web_view_get_network_session(view), &scripts};
     std::string failure;
     try {
@@ -127,14 +115,12 @@ MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
         failure = e.what();
     }
     if (!failure.empty()) {
-        g_object_unref(content);
         gtk_window_destroy(GTK_WINDOW(window));
         throw std::runtime_error(failure);
     }
     install_quit_guard(app, GTK_WINDOW(window), view, services);
     scripts.add("window-metadata", window_metadata_script());
-    scripts.install(content);
-    g_object_unref(content);  // the web view holds its own reference
+    scripts.install(content.get());
 
     webkit_web_view_load_uri(view, url.c_str());
     return MainWindow{window, view};

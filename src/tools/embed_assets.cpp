@@ -19,6 +19,7 @@
 #include <brotli/encode.h>
 
 #include "core/perfect_hash.h"
+#include "tools/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,7 @@ struct Entry {
     std::string compressed;
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using velmora::tools::read_file;
 
 bool is_text(const std::string& key) {
     for (const char* ext : {".html", ".js", ".mjs", ".css", ".json", ".svg", ".txt", ".map"}) {

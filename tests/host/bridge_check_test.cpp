@@ -58,9 +58,9 @@ protected:
                               Value args) {
         Checked c = check_call(host, caller, {service, op, std::move(args)});
         if (!c.ok()) return c.error;
-        if (auto* file = std::get_if<FileTask>(&c.task)) {
+        if (auto* file = std::get_if<FileTask>(&c.value)) {
             Outcome o = run_file_task(*file);
-            return o.ok ? std::string() : o.error;
+            return o.error;
         }
         return {};
     }
@@ -134,10 +134,10 @@ const HostileCase kHostile[] = {
     {"baseDir of an unknown folder", ok_caller, "fs", "readTextFile", [] { return file_args("x", 10); }, "videos folder"},
     {"missing contents", ok_caller, "fs", "writeTextFile", [] { return file_args("Velmora/projects.json"); }, "\"contents\" is missing"},
     {"contents an object", ok_caller, "fs", "writeTextFile", [] {
-        Value a = file_args("Velmora/projects.json"); a.as_object()["contents"] = json::Object{}; return a; },
+        Value a = file_args("Velmora/projects.json"); a["contents"] = json::Object{}; return a; },
      "\"contents\" must be text, not an object"},
     {"bytes out of range", ok_caller, "fs", "writeFile", [] {
-        Value a = file_args("Velmora/x.bin"); a.as_object()["contents"] = json::Array{1, 300}; return a; },
+        Value a = file_args("Velmora/x.bin"); a["contents"] = json::Array{1, 300}; return a; },
      "whole numbers 0 to 255"},
     {"recursive not a boolean", ok_caller, "fs", "mkdir", [] {
         return Value(json::Object{{"path", "Velmora"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", "yes"}}}}); },
@@ -148,7 +148,7 @@ const HostileCase kHostile[] = {
     // paths
     {"dot-dot", ok_caller, "fs", "readTextFile", [] { return file_args("../../../../etc/passwd"); }, "\"..\" component"},
     {"dot-dot in the middle", ok_caller, "fs", "writeTextFile", [] {
-        Value a = file_args("Velmora/../../x"); a.as_object()["contents"] = "x"; return a; }, "\"..\" component"},
+        Value a = file_args("Velmora/../../x"); a["contents"] = "x"; return a; }, "\"..\" component"},
     {"absolute path", ok_caller, "fs", "readTextFile", [] { return file_args("/etc/passwd"); }, "absolute path \"/etc/passwd\" refused"},
     {"NUL in path", ok_caller, "fs", "readTextFile", [] { return file_args(std::string("a\0b", 3)); }, "NUL character"},
     {"huge path", ok_caller, "fs", "readTextFile", [] { return file_args(std::string(1 << 20, 'a')); }, "longer than"},
@@ -157,12 +157,12 @@ const HostileCase kHostile[] = {
     {"read from config", ok_caller, "fs", "readTextFile", [] { return file_args("x.json", 3); }, "outside the folders allowed"},
     {"symlinked folder out of app data", ok_caller, "fs", "readTextFile", [] { return file_args("escape/secret.txt"); }, "is outside the folders allowed"},
     {"write through symlinked folder", ok_caller, "fs", "writeTextFile", [] {
-        Value a = file_args("escape/planted.txt"); a.as_object()["contents"] = "x"; return a; }, "is outside the folders allowed"},
+        Value a = file_args("escape/planted.txt"); a["contents"] = "x"; return a; }, "is outside the folders allowed"},
     {"symlinked file out of documents", ok_caller, "fs", "readTextFile", [] { return file_args("secret-link.txt", kDocuments); }, "really"},
     {"dangling symlink out of documents", ok_caller, "fs", "writeTextFile", [] {
-        Value a = file_args("dangling.txt", kDocuments); a.as_object()["contents"] = "x"; return a; }, "cannot resolve"},
+        Value a = file_args("dangling.txt", kDocuments); a["contents"] = "x"; return a; }, "cannot resolve"},
     {"symlink loop", ok_caller, "fs", "writeTextFile", [] {
-        Value a = file_args("loop/projects.json"); a.as_object()["contents"] = "[]"; return a; },
+        Value a = file_args("loop/projects.json"); a["contents"] = "[]"; return a; },
      "Too many levels of symbolic links [ELOOP]"},
     // addresses
     {"javascript url", ok_caller, "opener", "openUrl", [] { return Value(json::Object{{"url", "javascript:alert(1)"}}); }, "scheme \"javascript\" may not be opened"},
@@ -220,74 +220,75 @@ TEST_F(BridgeCheck, GrantedCallsRunAndFailuresNameOperationPathAndSystemError) {
         Checked c = check_call(host, caller, {"fs", op, std::move(args)});
         EXPECT_TRUE(c.ok()) << c.error;
         Outcome o;
-        if (auto* t = std::get_if<FileTask>(&c.task)) o = run_file_task(*t);
+        if (auto* t = std::get_if<FileTask>(&c.value)) o = run_file_task(*t);
         return o;
     };
     const std::string app = host.folders.get(Folder::AppData);
 
     Outcome missing = run("readTextFile", file_args("New/projects.json"));
-    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.error, "fs.readTextFile failed for " + app + "/New/projects.json: No such file or directory [ENOENT]");
 
     Value mk = json::Object{{"path", "New/deeper"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", true}}}};
-    EXPECT_TRUE(run("mkdir", mk).ok);
-    EXPECT_TRUE(run("mkdir", mk).ok) << "an existing folder is no failure";
+    EXPECT_TRUE(run("mkdir", mk).ok());
+    EXPECT_TRUE(run("mkdir", mk).ok()) << "an existing folder is no failure";
 
     Value write = file_args("New/deeper/projects.json");
-    write.as_object()["contents"] = "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]";
-    EXPECT_TRUE(run("writeTextFile", write).ok);
+    write["contents"] = "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]";
+    EXPECT_TRUE(run("writeTextFile", write).ok());
     Outcome read = run("readTextFile", file_args("New/deeper/projects.json"));
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.value.as_string(), "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.value.value.get<std::string>(), "[{\"name\":\"Kurs \xC3\xBC\xE2\x82\xAC\"}]");
 
     Outcome exists = run("exists", file_args("New/deeper/projects.json"));
-    EXPECT_TRUE(exists.ok && exists.value.as_bool());
+    EXPECT_TRUE(exists.ok() && exists.value.value.get<bool>());
 
     // Removal takes one file; a folder stays, a missing file is told, a link goes but not its target.
     Value spare = file_args("New/deeper/spare.json");
-    spare.as_object()["contents"] = "{}";
-    ASSERT_TRUE(run("writeTextFile", spare).ok);
-    EXPECT_TRUE(run("remove", file_args("New/deeper/spare.json")).ok);
-    EXPECT_FALSE(run("exists", file_args("New/deeper/spare.json")).value.as_bool());
+    spare["contents"] = "{}";
+    ASSERT_TRUE(run("writeTextFile", spare).ok());
+    EXPECT_TRUE(run("remove", file_args("New/deeper/spare.json")).ok());
+    EXPECT_FALSE(run("exists", file_args("New/deeper/spare.json")).value.value.get<bool>());
     EXPECT_EQ(run("remove", file_args("New/deeper/spare.json")).error,
               "fs.remove failed for " + app + "/New/deeper/spare.json: No such file or directory [ENOENT]");
     EXPECT_EQ(run("remove", file_args("New/deeper")).error,
               "fs.remove failed for " + app + "/New/deeper: Is a directory [EISDIR]");
     ASSERT_EQ(::symlink((app + "/New/deeper/projects.json").c_str(), (app + "/New/alias.json").c_str()), 0);
-    EXPECT_TRUE(run("remove", file_args("New/alias.json")).ok);
-    EXPECT_TRUE(run("exists", file_args("New/deeper/projects.json")).value.as_bool());
+    EXPECT_TRUE(run("remove", file_args("New/alias.json")).ok());
+    EXPECT_TRUE(run("exists", file_args("New/deeper/projects.json")).value.value.get<bool>());
 
     Value no_folder = file_args("Nowhere/projects.json");
-    no_folder.as_object()["contents"] = "[]";
+    no_folder["contents"] = "[]";
     Outcome failed = run("writeTextFile", no_folder);
     EXPECT_EQ(failed.error, "fs.writeTextFile failed for " + app + "/Nowhere/projects.json: No such file or directory [ENOENT]");
 
     // Documents allow whole-file reads and writes, of bytes too.
     Value bytes = file_args("course.bin", kDocuments);
-    bytes.as_object()["contents"] = json::Array{0, 255, 10};
-    EXPECT_TRUE(run("writeFile", bytes).ok);
+    bytes["contents"] = json::Array{0, 255, 10};
+    EXPECT_TRUE(run("writeFile", bytes).ok());
     Outcome back = run("readFile", file_args("course.bin", kDocuments));
-    ASSERT_TRUE(back.ok);
-    ASSERT_TRUE(back.latin1) << "bytes come back as Latin-1 text, made on the worker";
-    EXPECT_EQ(json::bytes_from_latin1(back.value.as_string()), (json::Bytes{0, 255, 10}));
+    ASSERT_TRUE(back.ok());
+    ASSERT_TRUE(back.value.latin1) << "bytes come back as Latin-1 text, made on the worker";
+    EXPECT_EQ(utf8::bytes_from_latin1(back.value.value.get<std::string>()), (json::Bytes{0, 255, 10}));
 
     // Bytes the page sends (a Uint8Array) arrive as Latin-1 text and are decoded when the task runs.
     Value sent = file_args("sent.bin", kDocuments);
-    sent.as_object()["contents"] = json::latin1_from_bytes(json::Bytes{1, 128, 255});
+    sent["contents"] = utf8::latin1_from_bytes(json::Bytes{1, 128, 255});
     Call call{"fs", "writeFile", sent, {"contents"}};
     Checked checked = check_call(host, caller, call);
     ASSERT_TRUE(checked.ok()) << checked.error;
-    EXPECT_TRUE(run_file_task(std::get<FileTask>(checked.task)).ok);
+    EXPECT_TRUE(run_file_task(std::get<FileTask>(checked.value)).ok());
     EXPECT_EQ(tree.read("home/Documents/sent.bin"), std::string("\x01\x80\xff", 3));
     // The same text without the mark is text, which writeFile does not take.
     EXPECT_NE(check_call(host, caller, {"fs", "writeFile", sent}).error.find("must be a Uint8Array"), std::string::npos);
     // A Uint8Array where text belongs is refused as before.
-    Value bytes_path = file_args(json::latin1_from_bytes(json::Bytes{0x61}), kDocuments);
+    Value bytes_path = file_args(utf8::latin1_from_bytes(json::Bytes{0x61}), kDocuments);
     EXPECT_NE(check_call(host, caller, {"fs", "readFile", bytes_path, {"path"}}).error.find("\"path\" must be text"),
               std::string::npos);
 
     Outcome open = run("open", file_args("course.bin", kDocuments));
     EXPECT_EQ(open.error, "fs.open is not supported by this host");
+    EXPECT_EQ(run("write", file_args("course.bin", kDocuments)).error, "fs.write is not supported by this host");
 }
 
 TEST_F(BridgeCheck, MakeDirectoryCreatesTheApplicationFolderOnFirstRun) {
@@ -296,7 +297,7 @@ TEST_F(BridgeCheck, MakeDirectoryCreatesTheApplicationFolderOnFirstRun) {
     Value mk = json::Object{{"path", "Velmora"}, {"options", json::Object{{"baseDir", kAppData}, {"recursive", true}}}};
     Checked c = check_call(host, main_caller(), {"fs", "mkdir", mk});
     ASSERT_TRUE(c.ok()) << c.error;
-    EXPECT_TRUE(run_file_task(std::get<FileTask>(c.task)).ok);
+    EXPECT_TRUE(run_file_task(std::get<FileTask>(c.value)).ok());
     EXPECT_TRUE(std::filesystem::is_directory(host.folders.get(Folder::AppData) + "/Velmora"));
 }
 
@@ -321,7 +322,7 @@ TEST_F(BridgeCheck, RevealGivesTheRealPathInsideTheAllowedFolders) {
     Checked c = check_call(host, main_caller(),
                            {"opener", "revealItemInDir", json::Object{{"path", home + "/Documents/../Downloads/./course.zip"}}});
     ASSERT_TRUE(c.ok()) << c.error;
-    EXPECT_EQ(std::get<OpenTask>(c.task).target, std::filesystem::canonical(home + "/Downloads/course.zip").string());
+    EXPECT_EQ(std::get<OpenTask>(c.value).target, std::filesystem::canonical(home + "/Downloads/course.zip").string());
 }
 
 TEST_F(BridgeCheck, DialogTextsAreCutToAScreenful) {
@@ -330,10 +331,10 @@ TEST_F(BridgeCheck, DialogTextsAreCutToAScreenful) {
     Checked c = check_call(host, main_caller(),
                            {"dialog", "message", json::Object{{"message", message}, {"title", std::string(100000, 't')}}});
     ASSERT_TRUE(c.ok()) << c.error;
-    const auto& task = std::get<DialogTask>(c.task);
+    const auto& task = std::get<DialogTask>(c.value);
     EXPECT_LE(task.message.size(), kDialogMessageMax);
     EXPECT_EQ(task.message.substr(task.message.size() - 3), "\xE2\x80\xA6");
-    EXPECT_TRUE(json::is_valid_utf8(task.message)) << "no character is cut in half";
+    EXPECT_TRUE(utf8::is_valid(task.message)) << "no character is cut in half";
     EXPECT_LE(task.title.size(), kDialogLabelMax);
 }
 
@@ -343,7 +344,7 @@ TEST_F(BridgeCheck, TextThatIsNotUtf8IsBackedUpBeforeItIsRead) {
     tree.write("home/.local/share/app.velmora.desktop/Velmora/projects.json", original);
     auto read = [&] {
         Checked c = check_call(host, main_caller(), {"fs", "readTextFile", file_args("Velmora/projects.json")});
-        return run_file_task(std::get<FileTask>(c.task));
+        return run_file_task(std::get<FileTask>(c.value));
     };
     auto backups = [&] {
         std::vector<std::string> found;
@@ -352,11 +353,11 @@ TEST_F(BridgeCheck, TextThatIsNotUtf8IsBackedUpBeforeItIsRead) {
         return found;
     };
     Outcome first = read();
-    ASSERT_TRUE(first.ok) << first.error;
-    EXPECT_TRUE(json::is_valid_utf8(first.value.as_string()));
+    ASSERT_TRUE(first.ok()) << first.error;
+    EXPECT_TRUE(utf8::is_valid(first.value.value.get<std::string>()));
     ASSERT_EQ(backups().size(), 1u);
     EXPECT_EQ(tree.read(backups()[0].substr(tree.root().size() + 1)), original) << "the bytes as they were";
-    EXPECT_TRUE(read().ok);
+    EXPECT_TRUE(read().ok());
     EXPECT_EQ(backups().size(), 1u) << "reading again makes no second copy";
 }
 

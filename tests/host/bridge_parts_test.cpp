@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/bridge_parts.h"
-#include "core/json.h"
+#include "core/utf8.h"
 
 namespace velmora::bridge {
 namespace {
@@ -23,7 +23,7 @@ TEST(BridgeParts, PiecesNeverSplitACharacter) {
             ASSERT_GT(end, begin);
             ASSERT_LE(end - begin, max);
             std::string piece = text.substr(begin, end - begin);
-            EXPECT_TRUE(json::is_valid_utf8(piece));
+            EXPECT_TRUE(utf8::is_valid(piece));
             joined += piece;
             begin = end;
         }

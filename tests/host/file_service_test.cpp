@@ -25,10 +25,10 @@ TEST(WriteAtomic, ReplacesContentKeepsModeLeavesNoTemporaryFile) {
     testing::TempTree tree;
     std::string path = tree.path("projects.json");
     std::string big(3 << 20, 'x');
-    ASSERT_TRUE(write_atomic(path, big.data(), big.size()).ok);
+    ASSERT_TRUE(write_atomic(path, big.data(), big.size()).ok());
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     std::string small = "[]";
-    ASSERT_TRUE(write_atomic(path, small.data(), small.size()).ok);
+    ASSERT_TRUE(write_atomic(path, small.data(), small.size()).ok());
     EXPECT_EQ(tree.read("projects.json"), "[]") << "the longer old file is fully replaced";
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -63,7 +63,7 @@ TEST(WriteAtomic, AWriteUnderWayShowsNoFileAndCleanUpLeavesItAlone) {
     std::size_t removed = 0;
     while (!done) removed += remove_stale_temp_files(tree.root(), 0).size();
     writer.join();
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(removed, 0u);
     EXPECT_EQ(std::filesystem::file_size(tree.path("projects.json")), big.size());
 }
@@ -105,12 +105,12 @@ TEST(BackUp, KeepsOneCopyPerContentsBesideTheFile) {
     testing::TempTree tree;
     tree.write("projects.json", "\xff broken");
     std::string first, second, third;
-    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", first).ok);
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", first).ok());
     EXPECT_EQ(tree.read(first.substr(tree.root().size() + 1)), "\xff broken");
     EXPECT_TRUE(std::regex_match(first, std::regex(".*/projects\\.json\\.[0-9]+\\.bak")));
-    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", second).ok);
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xff broken", second).ok());
     EXPECT_EQ(second, first) << "the same contents are not backed up twice";
-    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xfe other", third).ok);
+    ASSERT_TRUE(back_up(tree.path("projects.json"), "\xfe other", third).ok());
     EXPECT_NE(third, first);
     EXPECT_EQ(back_up(tree.path("missing/projects.json"), "x", third).code, ENOENT);
 }
@@ -118,8 +118,8 @@ TEST(BackUp, KeepsOneCopyPerContentsBesideTheFile) {
 TEST(MakeDirectory, RecursiveAcceptsExistingAndRefusesFiles) {
     testing::TempTree tree;
     tree.write("file", "x");
-    EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok);
-    EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok);
+    EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok());
+    EXPECT_TRUE(make_directory(tree.path("a/b/c"), true).ok());
     EXPECT_EQ(make_directory(tree.path("a/b/c"), false).error, "File exists [EEXIST]");
     EXPECT_EQ(make_directory(tree.path("file/sub"), true).error, "Not a directory [ENOTDIR]");
     EXPECT_EQ(make_directory(tree.path("x/y"), false).error, "No such file or directory [ENOENT]");

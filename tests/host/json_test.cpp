@@ -1,5 +1,5 @@
 // The bridge's JSON: strict parsing that never throws, output that never
-// carries invalid UTF-8.
+// carries invalid UTF-8, bytes kept as one value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ TEST(Json, ParsesAndSerializesRoundTrip) {
     const char* text = R"({"a":[1,-2.5,true,false,null],"b":{"c":"x\"y\\z\n\u00fc\ud83d\ude00"}})";
     ParseResult r = parse(text);
     ASSERT_TRUE(r.value) << r.error;
-    EXPECT_EQ(r.value->find("b")->find("c")->as_string(), "x\"y\\z\n\xC3\xBC\xF0\x9F\x98\x80");
+    EXPECT_EQ((*r.value)["b"]["c"].get<std::string>(), "x\"y\\z\n\xC3\xBC\xF0\x9F\x98\x80");
     EXPECT_EQ(serialize(*r.value), R"({"a":[1,-2.5,true,false,null],"b":{"c":"x\"y\\z\n)"
                                    "\xC3\xBC\xF0\x9F\x98\x80\"}}");
 }
@@ -27,41 +27,51 @@ TEST(Json, MalformedTextIsAnErrorNeverAThrow) {
         EXPECT_FALSE(r.value) << text;
         EXPECT_FALSE(r.error.empty()) << text;
     }
-    // A lone surrogate escape becomes U+FFFD instead of invalid UTF-8.
-    ParseResult lone = parse("\"\\ud83d!\"");
-    ASSERT_TRUE(lone.value);
-    EXPECT_EQ(lone.value->as_string(), "\xEF\xBF\xBD!");
+    EXPECT_TRUE(parse(std::string(60, '[') + std::string(60, ']')).value) << "nesting within the limit";
+    // A lone surrogate escape becomes U+FFFD instead of invalid UTF-8; a
+    // pair and an escaped backslash before "u" stay as they are.
+    const struct {
+        const char* json;
+        const char* text;
+    } escapes[] = {
+        {"\"\\ud83d!\"", "\xEF\xBF\xBD!"},
+        {"\"\\ude00\\ud83d\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
+        {"\"\\\\ud83d\"", "\\ud83d"},
+    };
+    for (const auto& e : escapes) {
+        ParseResult r = parse(e.json);
+        ASSERT_TRUE(r.value) << e.json << ": " << r.error;
+        EXPECT_EQ(r.value->get<std::string>(), e.text) << e.json;
+    }
+    // Invalid UTF-8 in the text is repaired, not refused.
+    ParseResult raw = parse("[\"a\xFF\"]");
+    ASSERT_TRUE(raw.value);
+    EXPECT_EQ((*raw.value)[0].get<std::string>(), "a\xEF\xBF\xBD");
 }
 
-TEST(Json, InvalidUtf8IsReplacedOnOutput) {
+TEST(Json, InvalidUtf8IsReplacedOnOutputAsTheUtf8ModuleDoes) {
     Value v(Object{{"k\xFF", Value(std::string("a\xC3(b\xED\xA0\x80z\xF0\x9F\x98"))}});
     std::string out = serialize(v);
-    EXPECT_TRUE(is_valid_utf8(out));
+    EXPECT_TRUE(utf8::is_valid(out));
+    // One U+FFFD for each maximal ill-formed sequence, so the truncated
+    // four-byte sequence at the end is one.
     EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD(b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"
-                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}");
-    EXPECT_EQ(serialize(Value(Bytes{0, 7, 255})), "[0,7,255]");
+                   "\xEF\xBF\xBD\"}");
+    for (const std::string text : {"\xE2\x82", "\xC0\xAF", "x\xF4\x90\x80\x80y", "\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                   "\xED\xBF\xBF", "\xF0\x80\x80", "\xFE\xFF"})
+        EXPECT_EQ(serialize(Value(text)), "\"" + utf8::sanitize(text) + "\"") << text;
     EXPECT_EQ(serialize(Value(1.0 / 0.0)), "null");
 }
 
-TEST(Json, CopiesAreIndependent) {
-    Value a(Object{{"contents", Value("big text")}, {"list", Array{1, 2}}});
-    Value b = a;
-    b.as_object()["contents"] = Value("changed");
-    Value moved = std::move(b.as_object()["list"]);
-    EXPECT_EQ(a.find("contents")->as_string(), "big text");
-    EXPECT_EQ(a.find("list")->as_array().size(), 2u);
-    EXPECT_EQ(moved.as_array().size(), 2u);
-}
-
-TEST(Json, BytesTravelAsLatin1Text) {
-    Bytes all;
-    for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));
-    std::string text = latin1_from_bytes(all);
-    EXPECT_TRUE(is_valid_utf8(text));
-    EXPECT_EQ(bytes_from_latin1(text), all);
-    EXPECT_FALSE(bytes_from_latin1("\xE2\x82\xAC")) << "U+20AC is no byte";
-    EXPECT_FALSE(bytes_from_latin1("\xC3")) << "truncated sequence";
-    EXPECT_EQ(bytes_from_latin1(""), Bytes{});
+TEST(Json, BytesStayOneValue) {
+    Value v(Object{{"contents", bytes({0, 7, 255})}});
+    const Value* contents = find(v, "contents");
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(type_name(*contents), std::string("bytes"));
+    EXPECT_EQ(contents->get_binary(), (Bytes{0, 7, 255}));
+    EXPECT_EQ(find(v, "missing"), nullptr);
+    EXPECT_EQ(find(Value(Array{1}), "contents"), nullptr) << "an array has no members";
 }
 
 }  // namespace

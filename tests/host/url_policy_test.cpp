@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "core/permissions.h"
+#include "core/operations.h"
 #include "core/url_policy.h"
 
 namespace velmora::url_policy {
 namespace {
 
 TEST(OpenAddress, OnlyHttpHttpsMailtoAndTel) {
-    const auto* grant = permissions::find_grant("opener", "openUrl");
+    const auto* grant = ops::find("opener", "openUrl");
     ASSERT_NE(grant, nullptr);
     struct Case { const char* url; bool allowed; };
     const Case cases[] = {

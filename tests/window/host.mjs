@@ -38,7 +38,8 @@ import { fileURLToPath } from 'node:url';
 export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const DIST = join(ROOT, 'dist');
 export const BUILD = join(ROOT, 'build');
-export const TESTHOST = join(BUILD, 'velmora-testhost');
+// VELMORA_TESTHOST names another build of it (benchmarks compare two builds).
+export const TESTHOST = process.env.VELMORA_TESTHOST || join(BUILD, 'velmora-testhost');
 export const TMP = join(BUILD, 'tmp', 'window');
 export const APP_ID = 'app.velmora.desktop';
 export const ORIGIN = 'velmora://localhost';

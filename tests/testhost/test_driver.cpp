@@ -1,4 +1,4 @@
-#include "gtk/test_driver.h"
+#include "test_driver.h"
 
 #include <cstdio>
 #include <cstdlib>
