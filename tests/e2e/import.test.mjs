@@ -354,7 +354,7 @@ test('a PDF page lands as a PNG of exactly the pixels drawn for it', async () =>
   await chooseFiles(page, small);
   assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
   await page.evaluate(COMPARE_PDF_PAGE);
-  const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.state.slides[0].dataUrl),
+  const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.course().slides[0].dataUrl),
     readFileSync(small).toString('base64'));
   assert.deepEqual(seen, { size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked });
   assert.ok(seen.inked > 1000, 'the page has text and shapes on it');

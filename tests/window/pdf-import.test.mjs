@@ -9,12 +9,12 @@ import { COMPARE_PDF_PAGE } from '../fixtures/page-pixels.mjs';
 test('a PDF page lands as a PNG of exactly the pixels drawn for it', async () => {
   const b64 = Buffer.from(await makePdf([['Pixels', 'as drawn']], { width: 300, height: 200 })).toString('base64');
   const script = `${COMPARE_PDF_PAGE}
-    window.newProject();
+    window.velmora.newProject();
     const file = new File([Uint8Array.from(atob('${b64}'), (c) => c.charCodeAt(0))], 'Small.pdf', { type: 'application/pdf' });
-    window.handleFiles([file]);
+    window.velmora.handleFiles([file]);
     const line = document.getElementById('pdfProgressText');
     while (!/^(Done|Stopped)/.test(line.textContent)) await new Promise((r) => setTimeout(r, 50));
-    const { slides } = window.velmora.state;
+    const { slides } = window.velmora.course();
     return { line: line.textContent, slides: slides.length, prefix: slides[0].dataUrl.slice(0, 22),
       ...await window.__comparePdfPage('${b64}', slides[0].dataUrl) };`;
   const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
