@@ -39,7 +39,8 @@ export async function launch({ root = DIST, contextOptions = {} } = {}) {
 // `storage` and whose project database starts empty; reloads of that tab keep what the
 // page stored. `before` (a function) runs in the page before its own scripts, at every
 // load. Uncaught page errors are collected in page.errors.
-export async function openBuilder(env, { storage = {}, before = null } = {}) {
+// Unless `listed` is false, returns once the dashboard has read the stored projects.
+export async function openBuilder(env, { storage = {}, before = null, listed = true } = {}) {
   const page = await env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -53,5 +54,6 @@ export async function openBuilder(env, { storage = {}, before = null } = {}) {
   }, storage);
   if (before) await page.addInitScript(before);
   await page.goto(`${env.url}/builder.html`);
+  if (listed) await page.waitForFunction(() => document.querySelector('#dashboard .dash-loading') === null);
   return page;
 }

@@ -124,7 +124,7 @@ const dialogText = (page) => page.locator('#deleteProjectText').textContent();
 // Each case starts from a dashboard with these two projects (B edited last) and returns
 // what it saw.
 const DETAILS = [
-  ['a loading state until the projects are read, never the empty state', { before: holdProjectRead }, async (page) => {
+  ['a loading state until the projects are read, never the empty state', { before: holdProjectRead, listed: false }, async (page) => {
     await page.waitForSelector('#dashboard .dash-loading');
     await page.waitForTimeout(600);
     const meanwhile = await page.evaluate(() => [
