@@ -24,15 +24,23 @@ function cutControls() {
     if (r.left < -0.5 || r.right > viewWidth + 0.5) out.push(`${name(el)}: outside the window (${Math.round(r.left)}..${Math.round(r.right)} of ${viewWidth})`);
     const textual = el.tagName === 'BUTTON' || el.getAttribute('role') === 'button';
     if (textual && el.scrollWidth > el.clientWidth + 1) out.push(`${name(el)}: its text is cut (${el.scrollWidth} > ${el.clientWidth})`);
+    // what of the control shows at once; inside a box that scrolls up and down, only the
+    // part in that box's view can be cut by the boxes around it
+    let top = r.top;
+    let bottom = r.bottom;
     for (let box = el.parentElement; box && box !== document.body; box = box.parentElement) {
       const style = getComputedStyle(box);
       if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
       const b = box.getBoundingClientRect();
+      if (style.overflowY === 'auto' || style.overflowY === 'scroll') {
+        top = Math.max(top, b.top);
+        bottom = Math.min(bottom, b.bottom);
+      }
       // a box that scrolls up and down hides nothing for good; one that clips, or that
       // scrolls sideways, does
       const vertical = style.overflowY === 'hidden' || style.overflowY === 'clip';
       const cut = r.left < b.left - 0.5 || r.right > b.right + 0.5
-        || (vertical && (r.top < b.top - 0.5 || r.bottom > b.bottom + 0.5));
+        || (vertical && bottom > top && (top < b.top - 0.5 || bottom > b.bottom + 0.5));
       const sideways = box.scrollWidth > box.clientWidth + 1 && style.overflowX !== 'hidden' && style.overflowX !== 'clip';
       if (cut || sideways) out.push(`${name(el)}: cut by ${name(box)}${sideways ? ' (scrolls sideways)' : ''}`);
     }

@@ -125,21 +125,20 @@ export const VIEWS = [
     close: click('.storage-warning-close'),
   },
   {
-    // the projects list cannot be written: the save's failure stays on screen
+    // the project database refuses the write: the save's failure stays on screen
     name: 'save failure banner',
     open: async (page) => {
       await page.evaluate(() => {
-        window.__setItem = Storage.prototype.setItem;
-        Storage.prototype.setItem = function setItem(key, value) {
-          if (key === 'velmora_projects') throw new Error('write refused');
-          return window.__setItem.call(this, key, value);
+        window.__put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function put() {
+          throw new DOMException('write refused', 'UnknownError');
         };
       });
       await page.click('.steps-actions .btn-primary');
       await page.waitForSelector('#saveFailure');
     },
     close: async (page) => {
-      await page.evaluate(() => { Storage.prototype.setItem = window.__setItem; });
+      await page.evaluate(() => { IDBObjectStore.prototype.put = window.__put; });
       await page.click('.save-failure-close');
     },
   },
