@@ -173,7 +173,8 @@ test('every answer is an interaction the LMS accepts: id, type, response, result
   assert.equal(first.result, 'wrong');
   assert.equal(first['correct_responses.0.pattern'], 'a');
   assert.match(first.time, /^\d\d:\d\d:\d\d$/);
-  assert.match(first.latency, /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+  // a CMITimespan as the LMS keeps it: a trailing zero of the hundredths may go
+  assert.match(first.latency, /^\d{2,4}:\d\d:\d\d(\.\d{1,2})?$/);
   const second = pick(1);
   assert.deepEqual([second.id, second.student_response, second.result, second['correct_responses.0.pattern']],
     ['slide1_hotspot2', 'a,c', 'correct', 'a,c']);
