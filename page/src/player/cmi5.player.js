@@ -157,13 +157,13 @@ function cmi5Deliver(leaving) {
   }
 }
 
-function cmi5Send(spec, leaving) {
+function cmi5Send(wanted, leaving) {
   if (!cmi5 || cmi5Ended) return;
   if (!cmi5Ready) {
-    if (spec.kind === 'allowed') cmi5Early.push(spec);
+    if (wanted.kind === 'allowed') cmi5Early.push(wanted);
     return;
   }
-  cmi5Outbox.push(cmi5Statement(spec));
+  cmi5Outbox.push(cmi5Statement(wanted));
   cmi5Deliver(leaving);
 }
 
@@ -240,7 +240,7 @@ async function cmi5Begin(decide) {
   cmi5Ready = true;
   cmi5Started = Date.now();
   cmi5Send({ verb: 'initialized', kind: 'cmi5' });
-  for (const spec of cmi5Early) cmi5Send(spec);
+  for (const wanted of cmi5Early) cmi5Send(wanted);
   cmi5Early = [];
   const exit = document.getElementById('exitBtn');
   if (exit && cmi5ReturnUrl) {
