@@ -22,7 +22,8 @@ async function entriesOf(blob) {
   return out;
 }
 
-test('deferred entries are read one at a time, in order, into reused buffers, and stored exactly', async () => {
+for (const stream of [true, false]) {
+test(`deferred entries are read one at a time, in order, into reused buffers, and stored exactly (parts ${stream ? 'streamed' : 'kept'})`, async () => {
   // sizes across the 16 KB blocks of JSZip and the megabyte parts of the Blob; the
   // largest first, so that its buffer serves every later one
   const sizes = [(1 << 20) + 3, 5, 16384, 70000, 1, 300000, 1 << 20, 123457, 0, 40000];
@@ -45,7 +46,7 @@ test('deferred entries are read one at a time, in order, into reused buffers, an
     });
   });
   zip.file('videos/README.txt', 'text');
-  const blob = await zip.toBlob('application/zip');
+  const blob = await zip.toBlob('application/zip', { stream });
   assert.equal(blob.type, 'application/zip');
   assert.deepEqual(events, contents.map((_, i) => `load ${i} (1 loading)`));
   assert.equal(buffers.size, 1);
@@ -57,6 +58,7 @@ test('deferred entries are read one at a time, in order, into reused buffers, an
   assert.equal(new TextDecoder().decode(entries['index.html']), '<!doctype html><title>é</title>');
   contents.forEach((bytes, i) => assert.ok(Buffer.from(entries[`slides/${i}.bin`]).equals(Buffer.from(bytes)), `entry ${i}`));
 });
+}
 
 test('a deferred entry that cannot be read fails the archive and reads nothing after it', async () => {
   for (const failing of [0, 2]) {

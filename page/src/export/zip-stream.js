@@ -5,11 +5,15 @@
 // to that entry, in the order the entries were added. A deferred entry's promise is
 // settled when the entry before it has been written out, so only the entry being stored
 // is held decoded. Each entry comes out of the stream whole (header, then its blocks, all
-// in one go, since sizes and CRC go in the header), and the blocks are copied into Blob
-// parts of about a megabyte; the parts make the final Blob without being copied again.
-// Once an entry's blocks are in a part, the buffer it was decoded into serves the next
-// entries. So the page holds about one part and one slide on top of the archive itself,
-// where joining the stream into one buffer would hold the archive three times over.
+// in one go, since sizes and CRC go in the header), and the blocks are copied into parts
+// of about a megabyte. Once an entry's blocks are in a part, the buffer it was decoded
+// into serves the next entries.
+//
+// Where the browser can make a Blob from a stream of bytes, the parts go to it as they
+// are made: the browser stores them while the archive is still being built, so the page
+// holds about one part and one slide, and the Blob is ready soon after the last part.
+// Elsewhere the parts are kept and made into one Blob at the end (one Blob of many parts
+// costs the browser far less than a Blob per part).
 
 const PART_BYTES = 1 << 20;
 // free buffers kept for the next entries; the largest are kept
@@ -31,6 +35,46 @@ function bufferPool() {
   };
 }
 
+// Whether `new Response(stream).blob()` works here.
+function blobsFromStreams() {
+  try {
+    return typeof ReadableStream === 'function' && typeof Response === 'function'
+      && new Response(new ReadableStream()).body instanceof ReadableStream;
+  } catch {
+    return false;
+  }
+}
+
+// Where the parts go: `write(part)` hands over a Uint8Array the sink may keep, `end()`
+// gives a promise of the Blob, `fail(err)` drops what was written.
+function streamingSink(mimeType) {
+  let control;
+  const stream = new ReadableStream({ start(c) { control = c; } });
+  const blob = new Response(stream, { headers: { 'Content-Type': mimeType } }).blob()
+    // the content type gives the Blob its type; a slice sets it where it did not
+    .then((b) => (b.type === mimeType ? b : b.slice(0, b.size, mimeType)));
+  return {
+    write(part) { control.enqueue(part); },
+    end() {
+      control.close();
+      return blob;
+    },
+    fail(err) {
+      control.error(err);
+      blob.catch(() => {});
+    },
+  };
+}
+
+function collectingSink(mimeType) {
+  let parts = [];
+  return {
+    write(part) { parts.push(part); },
+    end() { return Promise.resolve(new Blob(parts, { type: mimeType })); },
+    fail() { parts = []; },
+  };
+}
+
 // `zip` is a JSZip; entries go into it through `file` and `deferred`, in archive order.
 export function streamedZip(zip) {
   const waiting = new Map(); // name of a deferred entry -> { load, resolve, reject }
@@ -47,13 +91,15 @@ export function streamedZip(zip) {
       const content = new Promise((resolve, reject) => waiting.set(name, { load, resolve, reject }));
       zip.file(name, content, { binary: true });
     },
-    // The whole archive as a Blob of type `mimeType`. JSZip's generate options apply.
+    // The whole archive as a Blob of type `mimeType`. JSZip's generate options apply;
+    // `{ stream: false }` keeps the parts in the page until the end.
     toBlob(mimeType, options = {}) {
+      const { stream = blobsFromStreams(), ...generate } = options;
       return new Promise((resolve, reject) => {
+        const sink = stream ? streamingSink(mimeType) : collectingSink(mimeType);
         // deferred entries in the order JSZip writes its entries
         const order = Object.keys(zip.files).filter((n) => waiting.has(n));
         const pool = bufferPool();
-        const parts = [];
         // blocks are copied into `staging`, which becomes a part whenever it is full
         let staging = new Uint8Array(PART_BYTES);
         let filled = 0;
@@ -67,13 +113,15 @@ export function streamedZip(zip) {
           if (failed) return;
           failed = true;
           staging = null;
+          sink.fail(err);
           // the entries not loaded yet end too, so that nothing waits on them
           for (const name of order.slice(next)) waiting.get(name).reject(err);
           reject(err);
         };
         const toPart = () => {
           if (filled === 0) return;
-          parts.push(new Blob([staging.subarray(0, filled)]));
+          sink.write(staging.subarray(0, filled));
+          staging = new Uint8Array(PART_BYTES);
           filled = 0;
         };
         const copy = (block) => {
@@ -113,7 +161,7 @@ export function streamedZip(zip) {
           loadNext();
         };
 
-        zip.generateInternalStream({ ...options, type: 'uint8array', streamFiles: false })
+        zip.generateInternalStream({ ...generate, type: 'uint8array', streamFiles: false })
           .on('data', (block, meta) => {
             if (failed) return;
             copy(block);
@@ -128,7 +176,7 @@ export function streamedZip(zip) {
           .on('end', () => {
             if (failed) return;
             toPart();
-            resolve(new Blob(parts, { type: mimeType }));
+            sink.end().then(resolve, reject);
           })
           .resume();
         loadNext();
