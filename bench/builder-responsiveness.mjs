@@ -4,8 +4,9 @@
 //     more pages is finished (ready page images become slides, the views take them, their
 //     small images are made), with a 300-slide course open (target <= 50 ms); beside it,
 //     the same for a whole 10-page PDF import, drawing and encoding its pages included;
-//  2. opening a 100-slide project until its grid is painted with every image decoded,
-//     against parsing its stored text alone (target <= 2x);
+//  2. opening a 100-slide project (saved to the browser's store first) until its grid is
+//     painted with every image decoded, against parsing its record's text alone
+//     (target <= 2x); the store's read of the record alone is reported beside it;
 //  3. renderer memory growth (RSS) with the 300-slide grid shown, against the bytes of
 //     the course's data URLs (target <= 1.5x).
 // Prints min/median/max over the runs; never fails.
@@ -169,6 +170,7 @@ try {
   const openRatios = [];
   const openMs = [];
   const parseMs = [];
+  const readMs = [];
   await urlsIntoPage(page, urls.slice(0, OPENED));
   await bigCourse(page);
   // Stored as the author would store it (Save), opened from the store each run; the
@@ -191,7 +193,7 @@ try {
   for (let r = 0; r < RUNS; r++) {
     await gc();
     await settle(page, 500);
-    const [open, parse] = await page.evaluate(async (id) => {
+    const [open, parse, read] = await page.evaluate(async (id) => {
       const t0 = performance.now();
       await window.velmora.loadProject(id);
       const imgs = [...document.querySelectorAll('#slideGrid .slide-card img')];
@@ -203,10 +205,23 @@ try {
       JSON.parse(window.__stored);
       const parsed = performance.now() - t1;
       window.velmora.discardAndExit();
-      return [opened, parsed];
+      // what the browser's store alone takes to hand the record over
+      const t2 = performance.now();
+      await new Promise((resolve, reject) => {
+        const request = indexedDB.open('velmora');
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const db = request.result;
+          const get = db.transaction('records').objectStore('records').get(id);
+          get.onsuccess = () => { db.close(); resolve(get.result); };
+          get.onerror = () => reject(get.error);
+        };
+      });
+      return [opened, parsed, performance.now() - t2];
     }, projectId);
     openMs.push(open);
     parseMs.push(parse);
+    readMs.push(read);
     openRatios.push(open / parse);
   }
 
@@ -218,6 +233,7 @@ try {
   console.log(`Opening a ${OPENED}-slide project (${(urls.slice(0, OPENED).join('').length / MB).toFixed(1)} MB of images)`);
   console.log(`  open to painted grid ms:                 ${fmt(stats(openMs), 1)}`);
   console.log(`  parsing its stored text ms:              ${fmt(stats(parseMs), 1)}`);
+  console.log(`  reading its record from IndexedDB ms:    ${fmt(stats(readMs), 1)}   (the store's read alone, part of opening)`);
   console.log(`  open / parse:                            ${fmt(stats(openRatios), 2)}   (target <= 2)`);
   console.log(`Memory with the ${BIG}-slide grid shown (${(urlBytes / MB).toFixed(1)} MB of slide data URLs)`);
   console.log(`  renderer RSS growth MB:                  ${fmt(stats(growthMb), 1)}`);
