@@ -165,3 +165,36 @@ test('names are shown literally in the slide-order list', async () => {
   assert.equal(await page.getAttribute('.order-thumb', 'alt'), 'Slide 1');
   await page.close();
 });
+
+test('a slide list whose step is not shown catches up with the course and the language when its step is shown', async () => {
+  const page = await openBuilder(env);
+  await lettered(page, 'KLMN');
+  const show = (step) => page.evaluate((n) => {
+    window.velmora.switchStep(n);
+    const [items, label] = {
+      1: ['#slideGrid .slide-card', (el) => el.querySelector('.slide-num').textContent],
+      2: ['#slideOrderList .slide-order-item', (el) => el.querySelector('.order-label').textContent],
+      3: ['#hotspotSlideSelect .hotspot-slide-btn', (el) => el.textContent],
+    }[n];
+    return [...document.querySelectorAll(items)].map((el) => `${el.dataset.id}:${label(el)}`).join(' ');
+  }, step);
+  // each list drawn once before the changes
+  for (const step of [2, 3, 1]) await show(step);
+  const cases = [
+    { on: 1, change: () => window.velmora.removeSlide(1), lists: {
+      2: 's1:Cover s3:slide 2 s4:Back Cover', 3: 's1:1 s3:2 s4:3' } },
+    { on: 2, change: () => window.velmora.edit((c, ops) => ops.moveSlide(c, 0, 2)), lists: {
+      1: 's3:1 s4:2 s1:3', 3: 's3:1 s4:2 s1:3' } },
+    { on: 3, change: () => window.velmora.setLanguage('de'), lists: {
+      2: 's3:Titelseite s4:Folie 2 s1:Rückseite' } },
+    { on: 1, change: () => window.velmora.undoRemoval(), lists: {
+      2: 's3:Titelseite s2:Folie 2 s4:Folie 3 s1:Rückseite', 3: 's3:1 s2:2 s4:3 s1:4' } },
+  ];
+  for (const { on, change, lists } of cases) {
+    await show(on);
+    await page.evaluate(change);
+    for (const [step, want] of Object.entries(lists)) assert.equal(await show(Number(step)), want, `step ${step} after a change on step ${on}`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -8,6 +8,7 @@ import { t } from '../i18n/i18n.js';
 import { syncKeyed, setAttr, setText, enterOnce } from '../view/keyed.js';
 import { delegate } from '../view/actions.js';
 import { getCourse, onCourseChange } from '../model/open-course.js';
+import { stepView } from '../shell/shell.js';
 import { installReorder } from './drag.js';
 import { removeSlide } from './removal.js';
 
@@ -22,7 +23,8 @@ export function showImage(img, slide) {
 }
 
 // Keeps a keyed list of slides current: `draw(change)` on changes of the course; when a
-// slide's small image arrives, only the image of its item changes.
+// slide's small image arrives, only the image of its item changes (an item not drawn yet
+// gets it when it is drawn).
 export function followThumbs(container, imgSelector, draw) {
   onCourseChange((change) => {
     if (change.kind !== 'thumb') {
@@ -62,6 +64,6 @@ export function installSlideGrid() {
     },
   });
   reorder = installReorder(grid, 'dragSrcIndex', '.slide-card');
-  followThumbs(grid, 'img', renderSlideGrid);
+  followThumbs(grid, 'img', stepView(1, renderSlideGrid));
   return reorder;
 }

@@ -9,6 +9,7 @@ import { getCourse } from '../model/open-course.js';
 import { installReorder, installDragCleanup } from './drag.js';
 import { bus } from '../model/bus.js';
 import { showImage, followThumbs } from './grid.js';
+import { stepView } from '../shell/shell.js';
 
 export function roleLabel(i, count) {
   if (i === 0) return t('cover');
@@ -45,6 +46,7 @@ export function installSlideOrder(gridReorder) {
   const list = $('slideOrderList');
   const reorder = installReorder(list, 'orderDragSrcIndex', '.slide-order-item');
   installDragCleanup(gridReorder, reorder);
-  followThumbs(list, '.order-thumb', renderSlideOrder);
-  bus.on('language', renderSlideOrder);
+  const draw = stepView(2, renderSlideOrder);
+  followThumbs(list, '.order-thumb', draw);
+  bus.on('language', draw);
 }

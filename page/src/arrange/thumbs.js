@@ -8,16 +8,35 @@ import { setThumb } from '../model/course.js';
 export const THUMB_WIDTH = 320;
 export const THUMB_QUALITY = 0.8;
 
+// The bytes of a base64 data URL; null for any other URL. Decoded here rather than
+// fetched: Chromium keeps a copy of every data URL fetched, which for a long course
+// holds as much memory again as its slide images.
+function base64Bytes(dataUrl) {
+  const comma = dataUrl.indexOf(',');
+  if (!dataUrl.startsWith('data:') || comma < 0 || !/;base64$/i.test(dataUrl.slice(0, comma))) return null;
+  const text = dataUrl.slice(comma + 1);
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+// The slide's image at the small width where the engine scales while it decodes (away
+// from the page's thread), else at its own size.
 async function decode(dataUrl) {
   if (typeof createImageBitmap === 'function') {
-    const blob = await (await fetch(dataUrl)).blob();
-    return createImageBitmap(blob);
+    const bytes = base64Bytes(dataUrl);
+    const blob = bytes ? new Blob([bytes]) : await (await fetch(dataUrl)).blob();
+    return createImageBitmap(blob, { resizeWidth: THUMB_WIDTH, resizeQuality: 'high' });
   }
   const img = new Image();
   img.src = dataUrl;
   await img.decode();
   return img;
 }
+
+let canvas = null;
 
 // The small image of one slide image; null when it cannot be decoded.
 export async function makeThumb(dataUrl) {
@@ -30,7 +49,8 @@ export async function makeThumb(dataUrl) {
   const w = image.width || image.naturalWidth;
   const h = image.height || image.naturalHeight;
   if (!w || !h) return null;
-  const canvas = document.createElement('canvas');
+  // one canvas serves every slide: a long course leaves no canvases behind to collect
+  canvas ||= document.createElement('canvas');
   canvas.width = THUMB_WIDTH;
   canvas.height = Math.max(1, Math.round((h * THUMB_WIDTH) / w));
   try {
@@ -44,8 +64,6 @@ export async function makeThumb(dataUrl) {
     return url.startsWith('data:image/jpeg') ? url : null;
   } finally {
     if (typeof image.close === 'function') image.close();
-    canvas.width = 0;
-    canvas.height = 0;
   }
 }
 

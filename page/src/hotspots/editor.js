@@ -130,8 +130,9 @@ export function installHotspotEditor() {
     state.activeHotspotSlide = null;
     state.editingHotspotIndex = null;
   });
+  // drawn whole each time step 3 is shown; meanwhile only while it is shown
   followThumbs($('hotspotSlideSelect'), '.hs-thumb', (change) => {
-    if (change.kind !== 'fields') renderHotspotSlideSelect();
+    if (change.kind !== 'fields' && state.currentStep === 3) renderHotspotSlideSelect();
   });
   bus.on('language', renderHotspotList);
   onStepShown(3, renderHotspotSlideSelect);

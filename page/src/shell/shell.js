@@ -8,18 +8,40 @@ import { getCourse, replaceCourse, onCourseChange } from '../model/open-course.j
 import { titleOf } from '../model/course.js';
 import { onLanguageChange } from '../i18n/i18n.js';
 
-// Drawers that a step runs each time it is shown, registered by the step's owner.
+// Drawers that a step runs each time it is shown, registered by the step's owners.
 const stepDrawers = new Map();
 
 export function onStepShown(step, draw) {
-  stepDrawers.set(step, draw);
+  if (!stepDrawers.has(step)) stepDrawers.set(step, []);
+  stepDrawers.get(step).push(draw);
+}
+
+const drawStep = (step) => (stepDrawers.get(step) || []).forEach((draw) => draw());
+
+// A view that belongs to one step follows the course only while that step is the
+// current one (also behind the dashboard): a change made while another step is shown is
+// drawn when its step is shown next, so that a change never redraws lists nobody sees.
+// Returns the function to call on each change.
+export function stepView(step, draw) {
+  let stale = false;
+  onStepShown(step, () => {
+    if (!stale) return;
+    stale = false;
+    draw();
+  });
+  return (...args) => {
+    if (state.currentStep !== step) {
+      stale = true;
+      return;
+    }
+    stale = false;
+    draw(...args);
+  };
 }
 
 // A new interface language: the step shown draws its script-drawn texts again.
 onLanguageChange(() => {
-  if (state.showingDashboard) return;
-  const draw = stepDrawers.get(state.currentStep);
-  if (draw) draw();
+  if (!state.showingDashboard) drawStep(state.currentStep);
 });
 
 // Re-trigger a CSS entry animation on an element that is shown again.
@@ -68,8 +90,7 @@ export function switchStep(n) {
   state.visitedSteps.add(n);
   setActive(n);
   updateStepStates();
-  const draw = stepDrawers.get(n);
-  if (draw) draw();
+  drawStep(n);
 }
 
 export function courseTitle() {
@@ -105,6 +126,7 @@ export function showFirstStep() {
   document.querySelector('.step-tab[data-step="1"]').classList.add('active');
   document.querySelectorAll('.step-panel').forEach((panel, i) => panel.classList.toggle('active', i === 0));
   updateStepStates();
+  drawStep(1);
 }
 
 // The editor reset: an empty course (its views empty themselves), step 1, previews at

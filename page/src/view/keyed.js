@@ -69,10 +69,14 @@ export function setText(el, value) {
 
 // The entry animation of a new element, played once: later moves of the element do not
 // play it again. New elements of one change enter one after another, `stepMs` apart,
-// the whole run lasting at most `maxMs`.
-export function enterOnce(elements, stepMs = 60, maxMs = 600) {
-  const step = elements.length > 1 ? Math.min(stepMs, maxMs / (elements.length - 1)) : 0;
-  elements.forEach((el, k) => {
+// the whole run lasting at most `maxMs`. Of a long run (a course opened, many pages at
+// once) only the first `maxCount`, about a screenful, play it; the rest appear at once,
+// since a few hundred animations at a time hold the page up and keep memory.
+export function enterOnce(elements, stepMs = 60, maxMs = 600, maxCount = 48) {
+  const playing = elements.slice(0, maxCount);
+  for (const el of elements.slice(maxCount)) el.style.animation = 'none';
+  const step = playing.length > 1 ? Math.min(stepMs, maxMs / (playing.length - 1)) : 0;
+  playing.forEach((el, k) => {
     el.style.animationDelay = `${Math.round(k * step)}ms`;
     el.addEventListener('animationend', () => { el.style.animation = 'none'; }, { once: true });
   });
