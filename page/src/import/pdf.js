@@ -8,6 +8,7 @@ import {
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
+import { pageThumb } from './page-thumb.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -23,8 +24,8 @@ export function pdfWorker() {
 // A page that could not be drawn, or a canvas the browser would not give.
 class PageFailure extends Error {}
 
-// Draws one page into a canvas of its own, takes its text and hands the pixels to the
-// PNG encoder; the canvas is released before this returns, while the encoding may still
+// Draws one page into a canvas of its own, takes its text and its small image and hands
+// the pixels to the PNG encoder; the canvas is released before this returns, while the encoding may still
 // run (the next page is drawn meanwhile). The author's Cancel stops the drawing.
 // Pages are drawn for print: the drawing then goes on without waiting for animation
 // frames, which a hidden or covered window does not get.
@@ -50,7 +51,7 @@ async function drawPage(doc, pageNumber, job) {
       const { dataUrl } = await startPngEncoding(canvas);
       // settled here as well, so that a page dropped on Cancel leaves no stray rejection
       dataUrl.catch(() => {});
-      return { dataUrl, text: pageText(content.items) };
+      return { dataUrl, thumbUrl: pageThumb(canvas), text: pageText(content.items) };
     } finally {
       job.stop = null;
       canvas.width = 0;
@@ -97,7 +98,7 @@ export async function handlePdf(file) {
     const slots = await encodingSlots();
     const drawn = [];
     const land = async () => {
-      const { number, text, dataUrl: encoded } = drawn.shift();
+      const { number, text, thumbUrl, dataUrl: encoded } = drawn.shift();
       failingPage = number;
       const dataUrl = await encoded;
       // The course was replaced (new project, discard, another project opened): stop
@@ -105,7 +106,7 @@ export async function handlePdf(file) {
       if (epoch !== courseEpoch()) return false;
       // cancelled while this page was being finished: it is not added
       if (job.cancelled) return false;
-      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl }, text);
+      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl, thumbUrl }, text);
       added += 1;
       if (text !== '') transcribed += 1;
       return true;

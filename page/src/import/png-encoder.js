@@ -59,8 +59,10 @@ onmessage = async (event) => {
 `;
 
 // Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
-// 1080 page, four times its drawing), so several workers encode pages side by side.
-export const ENCODER_WORKERS = Math.min(4, Math.max(2, Number(globalThis.navigator?.hardwareConcurrency) || 2));
+// 1080 page, four times its drawing), so two workers encode pages side by side. More
+// gain nothing measurable and crowd out the page and the pdf.js worker on a small
+// machine (WebKit reports 4 processors on a machine with 2).
+export const ENCODER_WORKERS = 2;
 
 let pool = null; // Promise of the list of ready workers, empty where none can encode
 let nextId = 0;
