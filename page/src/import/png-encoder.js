@@ -1,44 +1,54 @@
-// PNG data URLs of rendered PDF pages. Where the engine allows, a worker encodes them
-// with the engine's own encoder on an OffscreenCanvas, so that the next page is drawn
-// while this one is encoded (in WebKit the encoding takes longer than the drawing);
-// elsewhere the page's canvas encodes itself on the page's thread.
+// PNG data URLs of rendered PDF pages. Where the engine allows, workers encode them
+// from an ImageBitmap of the page's canvas, so that the next page is drawn while this
+// one is encoded; elsewhere the page's canvas encodes itself on the page's thread.
+// Engines that encode a "bitmaprenderer" canvas take the bitmap without a copy, and
+// their own encoder is used (Chromium's is quick). The others (WebKit) would have to
+// draw the bitmap into a canvas first, and their encoder is slow (about 80 ms for a
+// 1920 x 1080 page, four times its drawing): there the worker reads the pixels and
+// writes the PNG with png-write.js, in well under half that time.
+import { makePngWriter } from './png-write.js';
 
-// The worker: first says whether it can encode at all, then answers each
-// { id, bitmap } with { id, dataUrl } or { id, error }. Handing a bitmap to a
-// "bitmaprenderer" canvas costs nothing, but not every engine encodes such a canvas
-// (WebKit does not): a first try on two small bitmaps taken from a page canvas, as
-// real pages are, decides between that and drawing.
+// The worker: first says whether it can encode at all (two small bitmaps taken from a
+// canvas, as real pages are), then answers each { id, bitmap } with { id, dataUrl } or
+// { id, error }.
 const WORKER_SOURCE = `
-async function encodes(bitmap, transfer) {
+const encodePng = (${makePngWriter.toString()})();
+let own = false;
+async function engineBlob(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const renderer = transfer && canvas.getContext('bitmaprenderer');
-  if (renderer) {
-    renderer.transferFromImageBitmap(bitmap);
-  } else {
-    const ctx = canvas.getContext('2d', { alpha: false });
-    if (!ctx) throw new Error('no 2d context for ' + bitmap.width + ' x ' + bitmap.height);
-    ctx.drawImage(bitmap, 0, 0);
-    bitmap.close();
-  }
+  const renderer = canvas.getContext('bitmaprenderer');
+  if (!renderer) throw new Error('no bitmaprenderer context');
+  renderer.transferFromImageBitmap(bitmap);
   const blob = await canvas.convertToBlob({ type: 'image/png' });
   canvas.width = 0;
   canvas.height = 0;
   if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
   return blob;
 }
-let transfer = false;
-// The first message brings two small bitmaps taken from a page canvas, as real pages are.
+function ownBlob(bitmap) {
+  const { width, height } = bitmap;
+  const canvas = new OffscreenCanvas(width, height);
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  if (!ctx) throw new Error('no 2d context for ' + width + ' x ' + height);
+  ctx.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const pixels = ctx.getImageData(0, 0, width, height).data;
+  canvas.width = 0;
+  canvas.height = 0;
+  return new Blob([encodePng(pixels, width, height)], { type: 'image/png' });
+}
+const encode = async (bitmap) => new FileReaderSync().readAsDataURL(own ? ownBlob(bitmap) : await engineBlob(bitmap));
+// Two small bitmaps: the engine's encoder with a bitmaprenderer canvas on the first;
+// where that fails, the pixels are drawn out and written by png-write.js.
 async function probe([first, second]) {
-  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function'
-    || typeof OffscreenCanvas.prototype.convertToBlob !== 'function') return false;
+  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   try {
-    await encodes(first, true);
-    transfer = true;
+    await engineBlob(first);
     return true;
   } catch {
     try {
-      await encodes(second, false);
-      return true;
+      own = ownBlob(second).size > 0;
+      return own;
     } catch {
       return false;
     }
@@ -51,7 +61,7 @@ onmessage = async (event) => {
   }
   const { id, bitmap } = event.data;
   try {
-    postMessage({ id, dataUrl: new FileReaderSync().readAsDataURL(await encodes(bitmap, transfer)) });
+    postMessage({ id, dataUrl: await encode(bitmap) });
   } catch (err) {
     postMessage({ id, error: String(err && err.message || err) });
   }
