@@ -8,7 +8,6 @@ import {
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
-import { pageThumb } from './page-thumb.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -24,11 +23,12 @@ export function pdfWorker() {
 // A page that could not be drawn, or a canvas the browser would not give.
 class PageFailure extends Error {}
 
-// Draws one page into a canvas of its own, takes its text and its small image and hands
-// the pixels to the PNG encoder; the canvas is released before this returns, while the encoding may still
-// run (the next page is drawn meanwhile). The author's Cancel stops the drawing.
-// Pages are drawn for print: the drawing then goes on without waiting for animation
-// frames, which a hidden or covered window does not get.
+// Draws one page into a canvas of its own, takes its text and hands the pixels to the
+// PNG encoder, which makes the slide's small image too; the canvas is released before
+// this returns, while the encoding may still run (the next page is drawn meanwhile).
+// The author's Cancel stops the drawing. Pages are drawn for print: the drawing then
+// goes on without waiting for animation frames, which a hidden or covered window does
+// not get.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
   try {
@@ -48,10 +48,10 @@ async function drawPage(doc, pageNumber, job) {
       await drawing.promise;
       job.stop = null;
       const content = await page.getTextContent();
-      const { dataUrl } = await startPngEncoding(canvas);
+      const { encoded } = await startPngEncoding(canvas);
       // settled here as well, so that a page dropped on Cancel leaves no stray rejection
-      dataUrl.catch(() => {});
-      return { dataUrl, thumbUrl: pageThumb(canvas), text: pageText(content.items) };
+      encoded.catch(() => {});
+      return { encoded, text: pageText(content.items) };
     } finally {
       job.stop = null;
       canvas.width = 0;
@@ -98,9 +98,9 @@ export async function handlePdf(file) {
     const slots = await encodingSlots();
     const drawn = [];
     const land = async () => {
-      const { number, text, thumbUrl, dataUrl: encoded } = drawn.shift();
+      const { number, text, encoded } = drawn.shift();
       failingPage = number;
-      const dataUrl = await encoded;
+      const { dataUrl, thumbUrl } = await encoded;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== courseEpoch()) return false;

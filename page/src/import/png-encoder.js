@@ -7,10 +7,13 @@
 // 1920 x 1080 page, four times its drawing): there the worker reads the pixels and
 // writes the PNG with png-write.js, in well under half that time.
 import { makePngWriter } from './png-write.js';
+import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
 // The worker: first says whether it can encode at all (two small bitmaps taken from a
-// canvas, as real pages are), then answers each { id, bitmap } with { id, dataUrl } or
-// { id, error }.
+// canvas, as real pages are), then answers each { id, bitmap } with { id, dataUrl,
+// thumbUrl } or { id, error }. The thumbUrl is the slide's small image (as the grid
+// shows it), made here from the page's pixels rather than later from its PNG on the
+// page's thread; null where it could not be made.
 const WORKER_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
 let own = false;
@@ -25,7 +28,21 @@ async function engineBlob(bitmap) {
   if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
   return blob;
 }
-function ownBlob(bitmap) {
+async function thumbOf(source) {
+  try {
+    const canvas = new OffscreenCanvas(${THUMB_WIDTH}, Math.max(1, Math.round((source.height * ${THUMB_WIDTH}) / source.width)));
+    const ctx = canvas.getContext('2d', { alpha: false });
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
+    const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: ${THUMB_QUALITY} });
+    return blob.type === 'image/jpeg' ? new FileReaderSync().readAsDataURL(blob) : null;
+  } catch {
+    return null;
+  }
+}
+function ownBlob(bitmap, thumbs) {
   const { width, height } = bitmap;
   const canvas = new OffscreenCanvas(width, height);
   const ctx = canvas.getContext('2d', { willReadFrequently: true });
@@ -33,11 +50,19 @@ function ownBlob(bitmap) {
   ctx.drawImage(bitmap, 0, 0);
   bitmap.close();
   const pixels = ctx.getImageData(0, 0, width, height).data;
-  canvas.width = 0;
-  canvas.height = 0;
-  return new Blob([encodePng(pixels, width, height)], { type: 'image/png' });
+  const thumb = thumbs && thumbOf(canvas);
+  const blob = new Blob([encodePng(pixels, width, height)], { type: 'image/png' });
+  return { blob, thumb };
 }
-const encode = async (bitmap) => new FileReaderSync().readAsDataURL(own ? ownBlob(bitmap) : await engineBlob(bitmap));
+const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
+async function encode(bitmap) {
+  if (own) {
+    const { blob, thumb } = ownBlob(bitmap, true);
+    return { dataUrl: dataUrlOf(blob), thumbUrl: await thumb };
+  }
+  const thumbUrl = await thumbOf(bitmap);
+  return { dataUrl: dataUrlOf(await engineBlob(bitmap)), thumbUrl };
+}
 // Two small bitmaps: the engine's encoder with a bitmaprenderer canvas on the first;
 // where that fails, the pixels are drawn out and written by png-write.js.
 async function probe([first, second]) {
@@ -47,7 +72,7 @@ async function probe([first, second]) {
     return true;
   } catch {
     try {
-      own = ownBlob(second).size > 0;
+      own = ownBlob(second, false).blob.size > 0;
       return own;
     } catch {
       return false;
@@ -61,7 +86,7 @@ onmessage = async (event) => {
   }
   const { id, bitmap } = event.data;
   try {
-    postMessage({ id, dataUrl: await encode(bitmap) });
+    postMessage({ id, ...await encode(bitmap) });
   } catch (err) {
     postMessage({ id, error: String(err && err.message || err) });
   }
@@ -105,7 +130,7 @@ function startWorker(probe) {
       if (!request) return;
       entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
-      else request.resolve(msg.dataUrl);
+      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl });
     };
   });
 }
@@ -147,17 +172,19 @@ export async function encodingSlots() {
 }
 
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
-// released, to { dataUrl: Promise<string> }: the encoding may still be under way then.
+// released, to { encoded: Promise<{ dataUrl, thumbUrl }> }: the encoding may still be
+// under way then. thumbUrl is null where the slide's small image is left to be made
+// later.
 export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
-  if (workers.length === 0) return { dataUrl: Promise.resolve(encodeOnPage(canvas)) };
+  if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null }) };
   const bitmap = await createImageBitmap(canvas);
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;
   const id = nextId;
-  const dataUrl = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
+  const encoded = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
   entry.worker.postMessage({ id, bitmap }, [bitmap]);
-  return { dataUrl };
+  return { encoded };
 }
