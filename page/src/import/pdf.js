@@ -40,8 +40,10 @@ async function drawPage(doc, pageNumber, job) {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      // opaque: pages are drawn on white, and WebKit encodes an opaque canvas faster
-      const ctx = canvas.getContext('2d', { alpha: false });
+      // Opaque: pages are drawn on white. Read back once drawn: WebKit then keeps the
+      // canvas in memory and draws into it at once, where it would otherwise record the
+      // drawing and play it back when the pixels are read, at several times the cost.
+      const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
       const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       job.stop = () => drawing.cancel();

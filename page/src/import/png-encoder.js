@@ -1,22 +1,22 @@
-// PNG data URLs of rendered PDF pages. Where the engine allows, workers encode them
-// from an ImageBitmap of the page's canvas, so that the next page is drawn while this
-// one is encoded; elsewhere the page's canvas encodes itself on the page's thread.
-// Engines that encode a "bitmaprenderer" canvas take the bitmap without a copy, and
-// their own encoder is used (Chromium's is quick). The others (WebKit) would have to
-// draw the bitmap into a canvas first, and their encoder is slow (about 80 ms for a
-// 1920 x 1080 page, four times its drawing): there the worker reads the pixels and
-// writes the PNG with png-write.js, in well under half that time.
+// PNG data URLs of rendered PDF pages, encoded by workers so that the next page is
+// drawn while this one is encoded; where workers cannot encode, the page's canvas
+// encodes itself on the page's thread.
+// Engines that encode a "bitmaprenderer" canvas get an ImageBitmap of the page, taken
+// without a copy, and their own encoder is used (Chromium's is quick). The others
+// (WebKit) get the page's pixels, read from its canvas (cheap there, as pages are drawn
+// with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
+// own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
 import { makePngWriter } from './png-write.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
-// The worker: first says whether it can encode at all (two small bitmaps taken from a
-// canvas, as real pages are), then answers each { id, bitmap } with { id, dataUrl,
-// thumbUrl } or { id, error }. The thumbUrl is the slide's small image (as the grid
-// shows it), made here from the page's pixels rather than later from its PNG on the
-// page's thread; null where it could not be made.
+// The worker: first says whether it can encode at all, and how (two small bitmaps
+// taken from a canvas, as real pages are), then answers each { id, bitmap } or { id,
+// width, height, pixels } with { id, dataUrl, thumbUrl } or { id, error }. The thumbUrl
+// is the slide's small image (as the grid shows it), made here rather than later from
+// its PNG on the page's thread; null where it could not be made.
 const WORKER_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
-let own = false;
+const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
 async function engineBlob(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const renderer = canvas.getContext('bitmaprenderer');
@@ -37,58 +37,59 @@ async function thumbOf(source) {
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
     const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: ${THUMB_QUALITY} });
-    return blob.type === 'image/jpeg' ? new FileReaderSync().readAsDataURL(blob) : null;
+    return blob.type === 'image/jpeg' ? dataUrlOf(blob) : null;
   } catch {
     return null;
   }
 }
-function ownBlob(bitmap, thumbs) {
-  const { width, height } = bitmap;
-  const canvas = new OffscreenCanvas(width, height);
-  const ctx = canvas.getContext('2d', { willReadFrequently: true });
-  if (!ctx) throw new Error('no 2d context for ' + width + ' x ' + height);
-  ctx.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const pixels = ctx.getImageData(0, 0, width, height).data;
-  const thumb = thumbs && thumbOf(canvas);
-  const blob = new Blob([encodePng(pixels, width, height)], { type: 'image/png' });
-  return { blob, thumb };
-}
-const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
-async function encode(bitmap) {
-  if (own) {
-    const { blob, thumb } = ownBlob(bitmap, true);
-    return { dataUrl: dataUrlOf(blob), thumbUrl: await thumb };
-  }
+async function fromBitmap(bitmap) {
   const thumbUrl = await thumbOf(bitmap);
   return { dataUrl: dataUrlOf(await engineBlob(bitmap)), thumbUrl };
 }
-// Two small bitmaps: the engine's encoder with a bitmaprenderer canvas on the first;
-// where that fails, the pixels are drawn out and written by png-write.js.
+async function fromPixels(pixels, width, height) {
+  const bytes = new Uint8Array(pixels);
+  const dataUrl = dataUrlOf(new Blob([encodePng(bytes, width, height)], { type: 'image/png' }));
+  let thumbUrl = null;
+  try {
+    const full = new OffscreenCanvas(width, height);
+    full.getContext('2d', { willReadFrequently: true })
+      .putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    thumbUrl = await thumbOf(full);
+  } catch {
+    // left to be made later
+  }
+  return { dataUrl, thumbUrl };
+}
+// The engine's encoder on a bitmaprenderer canvas; where that fails, png-write.js on
+// pixels read from the other bitmap.
 async function probe([first, second]) {
   if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   try {
     await engineBlob(first);
-    return true;
+    return 'bitmap';
   } catch {
     try {
-      own = ownBlob(second, false).blob.size > 0;
-      return own;
+      const canvas = new OffscreenCanvas(second.width, second.height);
+      const ctx = canvas.getContext('2d', { willReadFrequently: true });
+      ctx.drawImage(second, 0, 0);
+      const { dataUrl } = await fromPixels(ctx.getImageData(0, 0, canvas.width, canvas.height).data.buffer,
+        canvas.width, canvas.height);
+      return dataUrl.startsWith('data:image/png;base64,') && 'pixels';
     } catch {
       return false;
     }
   }
 }
 onmessage = async (event) => {
-  if (event.data.probe) {
-    postMessage({ ready: await probe(event.data.probe) });
+  const msg = event.data;
+  if (msg.probe) {
+    postMessage({ ready: await probe(msg.probe) });
     return;
   }
-  const { id, bitmap } = event.data;
   try {
-    postMessage({ id, ...await encode(bitmap) });
+    postMessage({ id: msg.id, ...await (msg.bitmap ? fromBitmap(msg.bitmap) : fromPixels(msg.pixels, msg.width, msg.height)) });
   } catch (err) {
-    postMessage({ id, error: String(err && err.message || err) });
+    postMessage({ id: msg.id, error: String(err && err.message || err) });
   }
 };
 `;
@@ -111,7 +112,7 @@ function startWorker(probe) {
       resolve(null);
       return;
     }
-    const entry = { worker, pending: new Map() };
+    const entry = { worker, pending: new Map(), takes: null };
     worker.postMessage({ probe }, probe);
     worker.onerror = (e) => {
       for (const { reject } of entry.pending.values()) reject(new Error(`PNG worker failed: ${e.message || 'error'}`));
@@ -122,6 +123,8 @@ function startWorker(probe) {
     worker.onmessage = (e) => {
       const msg = e.data;
       if ('ready' in msg) {
+        // what the worker takes: 'bitmap' or 'pixels'
+        entry.takes = msg.ready;
         if (!msg.ready) worker.terminate();
         resolve(msg.ready ? entry : null);
         return;
@@ -179,12 +182,18 @@ export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
   if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null }) };
-  const bitmap = await createImageBitmap(canvas);
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;
   const id = nextId;
   const encoded = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
-  entry.worker.postMessage({ id, bitmap }, [bitmap]);
+  if (entry.takes === 'pixels') {
+    const { width, height } = canvas;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer;
+    entry.worker.postMessage({ id, width, height, pixels }, [pixels]);
+  } else {
+    const bitmap = await createImageBitmap(canvas);
+    entry.worker.postMessage({ id, bitmap }, [bitmap]);
+  }
   return { encoded };
 }
