@@ -1,8 +1,9 @@
 // Where a PDF import spends its time, page by page, in Chromium and in the desktop
-// window (the test executable under Xvfb): opening the document, getPage, page.render,
-// getTextContent and the PNG encoding, each way the page could encode (canvas
-// toDataURL and toBlob on the page's thread, an ImageBitmap taken from the canvas),
-// then the Builder page's own import of the same PDF. Prints median ms per page of
+// window (the test executable under Xvfb): opening the document, getPage, page.render
+// (on a canvas read back once drawn, as the import draws), getTextContent, reading the
+// pixels and each way the page could encode (canvas toDataURL and toBlob on the page's
+// thread, an ImageBitmap taken from the canvas), then the Builder page's own import of
+// the same PDF. Prints median ms per page of
 // each phase in each place; never fails.
 import { existsSync } from 'node:fs';
 import { launch, openBuilder } from '../tests/e2e/browser.mjs';
@@ -32,8 +33,12 @@ window.__phases = async () => {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     t = now();
-    await p.render({ canvasContext: canvas.getContext('2d', { alpha: false }), viewport, intent: 'print' }).promise;
+    const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+    await p.render({ canvasContext: ctx, viewport, intent: 'print' }).promise;
     add('render', now() - t);
+    t = now();
+    ctx.getImageData(0, 0, canvas.width, canvas.height);
+    add('getImageData', now() - t);
     t = now();
     await p.getTextContent();
     add('getTextContent', now() - t);
@@ -52,6 +57,7 @@ window.__phases = async () => {
     canvas.height = 0;
     p.cleanup();
   }
+  const realWorker = Boolean(worker._webWorker);
   await task.destroy();
   worker.destroy();
   // the Builder page's import, end to end
@@ -75,7 +81,7 @@ window.__phases = async () => {
   const med = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   const out = {};
   for (const [k, v] of Object.entries(phases)) out[k] = Math.round(med(v) * 10) / 10;
-  out['real pdf.js worker'] = Boolean(worker._webWorker) || 'destroyed';
+  out['real pdf.js worker'] = realWorker;
   out.hardwareConcurrency = navigator.hardwareConcurrency;
   out.OffscreenCanvas = typeof OffscreenCanvas;
   return out;

@@ -31,6 +31,10 @@ class PageFailure extends Error {}
 // not get.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
+  // the pdf.js worker reads the next page and this page's text while this one is drawn
+  if (pageNumber < doc.numPages) doc.getPage(pageNumber + 1).catch(() => {});
+  const text = page.getTextContent();
+  text.catch(() => {});
   try {
     const size = page.getViewport({ scale: 1 });
     const scale = pageScale(size.width, size.height);
@@ -49,7 +53,7 @@ async function drawPage(doc, pageNumber, job) {
       job.stop = () => drawing.cancel();
       await drawing.promise;
       job.stop = null;
-      const content = await page.getTextContent();
+      const content = await text;
       const { encoded } = await startPngEncoding(canvas);
       // settled here as well, so that a page dropped on Cancel leaves no stray rejection
       encoded.catch(() => {});
