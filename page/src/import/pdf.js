@@ -31,8 +31,7 @@ class PageFailure extends Error {}
 // not get.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
-  // the pdf.js worker reads the next page and this page's text while this one is drawn
-  if (pageNumber < doc.numPages) doc.getPage(pageNumber + 1).catch(() => {});
+  // the pdf.js worker reads the page's text while the page is drawn
   const text = page.getTextContent();
   text.catch(() => {});
   try {
