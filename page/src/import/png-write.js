@@ -4,8 +4,9 @@
 // its difference from the row above (the "Up" filter), which turns blank areas and
 // anything repeated from row to row into runs of zeros; the deflate stream codes runs of
 // a repeated byte as copies at distance 1 and everything else as literals, all in one
-// block of the fixed Huffman code. On pages of text and flat shapes that is several
-// times quicker than the engines' canvas encoders, at a size of the same order.
+// block of the fixed Huffman code. On a 1920 x 1080 page of text and flat shapes that
+// takes about 16 ms in WebKit, against about 80 ms for WebKit's canvas encoder, and
+// the file is about twice as large (140 kB against 75 kB).
 //
 // Self-contained: the PNG workers are started from this function's source text, so it
 // refers to nothing outside itself.
