@@ -20,14 +20,15 @@ const perBlock = Math.max(1, Math.ceil(RUNS / BLOCKS));
 // take the PDF from window.__benchPdf and resolve to { ms, slides }.
 const PAGE_BENCH = `
 window.__bench = {
-  // The page's own import, from handleFiles to the grid drawn with the new slides.
+  // The page's own import, from handleFiles to the grid drawn with all the new slides
+  // (the grid follows the course slide by slide).
   builderRun() {
     return new Promise((resolve) => {
       window.velmora.newProject();
       const grid = document.getElementById('slideGrid');
       const t0 = performance.now();
       const obs = new MutationObserver(() => {
-        if (grid.children.length === 0) return;
+        if (grid.children.length < window.__benchPages) return;
         obs.disconnect();
         resolve({ ms: performance.now() - t0, slides: window.velmora.course().slides.length });
       });
@@ -98,6 +99,7 @@ async function windowBlock(pdfBase64) {
   const script = `${PAGE_BENCH}
     window.__benchPdf = new File([Uint8Array.from(atob('${pdfBase64}'), (c) => c.charCodeAt(0))],
       'bench.pdf', { type: 'application/pdf' });
+    window.__benchPages = ${PAGES};
     return window.__bench.rounds(${perBlock});`;
   const run = await runHost({ script, args: ['--timeout-ms', '600000'], timeoutMs: 660_000 });
   if (!run.json || !run.json.ok) {
@@ -114,6 +116,7 @@ try {
   const page = await openBuilder(env);
   await pdfIntoPage(page, bytes, 'bench.pdf');
   await page.evaluate(PAGE_BENCH);
+  await page.evaluate(`window.__benchPages = ${PAGES}`);
   await page.evaluate(() => window.velmora.newProject());
   const withWindow = existsSync(TESTHOST);
 

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { writePdf, encryptPdf, truncatePdf } from '../fixtures/make-pdf.mjs';
-import { COMPARE_PDF_PAGE } from '../fixtures/page-pixels.mjs';
+import { COMPARE_PDF_PAGE, WATCH_CARD_IMAGES } from '../fixtures/page-pixels.mjs';
 import {
   fixture, asFile, newCourse, addSlides, chooseFiles, conversionResult, courseSummary, slideCount,
   importNotices, waitForNotices, watchNotices, noticeLifetimes,
@@ -347,12 +347,18 @@ test('a conversion still running when the course is replaced adds nothing to the
   }
 });
 
-test('a PDF page lands as a PNG of exactly the pixels drawn for it', async () => {
+test('a PDF page lands as a PNG of exactly the pixels drawn for it, its card with its small image', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   const small = await writePdf(join(dir, 'Small.pdf'), [['Pixels', 'as drawn']], { width: 300, height: 200 });
+  await page.evaluate(WATCH_CARD_IMAGES);
   await chooseFiles(page, small);
   assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
+  const thumb = await page.evaluate(async () => {
+    const url = window.velmora.course().slides[0].thumbUrl;
+    return { cardImages: window.__cardImages.map((src) => src === url && src.slice(0, 23)), size: await window.__imageSize(url) };
+  });
+  assert.deepEqual(thumb, { cardImages: ['data:image/jpeg;base64,'], size: [320, 213] });
   await page.evaluate(COMPARE_PDF_PAGE);
   const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.course().slides[0].dataUrl),
     readFileSync(small).toString('base64'));

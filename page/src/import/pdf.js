@@ -24,12 +24,16 @@ export function pdfWorker() {
 class PageFailure extends Error {}
 
 // Draws one page into a canvas of its own, takes its text and hands the pixels to the
-// PNG encoder; the canvas is released before this returns, while the encoding may still
-// run (the next page is drawn meanwhile). The author's Cancel stops the drawing.
-// Pages are drawn for print: the drawing then goes on without waiting for animation
-// frames, which a hidden or covered window does not get.
+// PNG encoder, which makes the slide's small image too; the canvas is released before
+// this returns, while the encoding may still run (the next page is drawn meanwhile).
+// The author's Cancel stops the drawing. Pages are drawn for print: the drawing then
+// goes on without waiting for animation frames, which a hidden or covered window does
+// not get.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
+  // the pdf.js worker reads the page's text while the page is drawn
+  const text = page.getTextContent();
+  text.catch(() => {});
   try {
     const size = page.getViewport({ scale: 1 });
     const scale = pageScale(size.width, size.height);
@@ -39,18 +43,20 @@ async function drawPage(doc, pageNumber, job) {
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
     try {
-      // opaque: pages are drawn on white, and WebKit encodes an opaque canvas faster
-      const ctx = canvas.getContext('2d', { alpha: false });
+      // Opaque: pages are drawn on white. Read back once drawn: WebKit then keeps the
+      // canvas in memory and draws into it at once, where it would otherwise record the
+      // drawing and play it back when the pixels are read, at several times the cost.
+      const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
       if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
       const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       job.stop = () => drawing.cancel();
       await drawing.promise;
       job.stop = null;
-      const content = await page.getTextContent();
-      const { dataUrl } = await startPngEncoding(canvas);
+      const content = await text;
+      const { encoded } = await startPngEncoding(canvas);
       // settled here as well, so that a page dropped on Cancel leaves no stray rejection
-      dataUrl.catch(() => {});
-      return { dataUrl, text: pageText(content.items) };
+      encoded.catch(() => {});
+      return { encoded, text: pageText(content.items) };
     } finally {
       job.stop = null;
       canvas.width = 0;
@@ -97,15 +103,15 @@ export async function handlePdf(file) {
     const slots = await encodingSlots();
     const drawn = [];
     const land = async () => {
-      const { number, text, dataUrl: encoded } = drawn.shift();
+      const { number, text, encoded } = drawn.shift();
       failingPage = number;
-      const dataUrl = await encoded;
+      const { dataUrl, thumbUrl } = await encoded;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== courseEpoch()) return false;
       // cancelled while this page was being finished: it is not added
       if (job.cancelled) return false;
-      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl }, text);
+      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl, thumbUrl }, text);
       added += 1;
       if (text !== '') transcribed += 1;
       return true;

@@ -1,66 +1,104 @@
-// PNG data URLs of rendered PDF pages. Where the engine allows, a worker encodes them
-// with the engine's own encoder on an OffscreenCanvas, so that the next page is drawn
-// while this one is encoded (in WebKit the encoding takes longer than the drawing);
-// elsewhere the page's canvas encodes itself on the page's thread.
+// PNG data URLs of rendered PDF pages, encoded by workers so that the next page is
+// drawn while this one is encoded; where workers cannot encode, the page's canvas
+// encodes itself on the page's thread.
+// Engines that encode a "bitmaprenderer" canvas get an ImageBitmap of the page, taken
+// without a copy, and their own encoder is used (Chromium's is quick). The others
+// (WebKit) get the page's pixels, read from its canvas (cheap there, as pages are drawn
+// with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
+// own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
+import { makePngWriter } from './png-write.js';
+import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
-// The worker: first says whether it can encode at all, then answers each
-// { id, bitmap } with { id, dataUrl } or { id, error }. Handing a bitmap to a
-// "bitmaprenderer" canvas costs nothing, but not every engine encodes such a canvas
-// (WebKit does not): a first try on two small bitmaps taken from a page canvas, as
-// real pages are, decides between that and drawing.
+// The worker: first says whether it can encode at all, and how (two small bitmaps
+// taken from a canvas, as real pages are), then answers each { id, bitmap } or { id,
+// width, height, pixels } with { id, dataUrl, thumbUrl } or { id, error }. The thumbUrl
+// is the slide's small image (as the grid shows it), made here rather than later from
+// its PNG on the page's thread; null where it could not be made.
 const WORKER_SOURCE = `
-async function encodes(bitmap, transfer) {
+const encodePng = (${makePngWriter.toString()})();
+const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
+async function engineBlob(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const renderer = transfer && canvas.getContext('bitmaprenderer');
-  if (renderer) {
-    renderer.transferFromImageBitmap(bitmap);
-  } else {
-    const ctx = canvas.getContext('2d', { alpha: false });
-    if (!ctx) throw new Error('no 2d context for ' + bitmap.width + ' x ' + bitmap.height);
-    ctx.drawImage(bitmap, 0, 0);
-    bitmap.close();
-  }
+  const renderer = canvas.getContext('bitmaprenderer');
+  if (!renderer) throw new Error('no bitmaprenderer context');
+  renderer.transferFromImageBitmap(bitmap);
   const blob = await canvas.convertToBlob({ type: 'image/png' });
   canvas.width = 0;
   canvas.height = 0;
   if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
   return blob;
 }
-let transfer = false;
-// The first message brings two small bitmaps taken from a page canvas, as real pages are.
-async function probe([first, second]) {
-  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function'
-    || typeof OffscreenCanvas.prototype.convertToBlob !== 'function') return false;
+async function thumbOf(source) {
   try {
-    await encodes(first, true);
-    transfer = true;
-    return true;
+    const canvas = new OffscreenCanvas(${THUMB_WIDTH}, Math.max(1, Math.round((source.height * ${THUMB_WIDTH}) / source.width)));
+    const ctx = canvas.getContext('2d', { alpha: false });
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
+    const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: ${THUMB_QUALITY} });
+    return blob.type === 'image/jpeg' ? dataUrlOf(blob) : null;
+  } catch {
+    return null;
+  }
+}
+async function fromBitmap(bitmap) {
+  const thumbUrl = await thumbOf(bitmap);
+  return { dataUrl: dataUrlOf(await engineBlob(bitmap)), thumbUrl };
+}
+async function fromPixels(pixels, width, height) {
+  const bytes = new Uint8Array(pixels);
+  const dataUrl = dataUrlOf(new Blob([encodePng(bytes, width, height)], { type: 'image/png' }));
+  let thumbUrl = null;
+  try {
+    const full = new OffscreenCanvas(width, height);
+    full.getContext('2d', { willReadFrequently: true })
+      .putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    thumbUrl = await thumbOf(full);
+  } catch {
+    // left to be made later
+  }
+  return { dataUrl, thumbUrl };
+}
+// The engine's encoder on a bitmaprenderer canvas; where that fails, png-write.js on
+// pixels read from the other bitmap.
+async function probe([first, second]) {
+  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
+  try {
+    await engineBlob(first);
+    return 'bitmap';
   } catch {
     try {
-      await encodes(second, false);
-      return true;
+      const canvas = new OffscreenCanvas(second.width, second.height);
+      const ctx = canvas.getContext('2d', { willReadFrequently: true });
+      ctx.drawImage(second, 0, 0);
+      const { dataUrl } = await fromPixels(ctx.getImageData(0, 0, canvas.width, canvas.height).data.buffer,
+        canvas.width, canvas.height);
+      return dataUrl.startsWith('data:image/png;base64,') && 'pixels';
     } catch {
       return false;
     }
   }
 }
 onmessage = async (event) => {
-  if (event.data.probe) {
-    postMessage({ ready: await probe(event.data.probe) });
+  const msg = event.data;
+  if (msg.probe) {
+    postMessage({ ready: await probe(msg.probe) });
     return;
   }
-  const { id, bitmap } = event.data;
   try {
-    postMessage({ id, dataUrl: new FileReaderSync().readAsDataURL(await encodes(bitmap, transfer)) });
+    postMessage({ id: msg.id, ...await (msg.bitmap ? fromBitmap(msg.bitmap) : fromPixels(msg.pixels, msg.width, msg.height)) });
   } catch (err) {
-    postMessage({ id, error: String(err && err.message || err) });
+    postMessage({ id: msg.id, error: String(err && err.message || err) });
   }
 };
 `;
 
 // Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
-// 1080 page, four times its drawing), so several workers encode pages side by side.
-export const ENCODER_WORKERS = Math.min(4, Math.max(2, Number(globalThis.navigator?.hardwareConcurrency) || 2));
+// 1080 page, four times its drawing), so two workers encode pages side by side. More
+// gain nothing measurable and crowd out the page and the pdf.js worker on a small
+// machine (WebKit reports 4 processors on a machine with 2).
+export const ENCODER_WORKERS = 2;
 
 let pool = null; // Promise of the list of ready workers, empty where none can encode
 let nextId = 0;
@@ -74,7 +112,7 @@ function startWorker(probe) {
       resolve(null);
       return;
     }
-    const entry = { worker, pending: new Map() };
+    const entry = { worker, pending: new Map(), takes: null };
     worker.postMessage({ probe }, probe);
     worker.onerror = (e) => {
       for (const { reject } of entry.pending.values()) reject(new Error(`PNG worker failed: ${e.message || 'error'}`));
@@ -85,6 +123,8 @@ function startWorker(probe) {
     worker.onmessage = (e) => {
       const msg = e.data;
       if ('ready' in msg) {
+        // what the worker takes: 'bitmap' or 'pixels'
+        entry.takes = msg.ready;
         if (!msg.ready) worker.terminate();
         resolve(msg.ready ? entry : null);
         return;
@@ -93,7 +133,7 @@ function startWorker(probe) {
       if (!request) return;
       entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
-      else request.resolve(msg.dataUrl);
+      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl });
     };
   });
 }
@@ -135,17 +175,25 @@ export async function encodingSlots() {
 }
 
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
-// released, to { dataUrl: Promise<string> }: the encoding may still be under way then.
+// released, to { encoded: Promise<{ dataUrl, thumbUrl }> }: the encoding may still be
+// under way then. thumbUrl is null where the slide's small image is left to be made
+// later.
 export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
-  if (workers.length === 0) return { dataUrl: Promise.resolve(encodeOnPage(canvas)) };
-  const bitmap = await createImageBitmap(canvas);
+  if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null }) };
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;
   const id = nextId;
-  const dataUrl = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
-  entry.worker.postMessage({ id, bitmap }, [bitmap]);
-  return { dataUrl };
+  const encoded = new Promise((resolve, reject) => entry.pending.set(id, { resolve, reject }));
+  if (entry.takes === 'pixels') {
+    const { width, height } = canvas;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer;
+    entry.worker.postMessage({ id, width, height, pixels }, [pixels]);
+  } else {
+    const bitmap = await createImageBitmap(canvas);
+    entry.worker.postMessage({ id, bitmap }, [bitmap]);
+  }
+  return { encoded };
 }
