@@ -12,27 +12,14 @@
 // Prints min/median/max over the runs; never fails.
 import { launch, openBuilder } from '../tests/e2e/browser.mjs';
 import { makePdf } from '../tests/fixtures/make-pdf.mjs';
-import { chunk } from '../tests/fixtures/png.mjs';
-import { slidePng } from './lib/slide-png.mjs';
+import { slideDataUrls } from './lib/slide-png.mjs';
 import { stats, fmt, benchPages, pdfIntoPage, ownRenderers } from './lib/import-stats.mjs';
 import { readFileSync } from 'node:fs';
 
 const RUNS = Number(process.env.BENCH_RUNS || 5);
 const BIG = 300;
 const OPENED = 100;
-const BASES = 12;
 const MB = 1024 * 1024;
-
-// Distinct slide images of a realistic size: a few drawn ones, each copy made unique by
-// a text chunk after its header.
-function slideDataUrls(n) {
-  const bases = Array.from({ length: BASES }, (_, i) => slidePng(i + 1, 1600, 900));
-  return Array.from({ length: n }, (_, i) => {
-    const png = bases[i % BASES];
-    const unique = chunk('tEXt', Buffer.from(`Comment\0slide ${i}`, 'latin1'));
-    return 'data:image/png;base64,' + Buffer.concat([png.subarray(0, 33), unique, png.subarray(33)]).toString('base64');
-  });
-}
 
 async function traceLongestTask(cdp, action) {
   await cdp.send('Tracing.start', {

@@ -1,6 +1,6 @@
 // A slide-like PNG for the benchmarks: flat background, a title block and a band of noise,
 // so that every seed gives a different image of a realistic size.
-import { encodeRgbPng } from '../../tests/fixtures/png.mjs';
+import { encodeRgbPng, chunk } from '../../tests/fixtures/png.mjs';
 
 export function slidePng(seed, w = 1920, h = 1080) {
   const row = 1 + w * 3;
@@ -18,4 +18,15 @@ export function slidePng(seed, w = 1920, h = 1080) {
     }
   }
   return encodeRgbPng(w, h, raw, 6);
+}
+
+// n distinct slide images of a realistic size, as data URLs: a few drawn ones, each copy
+// made unique by a text chunk after its header.
+export function slideDataUrls(n, bases = 12) {
+  const drawn = Array.from({ length: bases }, (_, i) => slidePng(i + 1, 1600, 900));
+  return Array.from({ length: n }, (_, i) => {
+    const png = drawn[i % bases];
+    const unique = chunk('tEXt', Buffer.from(`Comment\0slide ${i}`, 'latin1'));
+    return 'data:image/png;base64,' + Buffer.concat([png.subarray(0, 33), unique, png.subarray(33)]).toString('base64');
+  });
 }
