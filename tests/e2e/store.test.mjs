@@ -16,7 +16,12 @@ const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts',
 const saveExit = (page) => page.click('.steps-actions >> text=Save & Exit');
 const cards = (page) => page.locator('#dashboard .project-card');
 const card = (page, id) => page.locator(`#dashboard .project-card[data-id="${id}"]`);
-const openCard = (page, id) => card(page, id).locator('.project-title').click();
+// Opens a card and waits until the editor shows its project (the record is read first).
+const openCard = async (page, id) => {
+  await card(page, id).locator('.project-title').click();
+  await page.waitForFunction((pid) => !window.velmora.state.showingDashboard
+    && window.velmora.state.currentProjectId === pid, id);
+};
 const dashboardShown = (page) => page.locator('#dashboard').isVisible();
 
 async function waitDashboard(page) {
@@ -213,7 +218,7 @@ test('a project not listed is not found; one whose record is gone is marked dama
       tx.onerror = () => reject(tx.error);
     };
   }));
-  await openCard(page, 'proj_1');
+  await card(page, 'proj_1').locator('.project-title').click();
   await page.waitForFunction(() => document.querySelector('#dashboard .project-card.damaged'));
   assert.deepEqual(messages.slice(1), ['This project is damaged and cannot be opened. (the project is missing from the browser storage)']);
   assert.equal(await dashboardShown(page), true);
