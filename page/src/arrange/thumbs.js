@@ -4,31 +4,19 @@
 // the places that show the full size.
 import { getCourse, commit, courseEpoch, onCourseChange } from '../model/open-course.js';
 import { setThumb } from '../model/course.js';
+import { dataUrlBytes } from '../export/data-url.js';
 
 export const THUMB_WIDTH = 320;
 export const THUMB_QUALITY = 0.8;
-
-// The bytes of a base64 data URL; null for any other URL. Decoded here rather than
-// fetched: Chromium keeps a copy of every data URL fetched, which for a long course
-// holds as much memory again as its slide images.
-function base64Bytes(dataUrl) {
-  const comma = dataUrl.indexOf(',');
-  if (!dataUrl.startsWith('data:') || comma < 0 || !/;base64$/i.test(dataUrl.slice(0, comma))) return null;
-  const text = dataUrl.slice(comma + 1);
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 // The slide's image at the small width where the engine scales while it decodes (away
 // from the page's thread), else at its own size.
 async function decode(dataUrl) {
   if (typeof createImageBitmap === 'function') {
-    const bytes = base64Bytes(dataUrl);
-    const blob = bytes ? new Blob([bytes]) : await (await fetch(dataUrl)).blob();
-    return createImageBitmap(blob, { resizeWidth: THUMB_WIDTH, resizeQuality: 'high' });
+    // decoded from the base64 text rather than fetched: Chromium keeps a copy of every
+    // data URL fetched, which for a long course holds as much memory again as its images
+    const bytes = await dataUrlBytes(dataUrl);
+    return createImageBitmap(new Blob([bytes]), { resizeWidth: THUMB_WIDTH, resizeQuality: 'high' });
   }
   const img = new Image();
   img.src = dataUrl;
