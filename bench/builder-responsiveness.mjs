@@ -158,6 +158,7 @@ try {
   const openMs = [];
   const parseMs = [];
   const readMs = [];
+  const fullMs = [];
   await urlsIntoPage(page, urls.slice(0, OPENED));
   await bigCourse(page);
   // Stored as the author would store it (Save), opened from the store each run; the
@@ -180,7 +181,7 @@ try {
   for (let r = 0; r < RUNS; r++) {
     await gc();
     await settle(page, 500);
-    const [open, parse, read] = await page.evaluate(async (id) => {
+    const [open, parse, read, full] = await page.evaluate(async (id) => {
       const t0 = performance.now();
       await window.velmora.loadProject(id);
       const imgs = [...document.querySelectorAll('#slideGrid .slide-card img')];
@@ -188,6 +189,10 @@ try {
       await Promise.all(imgs.map((img) => img.decode().catch(() => {})));
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const opened = performance.now() - t0;
+      // the full images follow the grid
+      await window.velmora.whenSlideImages();
+      if (window.velmora.course().slides.some((s) => !s.dataUrl)) throw new Error('the full images did not arrive');
+      const full = performance.now() - t0;
       const t1 = performance.now();
       JSON.parse(window.__stored);
       const parsed = performance.now() - t1;
@@ -204,11 +209,12 @@ try {
           get.onerror = () => reject(get.error);
         };
       });
-      return [opened, parsed, performance.now() - t2];
+      return [opened, parsed, performance.now() - t2, full];
     }, projectId);
     openMs.push(open);
     parseMs.push(parse);
     readMs.push(read);
+    fullMs.push(full);
     openRatios.push(open / parse);
   }
 
@@ -219,6 +225,7 @@ try {
   console.log(`  longest task, a whole 10-page PDF import ms:      ${fmt(stats(wholeImport), 1)}   (drawing and encoding the pages included)`);
   console.log(`Opening a ${OPENED}-slide project (${(urls.slice(0, OPENED).join('').length / MB).toFixed(1)} MB of images)`);
   console.log(`  open to painted grid ms:                 ${fmt(stats(openMs), 1)}`);
+  console.log(`  open until every full image is in ms:    ${fmt(stats(fullMs), 1)}   (for information)`);
   console.log(`  parsing its stored text ms:              ${fmt(stats(parseMs), 1)}`);
   console.log(`  reading its record from IndexedDB ms:    ${fmt(stats(readMs), 1)}   (the store's read alone, part of opening)`);
   console.log(`  open / parse:                            ${fmt(stats(openRatios), 2)}   (target <= 2)`);

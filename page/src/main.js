@@ -5,6 +5,7 @@ import { initTheme } from './shell/theme.js';
 import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initStore } from './store/store.js';
+import { installLateImages } from './store/late-images.js';
 import { showDashboard, watchCourseFields } from './shell/shell.js';
 import { installCourseFields } from './shell/course-fields.js';
 import { installSaveShortcut, installPageApi } from './shell/saving.js';
@@ -23,6 +24,7 @@ setCurrentLang(readStoredLang(localStorage));
 installLangMenuCloser();
 // 5. project store (inside the desktop host, the projects file read starts here)
 initStore();
+installLateImages();
 // 6. authoring handlers: the fixed markup's actions, the views that follow the course
 registerPageActions();
 installPageActions();

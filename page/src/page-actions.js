@@ -21,6 +21,7 @@ import {
   executeDeleteCurrentProject,
 } from './store/store.js';
 import { getSavedProjects, storeReady, whenProjectsWritten } from './store/saved-projects.js';
+import { whenSlideImages } from './store/late-images.js';
 import { inlineGo, inlineGoTo, onAnimSelectChange, renderInlinePreview } from './preview/inline.js';
 import {
   openFullPreview, closeFullPreview, fsGo, fsGoTo, onFsAnimSelectChange,
@@ -69,7 +70,7 @@ export function registerPageActions() {
     state, course: getCourse, pages: coursePages, t, appendSlide,
     edit: (fn) => commit(fn(getCourse(), courseOps), { kind: 'edit' }),
     showDashboard, showEditor, updateStepStates, resetAllState, applyTranslations, showStorageWarning,
-    getSavedProjects, storeReady, whenProjectsWritten, hasUnsavedChanges, saveAndStay, requestQuit,
+    getSavedProjects, storeReady, whenProjectsWritten, whenSlideImages, hasUnsavedChanges, saveAndStay, requestQuit,
     renderSlideGrid, renderSlideOrder, renderHotspotSlideSelect, renderInlinePreview, renderExportStats,
     switchStep, newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject,
     executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,

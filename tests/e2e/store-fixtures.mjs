@@ -39,7 +39,8 @@ export function project({
 
 export const storageWith = (...projects) => ({ velmora_projects: JSON.stringify(projects) });
 
-// What the browser store holds once its writes are done: the records in list order.
+// What the browser store holds once its writes are done: the records in list order,
+// each slide with its image as a data URL.
 export const stored = (page) => page.evaluate(async () => {
   await window.velmora.whenProjectsWritten();
   const db = await new Promise((resolve, reject) => {
@@ -55,6 +56,21 @@ export const stored = (page) => page.evaluate(async () => {
       request.onsuccess = () => resolve(request.result);
     });
     const [summaries, records] = await Promise.all([all('summaries'), all('records')]);
+    // slide images kept as Blobs are read back into the data URLs they were saved from
+    const text = (blob) => new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(blob);
+    });
+    for (const record of records) {
+      record.slides = await Promise.all((record.slides || []).map(async (slide) => {
+        if (!(slide?.image instanceof Blob)) return slide;
+        const { image, dataUrlHead, ...rest } = slide;
+        const url = await text(image);
+        return { ...rest, dataUrl: dataUrlHead + url.slice(url.indexOf(',') + 1) };
+      }));
+    }
     const byId = new Map(records.map((r) => [r.id, r]));
     return summaries.sort((a, b) => a.place - b.place).map((s) => byId.get(s.id) ?? { missing: s.id });
   } finally {

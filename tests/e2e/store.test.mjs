@@ -177,6 +177,42 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   await page.close();
 });
 
+// The images of a saved project come back as Blobs after the record: what the author does
+// before they are in must neither lose one nor store a slide without it.
+test('a reopened project gets every image back, also through a removal, its undo and a save made at once', async () => {
+  const page = await openBuilder(env);
+  const urls = [[200, 80, 40], [20, 160, 90], [60, 60, 220]].map((rgb) => pngDataUrl(64, 48, rgb));
+  await page.click('.new-project-btn');
+  const id = await page.evaluate(async (list) => {
+    list.forEach((dataUrl, i) => window.velmora.appendSlide({ name: `p${i + 1}.png`, dataUrl }));
+    window.velmora.edit((c, ops) => ops.setFields(c, { title: 'Blobs' }));
+    if (!await window.velmora.saveAndStay()) throw new Error('not saved');
+    const pid = window.velmora.state.currentProjectId;
+    window.velmora.discardAndExit();
+    return pid;
+  }, urls);
+  const after = await page.evaluate(async (pid) => {
+    await window.velmora.loadProject(pid);
+    const shown = window.velmora.course().slides.length;
+    window.velmora.removeSlide(1);
+    const saved = await window.velmora.saveAndStay();
+    window.velmora.undoRemoval();
+    await window.velmora.whenSlideImages();
+    return { shown, saved, images: window.velmora.course().slides.map((s) => s.dataUrl) };
+  }, id);
+  assert.equal(after.shown, 3);
+  assert.equal(after.saved, true);
+  assert.deepEqual(after.images, urls);
+  const [rec] = await stored(page);
+  assert.deepEqual(rec.slides.map((s) => s.dataUrl), [urls[0], urls[2]]);
+  // and the full-size places show them
+  await page.evaluate(() => window.velmora.switchStep(3));
+  await page.click('#hotspotSlideSelect .hotspot-slide-btn >> nth=1');
+  assert.equal(await page.getAttribute('#hotspotImg', 'src'), urls[1]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a project with MP4 hotspots reminds the author half a second after opening', async () => {
   const rec = project({
     id: 'proj_1', hasMp4Warning: true,

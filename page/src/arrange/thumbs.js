@@ -71,7 +71,8 @@ async function fillThumbs() {
     for (;;) {
       // the author's input goes first: one image per idle moment
       await idle();
-      const slide = getCourse().slides.find((s) => !s.thumbUrl && !failed.has(s.id));
+      // (a slide whose full image is still being read gets one once it is there)
+      const slide = getCourse().slides.find((s) => !s.thumbUrl && s.dataUrl && !failed.has(s.id));
       if (!slide) break;
       const epoch = courseEpoch();
       const url = await makeThumb(slide.dataUrl);

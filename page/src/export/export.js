@@ -24,6 +24,7 @@ import {
   readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId, showPackageOptions,
 } from './settings.js';
 import { newProjectId } from '../store/record.js';
+import { whenSlideImages } from '../store/late-images.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
@@ -97,6 +98,8 @@ function slideSizes(slides) {
 // Builds the whole archive; the records are taken at the start, the images and videos
 // read as the run goes on.
 async function buildPackage() {
+  // the full images of a project just opened may still be on their way
+  await whenSlideImages();
   const title = courseTitle();
   const subtitle = subtitleOf(getCourse());
   const singleFile = $('singleFileToggle').checked;

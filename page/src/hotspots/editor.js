@@ -70,7 +70,9 @@ export function renderHotspotCanvas() {
   if (!slide || !wrap) return;
   wrap.style.display = 'inline-block';
   const img = $('hotspotImg');
-  if (img.getAttribute('src') !== slide.dataUrl) img.src = slide.dataUrl;
+  // an opened project's full image may still be on its way; it is drawn when it comes
+  if (!slide.dataUrl) img.removeAttribute('src');
+  else if (img.getAttribute('src') !== slide.dataUrl) img.src = slide.dataUrl;
   wrap.querySelectorAll('.hotspot-beacon').forEach((el) => el.remove());
   const beacons = document.createElement('template');
   setMarkup(beacons, html`${hotspotsOf(getCourse(), slide.id).map(beaconHtml)}`);

@@ -4,7 +4,8 @@
 //
 // Course: { title, subtitle, slides, hotspots, transcripts, videoFiles, transition,
 //           exportSettings, slideIdCounter }
-// Slide:  { id, name, file, dataUrl, thumbUrl }
+// Slide:  { id, name, file, dataUrl, thumbUrl }; dataUrl is null while the full image of
+//         an opened project is still being read (store/late-images.js)
 import { newHotspot } from './hotspot.js';
 
 export const TRANSITIONS = ['curl', 'fade', 'slide', 'flip', 'zoom', 'none'];
@@ -134,6 +135,17 @@ export function setThumb(course, slideId, thumbUrl) {
   const slides = course.slides.slice();
   slides[i] = { ...slides[i], thumbUrl };
   return { ...course, slides };
+}
+
+// Slides without their full image take it from `images` (slide id -> data URL).
+export function setImages(course, images) {
+  let changed = false;
+  const slides = course.slides.map((s) => {
+    if (s.dataUrl || !images.has(s.id)) return s;
+    changed = true;
+    return { ...s, dataUrl: images.get(s.id) };
+  });
+  return changed ? { ...course, slides } : course;
 }
 
 function withHotspots(course, slideId, list) {

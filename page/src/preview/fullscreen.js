@@ -4,6 +4,7 @@ import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { courseTitle } from '../shell/shell.js';
 import { getCourse } from '../model/open-course.js';
+import { whenSlideImages } from '../store/late-images.js';
 import { setTransition } from './transition-choice.js';
 import { createPager } from './pager.js';
 import { t } from '../i18n/i18n.js';
@@ -42,7 +43,9 @@ function onKey(e) {
   }
 }
 
-export function openFullPreview() {
+export async function openFullPreview() {
+  // the full images of a project just opened may still be on their way
+  await whenSlideImages().catch(() => {});
   if (getCourse().slides.length === 0) return;
   state.fsPage = 0;
   const sel = $('fsAnimSelect');

@@ -1,11 +1,13 @@
 // The browser back end: the browser's IndexedDB database "velmora", with the project
 // summaries in one object store and the whole records in another, both keyed by project
-// id. A save or a deletion changes both in one transaction. A project list kept in local
+// id; a record's slide images are kept as Blobs (image-blobs.js), which a read of the
+// record hands over without their bytes. A save or a deletion changes both in one transaction. A project list kept in local
 // storage ("velmora_projects") by earlier versions is moved into the database once and
 // removed from local storage only when the move has succeeded.
 import { parseProjectList } from './record.js';
 import { planMigration } from './migration-plan.js';
 import { listEntries, nextPlace, byPlace } from './summary.js';
+import { storedForm } from './image-blobs.js';
 
 export const DB_NAME = 'velmora';
 export const DB_VERSION = 1;
@@ -162,12 +164,17 @@ function enqueue(task) {
   return run;
 }
 
-// Resolves, never rejects, with null once stored or with the failure.
+// Resolves, never rejects, with null once stored or with the failure. The slide images
+// are stored as Blobs (image-blobs.js), made before the transaction starts: a
+// transaction does not wait for work between its requests.
 export function writeProjectRecord(record, summary) {
-  return enqueue(() => transact('readwrite', (summaries, records) => {
-    records.put(record);
-    summaries.put(summary);
-  }));
+  return enqueue(async () => {
+    const stored = await storedForm(record);
+    return transact('readwrite', (summaries, records) => {
+      records.put(stored);
+      summaries.put(summary);
+    });
+  });
 }
 
 export function removeProjectRecord(id) {

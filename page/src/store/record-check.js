@@ -3,6 +3,7 @@
 // that is not a map read as empty, a slide's hotspots that are not a list read as none);
 // anything else marks the record as damaged, and the editor refuses to open it. Pure: the
 // stored record is never changed, the repaired one is a new object.
+import { hasImageBlob } from './image-blobs.js';
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isId = (v) => (typeof v === 'string' && v !== '') || Number.isFinite(v);
@@ -17,8 +18,16 @@ function damaged(what) {
 function checkSlide(s, i) {
   if (!isPlainObject(s)) damaged(`slide ${i + 1} is not a slide`);
   if (!isId(s.id)) damaged(`slide ${i + 1} has no id`);
-  if (typeof s.dataUrl !== 'string' || !s.dataUrl.startsWith('data:')) damaged(`slide ${i + 1} has no image`);
-  const slide = { id: s.id, name: typeof s.name === 'string' ? s.name : String(s.name ?? ''), dataUrl: s.dataUrl };
+  const name = typeof s.name === 'string' ? s.name : String(s.name ?? '');
+  let slide;
+  if (typeof s.dataUrl === 'string' && s.dataUrl.startsWith('data:')) {
+    slide = { id: s.id, name, dataUrl: s.dataUrl };
+  } else if (hasImageBlob(s)) {
+    // the image is read after the record (image-blobs.js)
+    slide = { id: s.id, name, dataUrl: null, image: s.image, dataUrlHead: s.dataUrlHead };
+  } else {
+    damaged(`slide ${i + 1} has no image`);
+  }
   // the small image is kept only when it is one; otherwise it is made again
   if (typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/')) slide.thumbUrl = s.thumbUrl;
   return slide;

@@ -7,8 +7,8 @@ import {
   showDashboard, showEditor, resetAllState, courseTitle, openModal, closeModal, showFirstStep,
 } from '../shell/shell.js';
 import { renderDashboard, setDashboardActions } from '../dashboard/dashboard.js';
-import { getCourse, replaceCourse } from '../model/open-course.js';
-import { courseFromRecord, subtitleOf } from '../model/course.js';
+import { getCourse, replaceCourse, courseEpoch } from '../model/open-course.js';
+import { courseFromRecord, subtitleOf, slideById } from '../model/course.js';
 import {
   startStore, storeReady, storeRecord, readStoredRecord, deleteStoredProject, findSummary, onSavedProjectsChange,
 } from './saved-projects.js';
@@ -18,6 +18,7 @@ import { changeMark, markSaved } from '../model/changes.js';
 import { buildProjectRecord, hasMp4Hotspot, newProjectId } from './record.js';
 import { generateThumbnail } from './thumbnail.js';
 import { readExportSettings, applyExportSettings } from '../export/settings.js';
+import { loadLateImages, whenSlideImages } from './late-images.js';
 
 export const PROJECT_NOT_FOUND = 'Project not found.';
 export const MP4_REMINDER =
@@ -60,6 +61,8 @@ export function saveProject(callback) {
 async function runSave() {
   state.savingInProgress = true;
   try {
+    // an opened project's full images first: a record without them would lose them
+    await whenSlideImages();
     const mark = changeMark();
     const course = getCourse();
     const title = courseTitle();
@@ -140,12 +143,9 @@ export async function loadProject(id) {
   }
   const { record } = checked;
   state.currentProjectId = record.id;
-  const firstImage = Array.isArray(record.slides) ? record.slides[0]?.dataUrl : null;
-  if (firstImage && typeof record.thumbnail === 'string') {
-    knownThumbnail = { dataUrl: firstImage, thumbnail: record.thumbnail };
-  }
   // The open course becomes the record's; its views draw themselves from it.
   replaceCourse(courseFromRecord(record, getCourse().slideIdCounter));
+  const epoch = courseEpoch();
   applyExportSettings(record.exportSettings, record.id);
   showFirstStep();
 
@@ -154,6 +154,42 @@ export async function loadProject(id) {
   }
   markSaved();
   showEditor();
+  // for the benchmarks: the grid is drawn from the small images; the full ones follow
+  performance.mark?.('velmora-project-shown');
+  // not awaited: the editor is in use meanwhile
+  followLateImages(record, () => request === openRequest && epoch === courseEpoch());
+}
+
+const afterPaint = () => new Promise((resolve) => {
+  if (typeof requestAnimationFrame !== 'function') resolve();
+  else requestAnimationFrame(() => setTimeout(resolve, 0));
+});
+
+// The full images of a project whose store handed them over as Blobs (none to wait for
+// otherwise); then the stored thumbnail is known to be of the first slide's image. An
+// image that cannot be read makes the project damaged: the editor closes it unsaved, as it refuses one whose
+// record is damaged, and the stored project stays as it is.
+async function followLateImages(record, stillOpen) {
+  try {
+    // after the grid is on screen: reading them takes the page's thread for a while
+    await afterPaint();
+    await loadLateImages(record.slides);
+  } catch (e) {
+    if (!stillOpen()) return;
+    console.error('Refused a damaged project:', e);
+    openRequest += 1;
+    resetAllState();
+    state.currentProjectId = null;
+    markSaved();
+    showDashboard();
+    showMessage(`${t('projectDamaged')} (${e.message})`);
+    return;
+  }
+  // the stored thumbnail is of the stored first slide
+  const first = slideById(getCourse(), record.slides[0]?.id);
+  if (stillOpen() && first?.dataUrl && typeof record.thumbnail === 'string') {
+    knownThumbnail = { dataUrl: first.dataUrl, thumbnail: record.thumbnail };
+  }
 }
 
 // New Project on the dashboard: an empty editor at step 1, bound to no record.
