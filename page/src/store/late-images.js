@@ -15,19 +15,26 @@ function fill() {
   commit(setImages(getCourse(), images), { kind: 'images' }, { counts: false });
 }
 
-// Reads the images of the checked record's slides that came as Blobs. Resolves once they
-// are in the course; rejects when one cannot be read (the course then stays without it).
+const afterPaint = () => new Promise((resolve) => {
+  if (typeof requestAnimationFrame !== 'function') resolve();
+  else requestAnimationFrame(() => setTimeout(resolve, 0));
+});
+
+// Reads the images of the checked record's slides that came as Blobs, once the course
+// opened from them is on screen (reading takes the page's thread for a while). Those
+// waiting for them wait from the call on. Resolves once they are in the course; rejects
+// when one cannot be read (the course then stays without it).
 export function loadLateImages(slides) {
   const late = slides.filter((s) => !s.dataUrl && s.image);
   if (late.length === 0) return Promise.resolve();
   const epoch = courseEpoch();
-  const run = Promise.all(late.map(async (s) => {
+  const run = afterPaint().then(() => Promise.all(late.map(async (s) => {
     try {
       return [s.id, await readImageBlob(s.dataUrlHead, s.image)];
     } catch (e) {
       throw new Error(`the image of slide ${slides.indexOf(s) + 1} could not be read (${e?.message ?? e})`);
     }
-  })).then((read) => {
+  }))).then((read) => {
     if (epoch !== courseEpoch()) return;
     images = new Map(read);
     fill();

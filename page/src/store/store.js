@@ -160,19 +160,12 @@ export async function loadProject(id) {
   followLateImages(record, () => request === openRequest && epoch === courseEpoch());
 }
 
-const afterPaint = () => new Promise((resolve) => {
-  if (typeof requestAnimationFrame !== 'function') resolve();
-  else requestAnimationFrame(() => setTimeout(resolve, 0));
-});
-
 // The full images of a project whose store handed them over as Blobs (none to wait for
 // otherwise); then the stored thumbnail is known to be of the first slide's image. An
 // image that cannot be read makes the project damaged: the editor closes it unsaved, as it refuses one whose
 // record is damaged, and the stored project stays as it is.
 async function followLateImages(record, stillOpen) {
   try {
-    // after the grid is on screen: reading them takes the page's thread for a while
-    await afterPaint();
     await loadLateImages(record.slides);
   } catch (e) {
     if (!stillOpen()) return;
