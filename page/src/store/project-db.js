@@ -171,7 +171,13 @@ export function writeProjectRecord(record, summary) {
   return enqueue(async () => {
     const stored = await storedForm(record);
     return transact('readwrite', (summaries, records) => {
-      records.put(stored);
+      try {
+        records.put(stored);
+      } catch (e) {
+        // a browser that cannot keep Blobs in its database keeps the images as text
+        if (e?.name !== 'DataCloneError') throw e;
+        records.put(record);
+      }
       summaries.put(summary);
     });
   });
