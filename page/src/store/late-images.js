@@ -15,9 +15,14 @@ function fill() {
   commit(setImages(getCourse(), images), { kind: 'images' }, { counts: false });
 }
 
+// After the next frame and, where the engine says so, once the page's thread is idle (the
+// small images of the grid decoded and drawn).
 const afterPaint = () => new Promise((resolve) => {
-  if (typeof requestAnimationFrame !== 'function') resolve();
-  else requestAnimationFrame(() => setTimeout(resolve, 0));
+  const then = typeof requestIdleCallback === 'function'
+    ? () => requestIdleCallback(() => resolve(), { timeout: 1000 })
+    : () => setTimeout(resolve, 0);
+  if (typeof requestAnimationFrame !== 'function') then();
+  else requestAnimationFrame(then);
 });
 
 // Reads the images of the checked record's slides that came as Blobs, once the course
