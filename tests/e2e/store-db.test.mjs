@@ -66,7 +66,9 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   assert.equal(await card(page, id).locator('.project-meta').textContent(), '100 slides \u00b7 edited < 1m');
   await card(page, id).locator('.project-title').click();
   await page.waitForSelector('#step1', { state: 'visible' });
-  const opened = await page.evaluate(() => {
+  const opened = await page.evaluate(async () => {
+    // the full images follow the grid
+    await window.velmora.whenSlideImages();
     const s = window.velmora.course();
     return { sizes: s.slides.map((x) => x.dataUrl.length), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
       transcript: s.transcripts.s100, counter: s.slideIdCounter };

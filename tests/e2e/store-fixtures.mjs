@@ -63,7 +63,7 @@ export const stored = (page) => page.evaluate(async () => {
       reader.onerror = () => reject(reader.error);
       reader.readAsDataURL(blob);
     });
-    for (const record of records) {
+    for (const record of records.filter((r) => Array.isArray(r.slides))) {
       record.slides = await Promise.all((record.slides || []).map(async (slide) => {
         if (!(slide?.image instanceof Blob)) return slide;
         const { image, dataUrlHead, ...rest } = slide;
