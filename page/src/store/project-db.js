@@ -1,9 +1,10 @@
 // The browser back end: the browser's IndexedDB database "velmora", with the project
 // summaries in one object store and the whole records in another, both keyed by project
 // id; a record's slide images are kept as Blobs (image-blobs.js), which a read of the
-// record hands over without their bytes. A save or a deletion changes both in one transaction. A project list kept in local
-// storage ("velmora_projects") by earlier versions is moved into the database once and
-// removed from local storage only when the move has succeeded.
+// record hands over without their bytes. A save or a deletion changes both in one
+// transaction. A project list kept in local storage ("velmora_projects") by earlier
+// versions is moved into the database once and removed from local storage only when the
+// move has succeeded.
 import { parseProjectList } from './record.js';
 import { planMigration } from './migration-plan.js';
 import { listEntries, nextPlace, byPlace } from './summary.js';
