@@ -8,6 +8,7 @@ import {
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
+import { pageDrawers, DrawerFailure } from './pdf-drawers.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -54,9 +55,10 @@ async function drawPage(doc, pageNumber, job) {
       job.stop = null;
       const content = await text;
       const { encoded } = await startPngEncoding(canvas);
+      const done = encoded.then(({ dataUrl, thumbUrl }) => ({ dataUrl, thumbUrl, text: pageText(content.items) }));
       // settled here as well, so that a page dropped on Cancel leaves no stray rejection
-      encoded.catch(() => {});
-      return { encoded, text: pageText(content.items) };
+      done.catch(() => {});
+      return { done };
     } finally {
       job.stop = null;
       canvas.width = 0;
@@ -65,6 +67,67 @@ async function drawPage(doc, pageNumber, job) {
   } finally {
     page.cleanup();
   }
+}
+
+// A document whose pages are drawn on the page's thread, one after another, each
+// encoded by the PNG workers while the next is drawn. Each source of pages gives
+// { pages, depth, start(number), close() }: start resolves, once the next page may be
+// started, to { done }, a promise of the page's { dataUrl, thumbUrl, text }; depth is
+// how many pages may be under way before the oldest must have landed.
+async function pagesOnThisThread(file, job) {
+  const data = new Uint8Array(await file.arrayBuffer());
+  // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
+  // page script (CVE-2024-4367).
+  const task = window.pdfjsLib.getDocument({ data, worker: pdfWorker(), isEvalSupported: false });
+  const close = () => task.destroy().catch(() => {});
+  job.stop = close;
+  try {
+    const doc = await task.promise;
+    return { pages: doc.numPages, depth: await encodingSlots(), start: (number) => drawPage(doc, number, job), close };
+  } catch (err) {
+    close();
+    throw err;
+  } finally {
+    job.stop = null;
+  }
+}
+
+// A document whose pages are drawn by the page-drawing workers, several at once. A page
+// they fail on is drawn again on the page's thread (which has what workers lack), from
+// a second reading of the file; a page that fails there as well fails the import as
+// before. Where the workers cannot be used, the page's thread draws every page.
+async function pagesInWorkers(file, job, drawers) {
+  let doc;
+  try {
+    doc = await drawers.open(new Uint8Array(await file.arrayBuffer()));
+  } catch (err) {
+    if (err instanceof DrawerFailure) return pagesOnThisThread(file, job);
+    throw err;
+  }
+  job.stop = doc.cancel;
+  let fallback = null;
+  const again = async (number) => {
+    // its own job: Cancel stops the workers' pages, this one is just not added
+    fallback ||= pagesOnThisThread(file, { cancelled: false, stop: null });
+    const { done } = await (await fallback).start(number);
+    return done;
+  };
+  const start = async (number) => {
+    const done = doc.draw(number).then(
+      ({ dataUrl, thumbUrl, items }) => ({ dataUrl, thumbUrl, text: pageText(items) }),
+      (err) => {
+        if (job.cancelled) throw err;
+        console.warn(`PDF page ${number} drawn on the page's thread:`, err);
+        return again(number);
+      });
+    done.catch(() => {});
+    return { done };
+  };
+  const close = () => {
+    doc.close();
+    if (fallback) fallback.then((thread) => thread.close(), () => {});
+  };
+  return { pages: doc.pages, depth: doc.depth, start, close };
 }
 
 // Texts of the progress line and notices are made in whatever language is shown then.
@@ -77,20 +140,15 @@ export async function handlePdf(file) {
   const job = startConversion(() => t('loadingPdf'));
   const epoch = courseEpoch();
   const name = file && file.name;
-  let task = null;
+  let source = null;
   let added = 0;
   let transcribed = 0;
   // the page that an error is about, once the document is open
   let failingPage = 0;
   try {
-    const data = new Uint8Array(await file.arrayBuffer());
-    // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
-    // page script (CVE-2024-4367).
-    task = window.pdfjsLib.getDocument({ data, worker: pdfWorker(), isEvalSupported: false });
-    job.stop = () => task.destroy();
-    const doc = await task.promise;
-    job.stop = null;
-    const n = doc.numPages;
+    const drawers = await pageDrawers();
+    source = drawers ? await pagesInWorkers(file, job, drawers) : await pagesOnThisThread(file, job);
+    const n = source.pages;
     if (!job.cancelled && !(n > 0)) {
       showNotice(errorText('importPdfNoPages', { file: name }));
       setProgress('', 0);
@@ -98,14 +156,13 @@ export async function handlePdf(file) {
       return;
     }
     const base = pdfBaseName(name);
-    // Pages drawn whose PNGs may still be encoding while the next ones are drawn,
-    // oldest first; they land in page order.
-    const slots = await encodingSlots();
+    // Pages under way (drawn, or being drawn or encoded), oldest first; they land in
+    // page order.
     const drawn = [];
     const land = async () => {
-      const { number, text, encoded } = drawn.shift();
+      const { number, done } = drawn.shift();
       failingPage = number;
-      const { dataUrl, thumbUrl } = await encoded;
+      const { dataUrl, thumbUrl, text } = await done;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== courseEpoch()) return false;
@@ -121,14 +178,14 @@ export async function handlePdf(file) {
       setProgress(() => progressSentence(i, n, t), (i / n) * 100);
       failingPage = i;
       try {
-        drawn.push({ number: i, ...await drawPage(doc, i, job) });
+        drawn.push({ number: i, ...await source.start(i) });
       } catch (err) {
         // the pages before, already drawn, still count
         while (drawn.length && !job.cancelled) await land();
         failingPage = i;
         throw err;
       }
-      while (going && drawn.length > slots) going = await land();
+      while (going && drawn.length > source.depth) going = await land();
     }
     while (going && drawn.length && !job.cancelled) going = await land();
     if (epoch !== courseEpoch()) {
@@ -161,6 +218,6 @@ export async function handlePdf(file) {
     }
   } finally {
     endConversion(job);
-    if (task) task.destroy().catch(() => {});
+    if (source) source.close();
   }
 }

@@ -9,12 +9,12 @@
 import { makePngWriter } from './png-write.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
-// The worker: first says whether it can encode at all, and how (two small bitmaps
-// taken from a canvas, as real pages are), then answers each { id, bitmap } or { id,
-// width, height, pixels } with { id, dataUrl, thumbUrl } or { id, error }. The thumbUrl
-// is the slide's small image (as the grid shows it), made here rather than later from
-// its PNG on the page's thread; null where it could not be made.
-const WORKER_SOURCE = `
+// What every worker that writes slide images holds: the PNG writer, the engine's
+// encoder, the slide's small image and the probe of how pages are best encoded.
+// fromBitmap and fromPixels answer with { dataUrl, thumbUrl }; thumbUrl is the slide's
+// small image (as the grid shows it), made in the worker rather than later from its
+// PNG on the page's thread; null where it could not be made.
+export const ENCODING_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
 const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
 async function engineBlob(bitmap) {
@@ -60,8 +60,9 @@ async function fromPixels(pixels, width, height) {
   }
   return { dataUrl, thumbUrl };
 }
-// The engine's encoder on a bitmaprenderer canvas; where that fails, png-write.js on
-// pixels read from the other bitmap.
+// How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
+// real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
+// 'pixels' (png-write.js on pixels read from the other bitmap), else false.
 async function probe([first, second]) {
   if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   try {
@@ -80,6 +81,12 @@ async function probe([first, second]) {
     }
   }
 }
+`;
+
+// The worker: first says whether it can encode at all, and how (see probe), then
+// answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
+// thumbUrl } or { id, error }.
+const WORKER_SOURCE = `${ENCODING_SOURCE}
 onmessage = async (event) => {
   const msg = event.data;
   if (msg.probe) {
@@ -138,24 +145,30 @@ function startWorker(probe) {
   });
 }
 
+// `count` small bitmaps taken from a canvas of the page, as real pages are, for the
+// workers' probe; null where none can be taken.
+export async function sampleBitmaps(count) {
+  const canvas = document.createElement('canvas');
+  canvas.width = 2;
+  canvas.height = 2;
+  canvas.getContext('2d').fillRect(0, 0, 1, 1);
+  try {
+    return await Promise.all(Array.from({ length: count }, () => createImageBitmap(canvas)));
+  } catch {
+    return null;
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
 async function startPool() {
   if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
     return [];
   }
   // two small bitmaps for each worker's first try
-  const canvas = document.createElement('canvas');
-  canvas.width = 2;
-  canvas.height = 2;
-  canvas.getContext('2d').fillRect(0, 0, 1, 1);
-  let samples;
-  try {
-    samples = await Promise.all(Array.from({ length: 2 * ENCODER_WORKERS }, () => createImageBitmap(canvas)));
-  } catch {
-    return [];
-  } finally {
-    canvas.width = 0;
-    canvas.height = 0;
-  }
+  const samples = await sampleBitmaps(2 * ENCODER_WORKERS);
+  if (!samples) return [];
   const workers = await Promise.all(Array.from({ length: ENCODER_WORKERS },
     (_, i) => startWorker(samples.slice(2 * i, 2 * i + 2))));
   return workers.filter(Boolean);
