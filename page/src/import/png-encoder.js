@@ -31,7 +31,7 @@ async function engineBlob(bitmap) {
 async function thumbOf(source) {
   try {
     const canvas = new OffscreenCanvas(${THUMB_WIDTH}, Math.max(1, Math.round((source.height * ${THUMB_WIDTH}) / source.width)));
-    const ctx = canvas.getContext('2d', { alpha: false });
+    const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
     ctx.fillStyle = '#fff';
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.imageSmoothingQuality = 'high';
