@@ -1,13 +1,16 @@
 // PDF pages drawn by workers, two pages at once, each worker with pdf.js of its own (the
 // library and its parser run in the worker's thread) drawing on an OffscreenCanvas,
-// writing the slide's PNG and its small image there and reading the page's text. The
-// page's thread only puts the slides in the course. On a machine with two cores this
-// draws about twice as many pages a second as one thread drawing while workers encode:
-// pdf.js's own worker parses one page at a time, and WebKit draws and reads back
-// canvases of the page's thread more slowly than those of a worker.
-// Where workers cannot do this (no OffscreenCanvas or fonts in workers, or pdf.js not
+// writing the slide's PNG with png-write.js and its small image there and reading the
+// page's text. The page's thread only puts the slides in the course.
+// Used where the engine's encoder cannot take a page's bitmap without a copy (WebKit):
+// there, pages drawn on the page's thread are read back and handed to workers, and pdf.js
+// parses one page at a time in its worker; drawing in two workers makes about a third
+// more pages a second on two cores. Where the engine's encoder takes the bitmap
+// (Chromium), the page's thread draws and the engine encodes, as that is quicker there
+// than drawing in workers (measured: about 18 against 12 pages a second).
+// Where workers cannot draw (no OffscreenCanvas or fonts in workers, or pdf.js not
 // loadable from a worker), pageDrawers() gives null and the page's thread draws.
-import { ENCODING_SOURCE, sampleBitmaps } from './png-encoder.js';
+import { ENCODING_SOURCE, encoderKind } from './png-encoder.js';
 import { makePageScale, RENDER_SCALE, MAX_CANVAS_SIDE } from './image-info.js';
 
 export const DRAWER_WORKERS = 2;
@@ -42,7 +45,6 @@ const canvasFactory = {
 // draws it.
 const noFilters = () => { throw new Error('SVG filters are not drawn in workers'); };
 const filterFactory = { addFilter: noFilters, addHCMFilter: noFilters, addHighlightHCMFilter: noFilters, destroy() {} };
-let takes = null; // how this worker encodes pages (see probe)
 const docs = new Map(); // document key -> { task, drawing, cancelled }
 
 async function drawPage(entry, number) {
@@ -64,16 +66,9 @@ async function drawPage(entry, number) {
       entry.drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
       await entry.drawing.promise;
       entry.drawing = null;
-      let blob;
-      if (takes === 'pixels') {
-        const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
-        blob = new Blob([encodePng(data, canvas.width, canvas.height)], { type: 'image/png' });
-      } else {
-        blob = await canvas.convertToBlob({ type: 'image/png' });
-        if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the page did not encode');
-      }
-      const thumbUrl = await thumbOf(canvas);
-      return { dataUrl: dataUrlOf(blob), thumbUrl, items: (await text).items };
+      const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      const dataUrl = dataUrlOf(new Blob([encodePng(data, canvas.width, canvas.height)], { type: 'image/png' }));
+      return { dataUrl, thumbUrl: await thumbOf(canvas), items: (await text).items };
     } finally {
       entry.drawing = null;
       canvas.width = 0;
@@ -84,14 +79,15 @@ async function drawPage(entry, number) {
   }
 }
 
-// Whether pages can be drawn here, and how they are encoded: the same choice as the PNG
-// workers make, on bitmaps taken from a canvas of the page.
-async function ready(samples) {
+// Whether pages can be drawn and encoded here.
+function ready() {
   if (typeof pdfjsLib !== 'object' || typeof pdfjsWorker !== 'object' || typeof FontFace !== 'function'
-    || !self.fonts || typeof OffscreenCanvas !== 'function') return false;
+    || !self.fonts || typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   const canvas = new OffscreenCanvas(2, 2);
-  if (!canvas.getContext('2d', { alpha: false, willReadFrequently: true })) return false;
-  return probe(samples);
+  const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  if (!ctx) return false;
+  ctx.fillRect(0, 0, 1, 1);
+  return encodePng(ctx.getImageData(0, 0, 2, 2).data, 2, 2).length > 0;
 }
 
 self.addEventListener('message', async (event) => {
@@ -100,8 +96,7 @@ self.addEventListener('message', async (event) => {
   const entry = docs.get(msg.key);
   try {
     if (msg.drawer === 'probe') {
-      takes = await ready(msg.samples);
-      postMessage({ id: msg.id, takes });
+      postMessage({ id: msg.id, ready: ready() });
     } else if (msg.drawer === 'open') {
       const task = pdfjsLib.getDocument({
         data: msg.data, isEvalSupported: false, ownerDocument: { fonts: self.fonts }, canvasFactory, filterFactory,
@@ -134,7 +129,7 @@ let pool = null; // Promise of the list of ready workers, empty where none can d
 let nextId = 0;
 let nextKey = 0;
 
-function startWorker(source, samples) {
+function startWorker(source) {
   return new Promise((resolve) => {
     let worker;
     try {
@@ -170,8 +165,8 @@ function startWorker(source, samples) {
       if (msg.name) err.name = msg.name;
       request.fail(err);
     };
-    entry.call({ drawer: 'probe', samples }, samples).then(({ takes }) => {
-      if (takes) {
+    entry.call({ drawer: 'probe' }).then((answer) => {
+      if (answer.ready) {
         resolve(entry);
       } else {
         worker.terminate();
@@ -185,16 +180,12 @@ function startWorker(source, samples) {
 }
 
 async function startPool() {
-  if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
-    return [];
-  }
-  const samples = await sampleBitmaps(2 * DRAWER_WORKERS);
-  if (!samples) return [];
+  if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return [];
+  if (await encoderKind() !== 'pixels') return [];
   const vendor = (name) => new URL(`vendor/${name}`, document.baseURI).href;
   const source = URL.createObjectURL(new Blob([workerSource(vendor('pdf.min.js'), vendor('pdf.worker.min.js'))],
     { type: 'text/javascript' }));
-  const workers = (await Promise.all(Array.from({ length: DRAWER_WORKERS },
-    (_, i) => startWorker(source, samples.slice(2 * i, 2 * i + 2))))).filter(Boolean);
+  const workers = (await Promise.all(Array.from({ length: DRAWER_WORKERS }, () => startWorker(source)))).filter(Boolean);
   URL.revokeObjectURL(source);
   // one worker alone would draw no faster than the page's thread
   if (workers.length < DRAWER_WORKERS) {

@@ -146,14 +146,18 @@ function startWorker(probe) {
 }
 
 // `count` small bitmaps taken from a canvas of the page, as real pages are, for the
-// workers' probe; null where none can be taken.
-export async function sampleBitmaps(count) {
+// workers' probe; null where none can be taken. The bitmaps copy the canvas when asked
+// for, so it is released at once.
+async function sampleBitmaps(count) {
   const canvas = document.createElement('canvas');
   canvas.width = 2;
   canvas.height = 2;
   canvas.getContext('2d').fillRect(0, 0, 1, 1);
   try {
-    return await Promise.all(Array.from({ length: count }, () => createImageBitmap(canvas)));
+    const taken = Array.from({ length: count }, () => createImageBitmap(canvas));
+    canvas.width = 0;
+    canvas.height = 0;
+    return await Promise.all(taken);
   } catch {
     return null;
   } finally {
@@ -179,6 +183,15 @@ function encodeOnPage(canvas) {
   // a canvas the browser could not allocate encodes as "data:,"
   if (!dataUrl.startsWith('data:image/png;base64,')) throw new Error('the page did not encode');
   return dataUrl;
+}
+
+// How the workers encode pages: 'bitmap' (the engine's encoder takes a page's bitmap
+// without a copy), 'pixels' (png-write.js on the page's pixels), or null where no
+// worker can encode.
+export async function encoderKind() {
+  pool ||= startPool();
+  const workers = await pool;
+  return workers.length ? workers[0].takes : null;
 }
 
 // How many pages may be encoding at once: as many as there are workers, or one.
