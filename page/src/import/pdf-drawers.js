@@ -12,6 +12,7 @@
 // loadable from a worker), pageDrawers() gives null and the page's thread draws.
 import { ENCODING_SOURCE, encoderKind } from './png-encoder.js';
 import { makePageScale, RENDER_SCALE, MAX_CANVAS_SIDE } from './image-info.js';
+import { drawPdfPage } from './pdf-page.js';
 
 export const DRAWER_WORKERS = 2;
 
@@ -47,36 +48,20 @@ const noFilters = () => { throw new Error('SVG filters are not drawn in workers'
 const filterFactory = { addFilter: noFilters, addHCMFilter: noFilters, addHighlightHCMFilter: noFilters, destroy() {} };
 const docs = new Map(); // document key -> { task, drawing, cancelled }
 
+const drawPdfPage = ${drawPdfPage.toString()};
 async function drawPage(entry, number) {
   const doc = await entry.task.promise;
+  if (entry.cancelled) throw new Error('cancelled');
   const page = await doc.getPage(number);
-  const text = page.getTextContent();
-  text.catch(() => {});
-  try {
-    const size = page.getViewport({ scale: 1 });
-    const scale = pageScale(size.width, size.height);
-    if (scale === null) throw new Error('page ' + number + ' has no area');
-    const viewport = page.getViewport({ scale });
-    const canvas = new OffscreenCanvas(Math.floor(viewport.width), Math.floor(viewport.height));
-    try {
-      // as on the page's thread: opaque, read back once drawn
-      const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
-      if (!ctx) throw new Error('no canvas for page ' + number);
-      if (entry.cancelled) throw new Error('cancelled');
-      entry.drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
-      await entry.drawing.promise;
-      entry.drawing = null;
-      const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
-      const dataUrl = dataUrlOf(new Blob([encodePng(data, canvas.width, canvas.height)], { type: 'image/png' }));
-      return { dataUrl, thumbUrl: await thumbOf(canvas), items: (await text).items };
-    } finally {
-      entry.drawing = null;
-      canvas.width = 0;
-      canvas.height = 0;
-    }
-  } finally {
-    page.cleanup();
-  }
+  const newCanvas = (width, height) => new OffscreenCanvas(width, height);
+  const drawing = (task) => {
+    entry.drawing = task;
+  };
+  return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
+    const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+    const dataUrl = dataUrlOf(new Blob([encodePng(data, canvas.width, canvas.height)], { type: 'image/png' }));
+    return { dataUrl, thumbUrl: await thumbOf(canvas), items: content.items };
+  });
 }
 
 // Whether pages can be drawn and encoded here.

@@ -7,6 +7,7 @@ import {
   pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
+import { drawPdfPage } from './pdf-page.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
 import { pageDrawers, DrawerFailure } from './pdf-drawers.js';
 import {
@@ -21,52 +22,23 @@ export function pdfWorker() {
   return sharedWorker;
 }
 
-// A page that could not be drawn, or a canvas the browser would not give.
-class PageFailure extends Error {}
-
-// Draws one page into a canvas of its own, takes its text and hands the pixels to the
-// PNG encoder, which makes the slide's small image too; the canvas is released before
-// this returns, while the encoding may still run (the next page is drawn meanwhile).
-// The author's Cancel stops the drawing. Pages are drawn for print: the drawing then
-// goes on without waiting for animation frames, which a hidden or covered window does
-// not get.
+// Draws one page on the page's thread (see drawPdfPage) and hands the pixels to the PNG
+// encoder, which makes the slide's small image too; the canvas is released before this
+// returns, while the encoding may still run (the next page is drawn meanwhile). The
+// author's Cancel stops the drawing.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
-  // the pdf.js worker reads the page's text while the page is drawn
-  const text = page.getTextContent();
-  text.catch(() => {});
-  try {
-    const size = page.getViewport({ scale: 1 });
-    const scale = pageScale(size.width, size.height);
-    if (scale === null) throw new PageFailure(`page ${pageNumber} has no area`);
-    const viewport = page.getViewport({ scale });
-    const canvas = document.createElement('canvas');
-    canvas.width = Math.floor(viewport.width);
-    canvas.height = Math.floor(viewport.height);
-    try {
-      // Opaque: pages are drawn on white. Read back once drawn: WebKit then keeps the
-      // canvas in memory and draws into it at once, where it would otherwise record the
-      // drawing and play it back when the pixels are read, at several times the cost.
-      const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
-      if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
-      const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
-      job.stop = () => drawing.cancel();
-      await drawing.promise;
-      job.stop = null;
-      const content = await text;
-      const { encoded } = await startPngEncoding(canvas);
-      const done = encoded.then(({ dataUrl, thumbUrl }) => ({ dataUrl, thumbUrl, text: pageText(content.items) }));
-      // settled here as well, so that a page dropped on Cancel leaves no stray rejection
-      done.catch(() => {});
-      return { done };
-    } finally {
-      job.stop = null;
-      canvas.width = 0;
-      canvas.height = 0;
-    }
-  } finally {
-    page.cleanup();
-  }
+  const newCanvas = (width, height) => Object.assign(document.createElement('canvas'), { width, height });
+  const drawing = (task) => {
+    job.stop = task && (() => task.cancel());
+  };
+  return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
+    const { encoded } = await startPngEncoding(canvas);
+    const done = encoded.then(({ dataUrl, thumbUrl }) => ({ dataUrl, thumbUrl, text: pageText(content.items) }));
+    // settled here as well, so that a page dropped on Cancel leaves no stray rejection
+    done.catch(() => {});
+    return { done };
+  });
 }
 
 // A document whose pages are drawn on the page's thread, one after another, each
