@@ -89,7 +89,7 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   }
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 3);
   assert.equal(await page.isEnabled('#exportBtn'), true, 'a titled course with slides can be exported');
-  assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.width), '100%');
+  assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.transform), 'translateX(0%)');
   // hidden 3000 ms after the completion line
   await page.waitForFunction(() => window.__progress.hidden.length > 0, null, { timeout: 6000 });
   const gap = await page.evaluate(() => window.__progress.hidden[0] - window.__progress.results[0].at);
@@ -102,12 +102,12 @@ test('conversion shows each page before converting it, keeps one canvas, adds on
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
-    const seen = { texts: [], widths: [], canvases: [], heldAtEachPage: [], cardsIn: 0, cardsOut: 0 };
+    const seen = { texts: [], bars: [], canvases: [], heldAtEachPage: [], cardsIn: 0, cardsOut: 0 };
     window.__seen = seen;
     const line = document.getElementById('pdfProgressText');
     new MutationObserver(() => {
       seen.texts.push(line.textContent);
-      seen.widths.push(document.getElementById('pdfProgressBar').style.width);
+      seen.bars.push(document.getElementById('pdfProgressBar').style.transform);
       seen.heldAtEachPage.push(seen.canvases.filter((c) => c.width || c.height).length);
     }).observe(line, { childList: true, characterData: true, subtree: true });
     new MutationObserver((records) => {
@@ -133,7 +133,7 @@ test('conversion shows each page before converting it, keeps one canvas, adds on
     'Loading PDF...', 'Converting page 1 of 5...', 'Converting page 2 of 5...', 'Converting page 3 of 5...',
     'Converting page 4 of 5...', 'Converting page 5 of 5...',
   ]);
-  assert.deepEqual(seen.widths.slice(0, 6), ['0%', '20%', '40%', '60%', '80%', '100%']);
+  assert.deepEqual(seen.bars.slice(0, 6), [-100, -80, -60, -40, -20, 0].map((x) => `translateX(${x}%)`));
   assert.deepEqual(seen.heldAtEachPage, [0, 0, 0, 0, 0, 0, 0], 'every page canvas is released before the next page');
   assert.ok(seen.canvases.length >= 5, 'a canvas for each page');
   assert.deepEqual(seen.canvases.filter(([w, h]) => w || h), [], 'every canvas released');

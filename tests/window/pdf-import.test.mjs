@@ -1,9 +1,13 @@
-// PDF import in the real window (WebKitGTK): a page lands as a PNG holding exactly the
-// pixels drawn for it, whichever way the engine lets the import write it, with its
-// small image made on the way.
+// PDF import in the real window (WebKitGTK), where pages are drawn by workers: a page
+// lands as a PNG holding exactly the pixels drawn for it, with its small image made on
+// the way; pages land in order with their text and stop on Cancel; a page the workers
+// cannot draw is drawn on the page's thread.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runHost } from './host.mjs';
+import {
+  PDFDocument, PDFName, StandardFonts, rgb, pushGraphicsState, popGraphicsState, setGraphicsState,
+} from 'pdf-lib';
 import { makePdf } from '../fixtures/make-pdf.mjs';
 import { COMPARE_PDF_PAGE, WATCH_CARD_IMAGES } from '../fixtures/page-pixels.mjs';
 
@@ -30,4 +34,92 @@ test('a PDF page lands as a PNG of exactly the pixels drawn for it, its card wit
     size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked,
   });
   assert.ok(seen.inked > 1000, 'the page has text and shapes on it');
+});
+
+// Page script: which workers the page starts (their addresses, in window.__workers), and
+// __waitLine() -> the progress line once a document is done or stopped.
+const WATCH_RUN = `
+window.__workers = [];
+const PageWorker = window.Worker;
+window.Worker = class extends PageWorker {
+  constructor(url, ...rest) { super(url, ...rest); window.__workers.push(String(url)); }
+};
+window.__waitLine = async () => {
+  const line = document.getElementById('pdfProgressText');
+  while (!/^(Done|Stopped)/.test(line.textContent)) await new Promise((r) => setTimeout(r, 20));
+  return line.textContent;
+};
+window.__slides = () => {
+  const { slides, transcripts } = window.velmora.course();
+  return slides.map((s) => [s.name, transcripts[s.id]]);
+};
+const fileOf = (b64, name) => new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'application/pdf' });
+`;
+
+test('pages drawn by the workers land in order with their text; Cancel keeps those before and adds none after', async () => {
+  const long = Buffer.from(await makePdf(Array.from({ length: 40 }, (_, i) => [`page ${i + 1}`]))).toString('base64');
+  const short = Buffer.from(await makePdf(Array.from({ length: 6 }, (_, i) => [`short ${i + 1}`]))).toString('base64');
+  const script = `${WATCH_RUN}
+    window.velmora.newProject();
+    window.velmora.handleFiles([fileOf('${long}', 'Long.pdf')]);
+    while (window.velmora.course().slides.length < 3) await new Promise((r) => setTimeout(r, 5));
+    document.getElementById('pdfCancelBtn').click();
+    const stopped = await window.__waitLine();
+    await new Promise((r) => setTimeout(r, 1000));
+    const afterStop = window.__slides();
+    window.velmora.handleFiles([fileOf('${short}', 'Short.pdf')]);
+    await new Promise((r) => setTimeout(r, 50));
+    const done = await window.__waitLine();
+    return { stopped, afterStop, done, all: window.__slides(),
+      cards: document.querySelectorAll('#slideGrid .slide-card').length, workers: window.__workers };`;
+  const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
+  assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
+  const { stopped, afterStop, done, all, cards, workers } = run.json.result;
+  const kept = afterStop.length;
+  assert.ok(kept >= 3 && kept < 40, `${kept} pages kept`);
+  assert.equal(stopped, `Stopped — ${kept} pages added, ${kept} with extracted text`);
+  const pages = (base, word, n) => Array.from({ length: n }, (_, i) => [`${base}_page_${String(i + 1).padStart(3, '0')}.png`, `${word} ${i + 1}`]);
+  assert.deepEqual(afterStop, pages('Long', 'page', kept));
+  assert.equal(done, 'Done — 6 pages added, 6 with extracted text');
+  assert.deepEqual(all, [...pages('Long', 'page', kept), ...pages('Short', 'short', 6)]);
+  assert.equal(cards, kept + 6);
+  // drawn by the page-drawing workers: pdf.js's own worker, which the page's thread
+  // would draw with, was never started
+  assert.deepEqual(workers.filter((url) => url.includes('pdf.worker')), []);
+});
+
+// A page whose drawing needs a transfer function (here: one that inverts), which pdf.js
+// draws through an SVG filter of the document.
+async function transferFunctionPdf() {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const page = doc.addPage([300, 200]);
+  const invert = doc.context.obj({ FunctionType: 2, Domain: [0, 1], C0: [1], C1: [0], N: 1 });
+  page.node.setExtGState(PDFName.of('GSInvert'), doc.context.obj({ Type: 'ExtGState', TR: invert }));
+  page.drawText('Filtered', { x: 20, y: 150, size: 28, font });
+  page.pushOperators(pushGraphicsState(), setGraphicsState('GSInvert'));
+  page.drawRectangle({ x: 20, y: 20, width: 200, height: 80, color: rgb(0.9, 0.3, 0.1) });
+  page.pushOperators(popGraphicsState());
+  return doc.save();
+}
+
+test('a page the workers cannot draw is drawn on the page\'s thread, exactly as there', async () => {
+  const b64 = Buffer.from(await transferFunctionPdf()).toString('base64');
+  const script = `${COMPARE_PDF_PAGE}${WATCH_RUN}
+    window.velmora.newProject();
+    window.velmora.handleFiles([fileOf('${b64}', 'Filtered.pdf')]);
+    const line = await window.__waitLine();
+    const { slides } = window.velmora.course();
+    // before the comparison below starts a pdf.js worker of its own
+    const workers = [...window.__workers];
+    return { line, transcript: window.__slides()[0][1], workers,
+      ...await window.__comparePdfPage('${b64}', slides[0].dataUrl) };`;
+  const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
+  assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
+  const { workers, ...seen } = run.json.result;
+  assert.deepEqual(seen, {
+    line: 'Done — 1 pages added, 1 with extracted text', transcript: 'Filtered',
+    size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked,
+  });
+  assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, 'drawn again on the page\'s thread');
 });

@@ -73,9 +73,15 @@ export function fitSize(width, height, maxSide) {
 // The scale to draw a PDF page at, given its size in points at scale 1: RENDER_SCALE, or
 // less so that the canvas's long side stays within MAX_CANVAS_SIDE. Null for a page
 // without area, which cannot be drawn.
-export function pageScale(width, height) {
-  if (!(width > 0 && height > 0) || !Number.isFinite(width) || !Number.isFinite(height)) return null;
-  const scale = Math.min(RENDER_SCALE, MAX_CANVAS_SIDE / Math.max(width, height));
-  if (Math.floor(width * scale) < 1 || Math.floor(height * scale) < 1) return null;
-  return scale;
+export const pageScale = makePageScale(RENDER_SCALE, MAX_CANVAS_SIDE);
+
+// pageScale for other limits. Self-contained: the page-drawing workers are given its
+// source text.
+export function makePageScale(renderScale, maxSide) {
+  return (width, height) => {
+    if (!(width > 0 && height > 0) || !Number.isFinite(width) || !Number.isFinite(height)) return null;
+    const scale = Math.min(renderScale, maxSide / Math.max(width, height));
+    if (Math.floor(width * scale) < 1 || Math.floor(height * scale) < 1) return null;
+    return scale;
+  };
 }

@@ -7,7 +7,9 @@ import {
   pdfBaseName, pdfSlideName, pageText, progressSentence, doneSentence, stoppedSentence, fillText,
 } from '../model/pdf-text.js';
 import { pageScale } from './image-info.js';
+import { drawPdfPage } from './pdf-page.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
+import { pageDrawers, DrawerFailure } from './pdf-drawers.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -20,51 +22,84 @@ export function pdfWorker() {
   return sharedWorker;
 }
 
-// A page that could not be drawn, or a canvas the browser would not give.
-class PageFailure extends Error {}
-
-// Draws one page into a canvas of its own, takes its text and hands the pixels to the
-// PNG encoder, which makes the slide's small image too; the canvas is released before
-// this returns, while the encoding may still run (the next page is drawn meanwhile).
-// The author's Cancel stops the drawing. Pages are drawn for print: the drawing then
-// goes on without waiting for animation frames, which a hidden or covered window does
-// not get.
+// Draws one page on the page's thread (see drawPdfPage) and hands the pixels to the PNG
+// encoder, which makes the slide's small image too; the canvas is released before this
+// returns, while the encoding may still run (the next page is drawn meanwhile). The
+// author's Cancel stops the drawing.
 async function drawPage(doc, pageNumber, job) {
   const page = await doc.getPage(pageNumber);
-  // the pdf.js worker reads the page's text while the page is drawn
-  const text = page.getTextContent();
-  text.catch(() => {});
+  const newCanvas = (width, height) => Object.assign(document.createElement('canvas'), { width, height });
+  const drawing = (task) => {
+    job.stop = task && (() => task.cancel());
+  };
+  return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
+    const { encoded } = await startPngEncoding(canvas);
+    const done = encoded.then(({ dataUrl, thumbUrl }) => ({ dataUrl, thumbUrl, text: pageText(content.items) }));
+    // settled here as well, so that a page dropped on Cancel leaves no stray rejection
+    done.catch(() => {});
+    return { done };
+  });
+}
+
+// A document whose pages are drawn on the page's thread, one after another, each
+// encoded by the PNG workers while the next is drawn. Each source of pages gives
+// { pages, depth, start(number), close() }: start resolves, once the next page may be
+// started, to { done }, a promise of the page's { dataUrl, thumbUrl, text }; depth is
+// how many pages may be under way before the oldest must have landed.
+async function pagesOnThisThread(file, job) {
+  const data = new Uint8Array(await file.arrayBuffer());
+  // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
+  // page script (CVE-2024-4367).
+  const task = window.pdfjsLib.getDocument({ data, worker: pdfWorker(), isEvalSupported: false });
+  const close = () => task.destroy().catch(() => {});
+  job.stop = close;
   try {
-    const size = page.getViewport({ scale: 1 });
-    const scale = pageScale(size.width, size.height);
-    if (scale === null) throw new PageFailure(`page ${pageNumber} has no area`);
-    const viewport = page.getViewport({ scale });
-    const canvas = document.createElement('canvas');
-    canvas.width = Math.floor(viewport.width);
-    canvas.height = Math.floor(viewport.height);
-    try {
-      // Opaque: pages are drawn on white. Read back once drawn: WebKit then keeps the
-      // canvas in memory and draws into it at once, where it would otherwise record the
-      // drawing and play it back when the pixels are read, at several times the cost.
-      const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
-      if (!ctx) throw new PageFailure(`no canvas for page ${pageNumber}`);
-      const drawing = page.render({ canvasContext: ctx, viewport, intent: 'print' });
-      job.stop = () => drawing.cancel();
-      await drawing.promise;
-      job.stop = null;
-      const content = await text;
-      const { encoded } = await startPngEncoding(canvas);
-      // settled here as well, so that a page dropped on Cancel leaves no stray rejection
-      encoded.catch(() => {});
-      return { encoded, text: pageText(content.items) };
-    } finally {
-      job.stop = null;
-      canvas.width = 0;
-      canvas.height = 0;
-    }
+    const doc = await task.promise;
+    return { pages: doc.numPages, depth: await encodingSlots(), start: (number) => drawPage(doc, number, job), close };
+  } catch (err) {
+    close();
+    throw err;
   } finally {
-    page.cleanup();
+    job.stop = null;
   }
+}
+
+// A document whose pages are drawn by the page-drawing workers, several at once. A page
+// they fail on is drawn again on the page's thread (which has what workers lack), from
+// a second reading of the file; a page that fails there as well fails the import as
+// before. Where the workers cannot be used, the page's thread draws every page.
+async function pagesInWorkers(file, job, drawers) {
+  let doc;
+  try {
+    doc = await drawers.open(new Uint8Array(await file.arrayBuffer()));
+  } catch (err) {
+    if (err instanceof DrawerFailure) return pagesOnThisThread(file, job);
+    throw err;
+  }
+  job.stop = doc.cancel;
+  let fallback = null;
+  const again = async (number) => {
+    // its own job: Cancel stops the workers' pages, this one is just not added
+    fallback ||= pagesOnThisThread(file, { cancelled: false, stop: null });
+    const { done } = await (await fallback).start(number);
+    return done;
+  };
+  const start = async (number) => {
+    const done = doc.draw(number).then(
+      ({ dataUrl, thumbUrl, items }) => ({ dataUrl, thumbUrl, text: pageText(items) }),
+      (err) => {
+        if (job.cancelled) throw err;
+        console.warn(`PDF page ${number} drawn on the page's thread:`, err);
+        return again(number);
+      });
+    done.catch(() => {});
+    return { done };
+  };
+  const close = () => {
+    doc.close();
+    if (fallback) fallback.then((thread) => thread.close(), () => {});
+  };
+  return { pages: doc.pages, depth: doc.depth, start, close };
 }
 
 // Texts of the progress line and notices are made in whatever language is shown then.
@@ -77,20 +112,15 @@ export async function handlePdf(file) {
   const job = startConversion(() => t('loadingPdf'));
   const epoch = courseEpoch();
   const name = file && file.name;
-  let task = null;
+  let source = null;
   let added = 0;
   let transcribed = 0;
   // the page that an error is about, once the document is open
   let failingPage = 0;
   try {
-    const data = new Uint8Array(await file.arrayBuffer());
-    // No eval: pdf.js 3.11 would otherwise compile font programs of the document into
-    // page script (CVE-2024-4367).
-    task = window.pdfjsLib.getDocument({ data, worker: pdfWorker(), isEvalSupported: false });
-    job.stop = () => task.destroy();
-    const doc = await task.promise;
-    job.stop = null;
-    const n = doc.numPages;
+    const drawers = await pageDrawers();
+    source = drawers ? await pagesInWorkers(file, job, drawers) : await pagesOnThisThread(file, job);
+    const n = source.pages;
     if (!job.cancelled && !(n > 0)) {
       showNotice(errorText('importPdfNoPages', { file: name }));
       setProgress('', 0);
@@ -98,14 +128,13 @@ export async function handlePdf(file) {
       return;
     }
     const base = pdfBaseName(name);
-    // Pages drawn whose PNGs may still be encoding while the next ones are drawn,
-    // oldest first; they land in page order.
-    const slots = await encodingSlots();
+    // Pages under way (drawn, or being drawn or encoded), oldest first; they land in
+    // page order.
     const drawn = [];
     const land = async () => {
-      const { number, text, encoded } = drawn.shift();
+      const { number, done } = drawn.shift();
       failingPage = number;
-      const { dataUrl, thumbUrl } = await encoded;
+      const { dataUrl, thumbUrl, text } = await done;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== courseEpoch()) return false;
@@ -121,14 +150,14 @@ export async function handlePdf(file) {
       setProgress(() => progressSentence(i, n, t), (i / n) * 100);
       failingPage = i;
       try {
-        drawn.push({ number: i, ...await drawPage(doc, i, job) });
+        drawn.push({ number: i, ...await source.start(i) });
       } catch (err) {
         // the pages before, already drawn, still count
         while (drawn.length && !job.cancelled) await land();
         failingPage = i;
         throw err;
       }
-      while (going && drawn.length > slots) going = await land();
+      while (going && drawn.length > source.depth) going = await land();
     }
     while (going && drawn.length && !job.cancelled) going = await land();
     if (epoch !== courseEpoch()) {
@@ -161,6 +190,6 @@ export async function handlePdf(file) {
     }
   } finally {
     endConversion(job);
-    if (task) task.destroy().catch(() => {});
+    if (source) source.close();
   }
 }

@@ -9,12 +9,12 @@
 import { makePngWriter } from './png-write.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
-// The worker: first says whether it can encode at all, and how (two small bitmaps
-// taken from a canvas, as real pages are), then answers each { id, bitmap } or { id,
-// width, height, pixels } with { id, dataUrl, thumbUrl } or { id, error }. The thumbUrl
-// is the slide's small image (as the grid shows it), made here rather than later from
-// its PNG on the page's thread; null where it could not be made.
-const WORKER_SOURCE = `
+// What every worker that writes slide images holds: the PNG writer, the engine's
+// encoder, the slide's small image and the probe of how pages are best encoded.
+// fromBitmap and fromPixels answer with { dataUrl, thumbUrl }; thumbUrl is the slide's
+// small image (as the grid shows it), made in the worker rather than later from its
+// PNG on the page's thread; null where it could not be made.
+export const ENCODING_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
 const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
 async function engineBlob(bitmap) {
@@ -31,7 +31,7 @@ async function engineBlob(bitmap) {
 async function thumbOf(source) {
   try {
     const canvas = new OffscreenCanvas(${THUMB_WIDTH}, Math.max(1, Math.round((source.height * ${THUMB_WIDTH}) / source.width)));
-    const ctx = canvas.getContext('2d', { alpha: false });
+    const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
     ctx.fillStyle = '#fff';
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.imageSmoothingQuality = 'high';
@@ -60,8 +60,9 @@ async function fromPixels(pixels, width, height) {
   }
   return { dataUrl, thumbUrl };
 }
-// The engine's encoder on a bitmaprenderer canvas; where that fails, png-write.js on
-// pixels read from the other bitmap.
+// How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
+// real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
+// 'pixels' (png-write.js on pixels read from the other bitmap), else false.
 async function probe([first, second]) {
   if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   try {
@@ -80,6 +81,12 @@ async function probe([first, second]) {
     }
   }
 }
+`;
+
+// The worker: first says whether it can encode at all, and how (see probe), then
+// answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
+// thumbUrl } or { id, error }.
+const WORKER_SOURCE = `${ENCODING_SOURCE}
 onmessage = async (event) => {
   const msg = event.data;
   if (msg.probe) {
@@ -138,24 +145,34 @@ function startWorker(probe) {
   });
 }
 
+// `count` small bitmaps taken from a canvas of the page, as real pages are, for the
+// workers' probe; null where none can be taken. The bitmaps copy the canvas when asked
+// for, so it is released at once.
+async function sampleBitmaps(count) {
+  const canvas = document.createElement('canvas');
+  canvas.width = 2;
+  canvas.height = 2;
+  canvas.getContext('2d').fillRect(0, 0, 1, 1);
+  try {
+    const taken = Array.from({ length: count }, () => createImageBitmap(canvas));
+    canvas.width = 0;
+    canvas.height = 0;
+    return await Promise.all(taken);
+  } catch {
+    return null;
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
 async function startPool() {
   if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') {
     return [];
   }
   // two small bitmaps for each worker's first try
-  const canvas = document.createElement('canvas');
-  canvas.width = 2;
-  canvas.height = 2;
-  canvas.getContext('2d').fillRect(0, 0, 1, 1);
-  let samples;
-  try {
-    samples = await Promise.all(Array.from({ length: 2 * ENCODER_WORKERS }, () => createImageBitmap(canvas)));
-  } catch {
-    return [];
-  } finally {
-    canvas.width = 0;
-    canvas.height = 0;
-  }
+  const samples = await sampleBitmaps(2 * ENCODER_WORKERS);
+  if (!samples) return [];
   const workers = await Promise.all(Array.from({ length: ENCODER_WORKERS },
     (_, i) => startWorker(samples.slice(2 * i, 2 * i + 2))));
   return workers.filter(Boolean);
@@ -166,6 +183,15 @@ function encodeOnPage(canvas) {
   // a canvas the browser could not allocate encodes as "data:,"
   if (!dataUrl.startsWith('data:image/png;base64,')) throw new Error('the page did not encode');
   return dataUrl;
+}
+
+// How the workers encode pages: 'bitmap' (the engine's encoder takes a page's bitmap
+// without a copy), 'pixels' (png-write.js on the page's pixels), or null where no
+// worker can encode.
+export async function encoderKind() {
+  pool ||= startPool();
+  const workers = await pool;
+  return workers.length ? workers[0].takes : null;
 }
 
 // How many pages may be encoding at once: as many as there are workers, or one.

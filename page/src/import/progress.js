@@ -66,7 +66,8 @@ export function setProgress(text, percent) {
   const bar = $('pdfProgressBar');
   const line = $('pdfProgressText');
   if (line) putText(line, text);
-  if (bar && percent !== undefined) bar.style.width = percent + '%';
+  // the bar is as wide as its track and moved in from the left
+  if (bar && percent !== undefined) bar.style.transform = `translateX(${percent - 100}%)`;
 }
 
 // Hides the area after `ms`, unless a conversion is still running then or a newer text
