@@ -3,6 +3,10 @@
 // during the export against the archive's size. Prints min/median/max and ratios
 // (targets: export <= 3x zip -0, memory <= 3.5x archive). Never fails. The player's first
 // page and memory are measured by bench/player-load.mjs.
+// For reference, each run also times the least an export in the page can do: the same
+// images decoded from their data URLs into new buffers and handed to the download as one
+// Blob, with no archive around them and no checksum. What the browser takes for that is
+// out of the export's hands, and it bounds how close the export can come to zip -0.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -81,6 +85,7 @@ try {
   await page.click('.step-tab[data-step="5"]');
 
   const exportMs = [];
+  const floorMs = [];
   const zipMs = [];
   const buildMs = [];
   const memRatio = [];
@@ -124,6 +129,25 @@ try {
       archive = join(work, 'pkg');
       execFileSync('unzip', ['-q', path, '-d', archive]);
     }
+    // the images alone, decoded and handed to the download as one Blob
+    const fstart = performance.now();
+    const [plain] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
+      const parts = window.velmora.course().slides.map(({ dataUrl }) => {
+        const b64 = dataUrl.slice(dataUrl.indexOf(',') + 1);
+        if (Uint8Array.fromBase64) return Uint8Array.fromBase64(b64);
+        const bin = atob(b64);
+        const bytes = new Uint8Array(bin.length);
+        for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+        return bytes;
+      });
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(new Blob(parts, { type: 'application/zip' }));
+      a.download = 'images.zip';
+      a.click();
+      URL.revokeObjectURL(a.href);
+    })]);
+    await plain.path();
+    floorMs.push(performance.now() - fstart);
     // the same files stored by zip -0
     const out = join(work, `zip0-${r}.zip`);
     const zcpu0 = childrenCpu();
@@ -139,6 +163,9 @@ try {
   console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
   console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
   console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
+  const f = stats(floorMs);
+  console.log(`  for reference, the images alone handed to the download as one Blob ms: ${fmt(f, 0)}`);
+  console.log(`    (${(f.median / z.median).toFixed(2)}x zip -0; the export is ${(e.median / f.median).toFixed(2)}x that)`);
   console.log(`  CPU time ms, export (every browser process): ${fmt(stats(exportCpu), 0)}; zip -0: ${fmt(stats(zipCpu), 0)}`);
   console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
   console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
