@@ -123,3 +123,43 @@ test('a page the workers cannot draw is drawn on the page\'s thread, exactly as 
   });
   assert.equal(workers.filter((url) => url.includes('pdf.worker')).length, 1, 'drawn again on the page\'s thread');
 });
+
+test('a drawing worker that fails mid-import takes its pool down: the import ends whole on the page\'s thread and the next one starts new workers', async () => {
+  const long = Buffer.from(await makePdf(Array.from({ length: 24 }, (_, i) => [`page ${i + 1}`]))).toString('base64');
+  const short = Buffer.from(await makePdf(Array.from({ length: 4 }, (_, i) => [`short ${i + 1}`]))).toString('base64');
+  const script = `${WATCH_RUN}
+    // the page-drawing workers (those asked to draw), and which of them the page stopped
+    const drawers = [];
+    const stopped = [];
+    const Watched = window.Worker;
+    window.Worker = class extends Watched {
+      postMessage(message, ...rest) {
+        if (message && message.drawer && !drawers.includes(this)) drawers.push(this);
+        return super.postMessage(message, ...rest);
+      }
+      terminate() { if (drawers.includes(this)) stopped.push(drawers.indexOf(this)); super.terminate(); }
+    };
+    const waitLine = () => Promise.race([window.__waitLine(),
+      new Promise((r) => setTimeout(() => r('still running: ' + window.velmora.course().slides.length), 60000))]);
+    window.velmora.newProject();
+    window.velmora.handleFiles([fileOf('${long}', 'Long.pdf')]);
+    while (window.velmora.course().slides.length < 3) await new Promise((r) => setTimeout(r, 5));
+    // the first worker reports an uncaught error, as on running out of memory
+    const first = drawers.length;
+    drawers[0].dispatchEvent(new ErrorEvent('error', { message: 'out of memory' }));
+    const line = await waitLine();
+    const afterFailure = { line, slides: window.__slides(), stopped: [...stopped].sort() };
+    window.velmora.handleFiles([fileOf('${short}', 'Short.pdf')]);
+    await new Promise((r) => setTimeout(r, 50));
+    const done = await waitLine();
+    return { first, afterFailure, done, total: window.velmora.course().slides.length, started: drawers.length };`;
+  const run = await runHost({ script, timeoutMs: 150_000, args: ['--timeout-ms', '140000'] });
+  assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
+  const { first, afterFailure, done, total, started } = run.json.result;
+  assert.equal(first, 2, 'two drawing workers were started');
+  const pages = Array.from({ length: 24 }, (_, i) => [`Long_page_${String(i + 1).padStart(3, '0')}.png`, `page ${i + 1}`]);
+  assert.deepEqual(afterFailure, { line: 'Done — 24 pages added, 24 with extracted text', slides: pages, stopped: [0, 1] });
+  assert.equal(done, 'Done — 4 pages added, 4 with extracted text');
+  assert.equal(total, 28);
+  assert.equal(started, 4, 'the next import started a new pair');
+});

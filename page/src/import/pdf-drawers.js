@@ -114,6 +114,19 @@ let pool = null; // Promise of the list of ready workers, empty where none can d
 let nextId = 0;
 let nextKey = 0;
 
+// A worker that failed takes the others of its pool with it: their pages in hand fail
+// (and are drawn on the page's thread), later calls fail at once rather than wait on a
+// worker that is gone, and the next document starts a new pool.
+function retire(workers, reason) {
+  for (const w of workers) {
+    if (w.dead) continue;
+    w.dead = true;
+    w.worker.terminate();
+    for (const { fail } of w.pending.values()) fail(new DrawerFailure(reason));
+    w.pending.clear();
+  }
+}
+
 function startWorker(source) {
   return new Promise((resolve) => {
     let worker;
@@ -123,19 +136,29 @@ function startWorker(source) {
       resolve(null);
       return;
     }
-    const entry = { worker, pending: new Map() };
+    // `group`: the pool the worker is in, once it is in one
+    const entry = { worker, pending: new Map(), dead: false, group: null };
     entry.call = (message, transfer = []) => new Promise((ok, fail) => {
+      if (entry.dead) {
+        fail(new DrawerFailure('page drawer stopped'));
+        return;
+      }
       nextId += 1;
       entry.pending.set(nextId, { ok, fail, key: message.key });
       worker.postMessage({ ...message, id: nextId }, transfer);
     });
+    entry.failed = (reason) => {
+      if (entry.group) {
+        if (pool === entry.group.ready) pool = null;
+        retire(entry.group.workers, reason);
+      } else {
+        retire([entry], reason);
+      }
+      resolve(null);
+    };
     worker.onerror = (e) => {
       e.preventDefault();
-      for (const { fail } of entry.pending.values()) fail(new DrawerFailure(`page drawer failed: ${e.message || 'error'}`));
-      entry.pending.clear();
-      worker.terminate();
-      pool = null; // the next document starts new workers
-      resolve(null);
+      entry.failed(`page drawer failed: ${e.message || 'error'}`);
     };
     worker.onmessage = (e) => {
       const msg = e.data;
@@ -154,11 +177,11 @@ function startWorker(source) {
       if (answer.ready) {
         resolve(entry);
       } else {
-        worker.terminate();
+        retire([entry], 'page drawer cannot draw here');
         resolve(null);
       }
     }, () => {
-      worker.terminate();
+      retire([entry], 'page drawer did not start');
       resolve(null);
     });
   });
@@ -174,7 +197,7 @@ async function startPool() {
   URL.revokeObjectURL(source);
   // one worker alone would draw no faster than the page's thread
   if (workers.length < DRAWER_WORKERS) {
-    for (const w of workers) w.worker.terminate();
+    retire(workers, 'page drawers not started');
     return [];
   }
   return workers;
@@ -222,7 +245,14 @@ async function openDocument(workers, data) {
 
 // Resolves to { open(data) } (see openDocument), or null where workers cannot draw pages.
 export async function pageDrawers() {
-  pool ||= startPool();
+  if (!pool) {
+    const ready = startPool();
+    pool = ready;
+    ready.then((workers) => {
+      const group = { ready, workers };
+      for (const w of workers) w.group = group;
+    });
+  }
   const workers = await pool;
   return workers.length ? { open: (data) => openDocument(workers, data) } : null;
 }
