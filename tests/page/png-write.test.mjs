@@ -6,8 +6,8 @@ import { makePngWriter } from '../../page/src/import/png-write.js';
 const encodePng = makePngWriter();
 
 // Reads a PNG back with node's zlib: checks the signature and every chunk's CRC, undoes
-// the row filters it finds (none and up) and returns { width, height, colourType, rgba }.
-function readPng(file) {
+// the row filters and returns { width, height, colourType, rgba }.
+export function readPng(file) {
   const bytes = Buffer.from(file);
   assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   let at = 8;
@@ -28,20 +28,25 @@ function readPng(file) {
   assert.equal(ihdr[8], 8);
   const channels = colourType === 2 ? 3 : 4;
   const raw = inflateSync(chunks[1].data); // checks the Adler-32 as well
-  const stride = width * channels + 1;
-  assert.equal(raw.length, stride * height);
+  const rowBytes = width * channels;
+  assert.equal(raw.length, (rowBytes + 1) * height);
   const rgba = new Uint8Array(width * height * 4);
-  const prev = new Uint8Array(width * channels);
+  let prev = new Uint8Array(rowBytes);
   for (let y = 0; y < height; y++) {
-    const filter = raw[y * stride];
-    assert.ok(filter === 0 || filter === 2, `filter ${filter}`);
-    for (let x = 0; x < width * channels; x++) {
-      const v = (raw[y * stride + 1 + x] + (filter === 2 ? prev[x] : 0)) & 0xff;
-      prev[x] = v;
-      const px = Math.floor(x / channels);
-      rgba[(y * width + px) * 4 + (x % channels)] = v;
+    const filter = raw[y * (rowBytes + 1)];
+    const row = new Uint8Array(raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)));
+    for (let i = 0; i < rowBytes; i++) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const corner = i >= channels ? prev[i - channels] : 0;
+      const [pa, pb, pc] = [Math.abs(prev[i] - corner), Math.abs(left - corner), Math.abs(left + prev[i] - 2 * corner)];
+      const guess = [0, left, prev[i], (left + prev[i]) >> 1,
+        pa <= pb && pa <= pc ? left : pb <= pc ? prev[i] : corner][filter];
+      assert.ok(guess !== undefined, `filter ${filter}`);
+      row[i] = (row[i] + guess) & 0xff;
+      rgba[(y * width + Math.floor(i / channels)) * 4 + (i % channels)] = row[i];
     }
     if (channels === 3) for (let px = 0; px < width; px++) rgba[(y * width + px) * 4 + 3] = 255;
+    prev = row;
   }
   return { width, height, colourType, rgba };
 }
