@@ -6,8 +6,9 @@ import { makePngWriter } from '../../page/src/import/png-write.js';
 const encodePng = makePngWriter();
 
 // Reads a PNG back with node's zlib: checks the signature and every chunk's CRC, undoes
-// the row filters and returns { width, height, colourType, rgba }.
-export function readPng(file) {
+// the row filters and returns { width, height, colourType, rgba, filters (those used),
+// zlib (the image data) }.
+function readPng(file) {
   const bytes = Buffer.from(file);
   assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   let at = 8;
@@ -32,8 +33,10 @@ export function readPng(file) {
   assert.equal(raw.length, (rowBytes + 1) * height);
   const rgba = new Uint8Array(width * height * 4);
   let prev = new Uint8Array(rowBytes);
+  const filters = new Set();
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (rowBytes + 1)];
+    filters.add(filter);
     const row = new Uint8Array(raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)));
     for (let i = 0; i < rowBytes; i++) {
       const left = i >= channels ? row[i - channels] : 0;
@@ -48,7 +51,42 @@ export function readPng(file) {
     if (channels === 3) for (let px = 0; px < width; px++) rgba[(y * width + px) * 4 + 3] = 255;
     prev = row;
   }
-  return { width, height, colourType, rgba };
+  return { width, height, colourType, rgba, filters, zlib: chunks[1].data };
+}
+
+// The code lengths of the literal/length code of a zlib stream's first block, which
+// must be of a dynamic Huffman code.
+function firstBlockLengths(zlib) {
+  let pos = 16; // after the zlib header
+  const bits = (n) => {
+    let v = 0;
+    for (let i = 0; i < n; i++, pos++) v |= ((zlib[pos >> 3] >> (pos & 7)) & 1) << i;
+    return v;
+  };
+  bits(1);
+  assert.equal(bits(2), 2, 'a block of a dynamic code');
+  const [literals, distances, order] = [bits(5) + 257, bits(5) + 1, bits(4) + 4];
+  const lengthLengths = new Array(19).fill(0);
+  for (const s of [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15].slice(0, order)) lengthLengths[s] = bits(3);
+  // the canonical code: symbols by length, then by value
+  const codes = new Map();
+  let code = 0;
+  for (let len = 1; len <= 7; len++, code <<= 1) {
+    for (let s = 0; s < 19; s++) if (lengthLengths[s] === len) codes.set(`${len}:${code++}`, s);
+  }
+  const lengths = [];
+  while (lengths.length < literals + distances) {
+    let [len, c] = [0, 0];
+    while (!codes.has(`${len}:${c}`)) {
+      assert.ok(len < 7, 'a code of the code lengths');
+      [len, c] = [len + 1, (c << 1) | bits(1)];
+    }
+    const s = codes.get(`${len}:${c}`);
+    if (s < 16) lengths.push(s);
+    else if (s === 16) lengths.push(...new Array(3 + bits(2)).fill(lengths.at(-1)));
+    else lengths.push(...new Array(s === 17 ? 3 + bits(3) : 11 + bits(7)).fill(0));
+  }
+  return lengths.slice(0, literals);
 }
 
 function image(width, height, pixel) {
@@ -77,15 +115,60 @@ test('the PNG holds exactly the pixels given, in RGB when all are opaque', () =>
     // runs of exactly 3, 4 and 258 bytes
     { name: 'short runs', width: 600, height: 3, colourType: 2,
       pixel: (x, y) => (x % 7 < 2 ? [x & 0xff, 9, 9, 255] : [0, 0, 0, 255]) },
-    { name: 'transparent parts', width: 50, height: 20, colourType: 6,
-      pixel: (x, y) => (x < 25 ? [255, 0, 0, 255] : [0, 128, y, x * 3]) },
+    { name: 'transparent parts', width: 51, height: 20, colourType: 6,
+      pixel: (x, y) => (x < 25 ? [255, 0, 0, 255] : [random(), 128, y, x * 3]) },
+    // smooth colours with fine noise, as pictures are: tens of thousands of tokens, so
+    // several blocks, and rows where Paeth or Sub does better than Up
+    { name: 'picture', width: 301, height: 90, colourType: 2,
+      pixel: (x, y) => [(x + (random() & 7)) & 0xff, (y * 2 + x) & 0xff, 128 + (random() & 3), 255] },
+    // noise bands between blank rows: runs of zeros from one row into the next
+    { name: 'bands', width: 200, height: 120, colourType: 2,
+      pixel: (x, y) => (y % 30 < 4 ? [random(), random(), 40, 255] : [0, 0, 0, 255]) },
+    // pixels read from a view that does not start on a multiple of 4 bytes
+    { name: 'view at an odd offset', width: 5, height: 4, colourType: 2, offset: 1,
+      pixel: (x, y) => [x * 40, y * 60, 7, 255] },
   ];
+  const filters = new Set();
   for (const c of cases) {
-    const rgba = image(c.width, c.height, c.pixel);
+    let rgba = image(c.width, c.height, c.pixel);
+    if (c.offset) {
+      const shifted = new Uint8Array(rgba.length + c.offset);
+      shifted.set(rgba, c.offset);
+      rgba = shifted.subarray(c.offset);
+    }
     const back = readPng(encodePng(rgba, c.width, c.height));
     assert.deepEqual([back.width, back.height, back.colourType], [c.width, c.height, c.colourType], c.name);
     assert.ok(Buffer.from(back.rgba).equals(Buffer.from(rgba)), `${c.name}: pixels differ`);
+    for (const f of back.filters) filters.add(f);
   }
+  assert.deepEqual([...filters].sort(), [1, 2, 4], 'rows filtered Sub, Up and Paeth');
+});
+
+test('codes are cut to 15 bits where the counts of the bytes would make them longer', () => {
+  // One row whose Sub-filtered bytes are 22 values counted as the Fibonacci numbers
+  // from 2 on, never two equal ones in a row. With the filter byte and the block's end
+  // (once each) the counts are 1, 1, 2, 3, 5, ..., for which an optimal code is as
+  // lopsided as it can be: 23 bits for the rarest.
+  const counts = [2, 3];
+  while (counts.length < 22) counts.push(counts.at(-1) + counts.at(-2));
+  counts[21] += (3 - (counts.reduce((sum, n) => sum + n) % 3)) % 3; // whole pixels
+  const bytes = counts.flatMap((n, i) => new Array(n).fill(10 + i)).sort((p, q) => counts[q - 10] - counts[p - 10]);
+  // the most common first, on every other place, so that no byte follows itself
+  const spread = new Array(bytes.length);
+  const half = Math.ceil(bytes.length / 2);
+  bytes.forEach((v, i) => {
+    spread[i < half ? 2 * i : 2 * (i - half) + 1] = v;
+  });
+  const width = spread.length / 3;
+  const rgba = new Uint8Array(width * 4);
+  for (let i = 0; i < spread.length; i++) {
+    const at = Math.floor(i / 3) * 4 + (i % 3);
+    rgba[at] = ((i >= 3 ? rgba[at - 4] : 0) + spread[i]) & 0xff;
+  }
+  for (let x = 0; x < width; x++) rgba[x * 4 + 3] = 255;
+  const back = readPng(encodePng(rgba, width, 1));
+  assert.ok(Buffer.from(back.rgba).equals(Buffer.from(rgba)), 'pixels differ');
+  assert.equal(Math.max(...firstBlockLengths(back.zlib)), 15);
 });
 
 test('a page of text and flat colour compresses, and no pixels means an error', () => {

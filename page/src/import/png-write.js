@@ -127,17 +127,29 @@ export function makePngWriter() {
     return true;
   };
 
-  // Tokens of a block before it is written: literal bytes (0..255) and copies from
-  // distance 1, as 256 + their length.
+  // The tokens of a block are gathered before it is written: literal bytes (0..255) and
+  // copies from distance 1, as 256 + their length. Blocks end at the first row end
+  // after BLOCK_TOKENS tokens: smaller blocks follow the page's parts more closely
+  // (text, pictures, blank space), larger ones spend less on code tables.
   const BLOCK_TOKENS = 8192;
+  const ADLER = 65521;
 
-  // The zlib stream of the image's rows, each with its filter byte before it.
-  const deflateRows = (rgba, width, height, channels) => {
+  // The array files are put together in, kept from one image to the next as growing it
+  // (a picture makes a file of megabytes) costs more than writing it.
+  let scratch = new Uint8Array(0);
+
+  // The zlib stream of the image's rows, each with its filter byte before it, written
+  // into the scratch array from `start` on, leaving `room` bytes after it. Returns
+  // where it ends.
+  const deflateRows = (rgba, width, height, channels, start, room) => {
     const rowBytes = width * channels;
-    let out = new Uint8Array(Math.max(1024, (rowBytes * height) >>> 4));
-    out[0] = 0x78;
-    out[1] = 0x01;
-    let at = 2;
+    if (scratch.length < start + ((rowBytes * height) >>> 4) + 1024) {
+      scratch = new Uint8Array(start + ((rowBytes * height) >>> 4) + 1024);
+    }
+    let out = scratch;
+    out[start] = 0x78;
+    out[start + 1] = 0x01;
+    let at = start + 2;
     let bits = 0;
     let count = 0;
     const put = (value, length) => {
@@ -149,20 +161,20 @@ export function makePngWriter() {
         count -= 8;
       }
     };
+    const ensure = (bytes) => {
+      if (at + bytes <= out.length) return;
+      const bigger = new Uint8Array(Math.max(at + bytes, out.length * 2));
+      bigger.set(out.subarray(0, at));
+      out = bigger;
+      scratch = bigger;
+    };
 
     const tokens = new Uint16Array(BLOCK_TOKENS + rowBytes + 1);
     let tokenCount = 0;
-    const counts = new Float64Array(LITERAL_SYMBOLS);
+    const counts = new Int32Array(LITERAL_SYMBOLS);
     let last = -1; // the byte coded last, which a copy at distance 1 repeats
     let a = 1; // Adler-32 sums
     let b = 0;
-    const literal = (byte) => {
-      tokens[tokenCount++] = byte;
-      counts[byte] += 1;
-      a += byte;
-      b += a;
-      last = byte;
-    };
     // `length` more bytes equal to `last`: copies of at most MAX_COPY bytes, never
     // leaving a tail shorter than a copy may be, which goes as literals
     const repeat = (length) => {
@@ -180,9 +192,53 @@ export function makePngWriter() {
         counts[last] += 1;
       }
     };
-    const settle = () => {
-      a %= 65521;
-      b %= 65521;
+    // A filtered row, its filter byte first. The state lives in locals here, where
+    // pictures make a token of nearly every byte.
+    const codeRow = (row) => {
+      let n = tokenCount;
+      let sa = a;
+      let sb = b;
+      let prior = last;
+      for (let i = 0; i <= rowBytes;) {
+        const byte = row[i];
+        if (byte !== prior) {
+          tokens[n++] = byte;
+          counts[byte] += 1;
+          sa += byte;
+          sb += sa;
+          prior = byte;
+          i += 1;
+          continue;
+        }
+        let j = i + 1;
+        while (j <= rowBytes && row[j] === byte) j++;
+        tokenCount = n;
+        a = sa;
+        b = sb;
+        last = prior;
+        repeat(j - i);
+        n = tokenCount;
+        sa = a;
+        sb = b;
+        i = j;
+      }
+      tokenCount = n;
+      last = prior;
+      a = sa % ADLER;
+      b = sb % ADLER;
+    };
+    // A row equal to the one above: filter Up and nothing but zeros.
+    const codeSameRow = () => {
+      for (const byte of [2, 0]) {
+        tokens[tokenCount++] = byte;
+        counts[byte] += 1;
+        a += byte;
+        b += a;
+      }
+      last = 0;
+      repeat(rowBytes - 1);
+      a %= ADLER;
+      b %= ADLER;
     };
 
     // One block of a dynamic Huffman code for the tokens gathered.
@@ -223,13 +279,8 @@ export function makePngWriter() {
       let orderCount = 19;
       while (lengthLengths[LENGTH_ORDER[orderCount - 1]] === 0) orderCount--;
 
-      // room for the block: at most 15 + 5 + 1 bits a token, and the header
-      const room = at + ((tokenCount + 1) * 21) / 8 + 400;
-      if (room > out.length) {
-        const bigger = new Uint8Array(Math.max(room, out.length * 2));
-        bigger.set(out.subarray(0, at));
-        out = bigger;
-      }
+      // at most 15 + 5 + 1 bits a token, and the header
+      ensure(Math.ceil(((tokenCount + 1) * 21) / 8) + 400);
       put(final ? 0b101 : 0b100, 3); // BFINAL, BTYPE 10 (dynamic code)
       put(literals - 257, 5);
       put(distLengths.length - 1, 5);
@@ -246,21 +297,28 @@ export function makePngWriter() {
         copyCodes[len] = litCodes[s] | (COPY_EXTRA[len] << litLengths[s]);
         copyLengths[len] = litLengths[s] + LENGTH_EXTRA[s - 257] + 1;
       }
+      const bytes = out;
+      let to = at;
+      let acc = bits;
+      let held = count;
       for (let i = 0; i < tokenCount; i++) {
         const t = tokens[i];
         if (t < 256) {
-          bits |= litCodes[t] << count;
-          count += litLengths[t];
+          acc |= litCodes[t] << held;
+          held += litLengths[t];
         } else {
-          bits |= copyCodes[t - 256] << count;
-          count += copyLengths[t - 256];
+          acc |= copyCodes[t - 256] << held;
+          held += copyLengths[t - 256];
         }
-        while (count >= 8) {
-          out[at++] = bits;
-          bits >>>= 8;
-          count -= 8;
+        while (held >= 8) {
+          bytes[to++] = acc;
+          acc >>>= 8;
+          held -= 8;
         }
       }
+      at = to;
+      bits = acc;
+      count = held;
       put(litCodes[END], litLengths[END]);
       tokenCount = 0;
       counts.fill(0);
@@ -269,95 +327,80 @@ export function makePngWriter() {
     const words = rgba.byteOffset % 4 === 0
       ? new Uint32Array(rgba.buffer, rgba.byteOffset, width * height)
       : new Uint32Array(rgba.slice().buffer);
-    const sub = new Uint8Array(rowBytes);
-    const up = new Uint8Array(rowBytes);
-    const paeth = new Uint8Array(rowBytes);
-    const filtered = [null, sub, up, null, paeth];
+    // each row filtered three ways, the filter byte first
+    const sub = new Uint8Array(rowBytes + 1);
+    const up = new Uint8Array(rowBytes + 1);
+    const paeth = new Uint8Array(rowBytes + 1);
     for (let y = 0; y < height; y++) {
       if (tokenCount >= BLOCK_TOKENS) writeBlock(false);
       const first = y * width;
       let same = y > 0;
       for (let x = 0; same && x < width; x++) same = words[first + x] === words[first - width + x];
       if (same) {
-        literal(2);
-        literal(0);
-        repeat(rowBytes - 1);
-        settle();
+        codeSameRow();
         continue;
       }
-      let filter = 1;
       if (y === 0) {
-        for (let x = 0, from = 0, to = 0; x < width; x++, from += 4) {
+        sub[0] = 1;
+        for (let x = 0, from = 0, to = 1; x < width; x++, from += 4) {
           for (let c = 0; c < channels; c++, to++) sub[to] = rgba[from + c] - (x > 0 ? rgba[from + c - 4] : 0);
         }
-      } else {
-        sub.fill(0);
-        up.fill(0);
-        paeth.fill(0);
-        let sumSub = 0;
-        let sumUp = 0;
-        let sumPaeth = 0;
-        const rowAbove = (first - width) * 4;
-        for (let x = 0, to = 0; x < width; x++, to += channels) {
-          const w = words[first + x];
-          // all three filters give zeros where the pixel equals its neighbours
-          if (x > 0 && w === words[first + x - 1] && w === words[first - width + x]
-            && w === words[first - width + x - 1]) continue;
-          for (let c = 0, from = (first + x) * 4, above = rowAbove + x * 4; c < channels; c++) {
-            const v = rgba[from + c];
-            const left = x > 0 ? rgba[from + c - 4] : 0;
-            const over = rgba[above + c];
-            const corner = x > 0 ? rgba[above + c - 4] : 0;
-            const p = over - corner;
-            const q = left - corner;
-            const pa = p < 0 ? -p : p;
-            const pb = q < 0 ? -q : q;
-            const pc = p + q < 0 ? -p - q : p + q;
-            const guess = pa <= pb && pa <= pc ? left : pb <= pc ? over : corner;
-            const s = (v - left) & 0xff;
-            const u = (v - over) & 0xff;
-            const t = (v - guess) & 0xff;
-            sub[to + c] = s;
-            up[to + c] = u;
-            paeth[to + c] = t;
-            sumSub += s < 128 ? s : 256 - s;
-            sumUp += u < 128 ? u : 256 - u;
-            sumPaeth += t < 128 ? t : 256 - t;
-          }
-        }
-        filter = sumPaeth < sumUp && sumPaeth < sumSub ? 4 : sumUp <= sumSub ? 2 : 1;
+        codeRow(sub);
+        continue;
       }
-      const row = filtered[filter];
-      literal(filter);
-      for (let i = 0; i < rowBytes;) {
-        const byte = row[i];
-        if (byte === last) {
-          let j = i + 1;
-          while (j < rowBytes && row[j] === byte) j++;
-          repeat(j - i);
-          i = j;
-        } else {
-          literal(byte);
-          i += 1;
+      sub.fill(0);
+      up.fill(0);
+      paeth.fill(0);
+      let sumSub = 0;
+      let sumUp = 0;
+      let sumPaeth = 0;
+      const rowAbove = (first - width) * 4;
+      for (let x = 0, to = 1; x < width; x++, to += channels) {
+        const w = words[first + x];
+        // all three filters give zeros where the pixel equals its neighbours
+        if (x > 0 && w === words[first + x - 1] && w === words[first - width + x]
+          && w === words[first - width + x - 1]) continue;
+        for (let c = 0, from = (first + x) * 4, above = rowAbove + x * 4; c < channels; c++) {
+          const v = rgba[from + c];
+          const left = x > 0 ? rgba[from + c - 4] : 0;
+          const over = rgba[above + c];
+          const corner = x > 0 ? rgba[above + c - 4] : 0;
+          const p = over - corner;
+          const q = left - corner;
+          const pa = p < 0 ? -p : p;
+          const pb = q < 0 ? -q : q;
+          const pc = p + q < 0 ? -p - q : p + q;
+          const guess = pa <= pb && pa <= pc ? left : pb <= pc ? over : corner;
+          const s = (v - left) & 0xff;
+          const u = (v - over) & 0xff;
+          const t = (v - guess) & 0xff;
+          sub[to + c] = s;
+          up[to + c] = u;
+          paeth[to + c] = t;
+          sumSub += s < 128 ? s : 256 - s;
+          sumUp += u < 128 ? u : 256 - u;
+          sumPaeth += t < 128 ? t : 256 - t;
         }
       }
-      settle();
+      // the filter whose bytes are nearest zero (the heuristic of libpng)
+      const [filter, row] = sumPaeth < sumUp && sumPaeth < sumSub ? [4, paeth] : sumUp <= sumSub ? [2, up] : [1, sub];
+      row[0] = filter;
+      codeRow(row);
     }
     writeBlock(true);
     if (count > 0) put(0, 8 - count);
+    ensure(4 + room);
     put32(out, at, ((b << 16) | a) >>> 0);
-    return out.subarray(0, at + 4);
+    return at + 4;
   };
 
-  const chunk = (type, data) => {
-    const out = new Uint8Array(12 + data.length);
-    put32(out, 0, data.length);
-    for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
-    out.set(data, 8);
-    put32(out, 8 + data.length, crc32(out, 4, 8 + data.length));
-    return out;
-  };
   const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  // a chunk's length and type at `at`; its data follows and then its CRC
+  const chunkHead = (bytes, at, type, length) => {
+    put32(bytes, at, length);
+    for (let i = 0; i < 4; i++) bytes[at + 4 + i] = type.charCodeAt(i);
+  };
+  const chunkEnd = (bytes, at, length) => put32(bytes, at + 8 + length, crc32(bytes, at + 4, at + 8 + length));
 
   // The bytes of a PNG file holding `rgba` (width * height * 4 bytes, straight alpha).
   return function encodePng(rgba, width, height) {
@@ -365,20 +408,19 @@ export function makePngWriter() {
       throw new Error(`no pixels for a ${width} x ${height} image`);
     }
     const channels = isOpaque(rgba) ? 3 : 4;
-    const header = new Uint8Array(13);
-    put32(header, 0, width);
-    put32(header, 4, height);
-    header[8] = 8; // bits per sample
-    header[9] = channels === 3 ? 2 : 6; // colour type: RGB or RGBA
-    const parts = [chunk('IHDR', header), chunk('IDAT', deflateRows(rgba, width, height, channels)),
-      chunk('IEND', new Uint8Array(0))];
-    const file = new Uint8Array(SIGNATURE.length + parts.reduce((sum, p) => sum + p.length, 0));
-    file.set(SIGNATURE, 0);
-    let at = SIGNATURE.length;
-    for (const p of parts) {
-      file.set(p, at);
-      at += p.length;
-    }
-    return file;
+    const dataAt = SIGNATURE.length + 25 + 8; // after the header chunk and the data's chunk head
+    const end = deflateRows(rgba, width, height, channels, dataAt, 4 + 12);
+    const out = scratch;
+    out.set(SIGNATURE, 0);
+    chunkHead(out, 8, 'IHDR', 13);
+    put32(out, 16, width);
+    put32(out, 20, height);
+    out.set([8, channels === 3 ? 2 : 6, 0, 0, 0], 24); // 8 bits a sample, RGB or RGBA
+    chunkEnd(out, 8, 13);
+    chunkHead(out, 33, 'IDAT', end - dataAt);
+    chunkEnd(out, 33, end - dataAt);
+    chunkHead(out, end + 4, 'IEND', 0);
+    chunkEnd(out, end + 4, 0);
+    return out.slice(0, end + 16);
   };
 }
