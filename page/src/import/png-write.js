@@ -229,12 +229,12 @@ export function makePngWriter() {
     };
     // A row equal to the one above: filter Up and nothing but zeros.
     const codeSameRow = () => {
-      for (const byte of [2, 0]) {
-        tokens[tokenCount++] = byte;
-        counts[byte] += 1;
-        a += byte;
-        b += a;
-      }
+      tokens[tokenCount++] = 2;
+      tokens[tokenCount++] = 0;
+      counts[2] += 1;
+      counts[0] += 1;
+      a += 2;
+      b += 2 * a;
       last = 0;
       repeat(rowBytes - 1);
       a %= ADLER;
@@ -383,9 +383,16 @@ export function makePngWriter() {
         }
       }
       // the filter whose bytes are nearest zero (the heuristic of libpng)
-      const [filter, row] = sumPaeth < sumUp && sumPaeth < sumSub ? [4, paeth] : sumUp <= sumSub ? [2, up] : [1, sub];
-      row[0] = filter;
-      codeRow(row);
+      if (sumPaeth < sumUp && sumPaeth < sumSub) {
+        paeth[0] = 4;
+        codeRow(paeth);
+      } else if (sumUp <= sumSub) {
+        up[0] = 2;
+        codeRow(up);
+      } else {
+        sub[0] = 1;
+        codeRow(sub);
+      }
     }
     writeBlock(true);
     if (count > 0) put(0, 8 - count);
