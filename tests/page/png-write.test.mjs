@@ -54,9 +54,9 @@ function readPng(file) {
   return { width, height, colourType, rgba, filters, zlib: chunks[1].data };
 }
 
-// The code lengths of the literal/length code of a zlib stream's first block, which
-// must be of a dynamic Huffman code.
-function firstBlockLengths(zlib) {
+// The code lengths of a zlib stream's first block, which must be of a dynamic Huffman
+// code: { literals (of the literal/length code), lengths (of the code that codes them) }.
+function firstBlockCodes(zlib) {
   let pos = 16; // after the zlib header
   const bits = (n) => {
     let v = 0;
@@ -86,7 +86,7 @@ function firstBlockLengths(zlib) {
     else if (s === 16) lengths.push(...new Array(3 + bits(2)).fill(lengths.at(-1)));
     else lengths.push(...new Array(s === 17 ? 3 + bits(3) : 11 + bits(7)).fill(0));
   }
-  return lengths.slice(0, literals);
+  return { literals: lengths.slice(0, literals), lengths: lengthLengths };
 }
 
 function image(width, height, pixel) {
@@ -144,31 +144,55 @@ test('the PNG holds exactly the pixels given, in RGB when all are opaque', () =>
   assert.deepEqual([...filters].sort(), [1, 2, 4], 'rows filtered Sub, Up and Paeth');
 });
 
-test('codes are cut to 15 bits where the counts of the bytes would make them longer', () => {
-  // One row whose Sub-filtered bytes are 22 values counted as the Fibonacci numbers
-  // from 2 on, never two equal ones in a row. With the filter byte and the block's end
-  // (once each) the counts are 1, 1, 2, 3, 5, ..., for which an optimal code is as
-  // lopsided as it can be: 23 bits for the rarest.
-  const counts = [2, 3];
-  while (counts.length < 22) counts.push(counts.at(-1) + counts.at(-2));
-  counts[21] += (3 - (counts.reduce((sum, n) => sum + n) % 3)) % 3; // whole pixels
-  const bytes = counts.flatMap((n, i) => new Array(n).fill(10 + i)).sort((p, q) => counts[q - 10] - counts[p - 10]);
-  // the most common first, on every other place, so that no byte follows itself
+// One opaque row whose Sub-filtered bytes are counted as `counts` says (byte -> how
+// many), the most common first on every other place so that no byte follows itself.
+function rowOfBytes(counts) {
+  const bytes = [...counts].sort((p, q) => q[1] - p[1]).flatMap(([byte, n]) => new Array(n).fill(byte));
   const spread = new Array(bytes.length);
   const half = Math.ceil(bytes.length / 2);
   bytes.forEach((v, i) => {
     spread[i < half ? 2 * i : 2 * (i - half) + 1] = v;
   });
+  assert.equal(spread.length % 3, 0, 'whole pixels');
   const width = spread.length / 3;
-  const rgba = new Uint8Array(width * 4);
+  const rgba = new Uint8Array(width * 4).fill(255);
   for (let i = 0; i < spread.length; i++) {
     const at = Math.floor(i / 3) * 4 + (i % 3);
     rgba[at] = ((i >= 3 ? rgba[at - 4] : 0) + spread[i]) & 0xff;
   }
-  for (let x = 0; x < width; x++) rgba[x * 4 + 3] = 255;
-  const back = readPng(encodePng(rgba, width, 1));
-  assert.ok(Buffer.from(back.rgba).equals(Buffer.from(rgba)), 'pixels differ');
-  assert.equal(Math.max(...firstBlockLengths(back.zlib)), 15);
+  return { rgba, width };
+}
+
+test('codes are cut to 15 bits, and the code of the code lengths to 7', () => {
+  // 22 bytes counted as the Fibonacci numbers from 2 on: with the filter byte and the
+  // block's end (once each) the counts are 1, 1, 2, 3, 5, ..., for which an optimal
+  // code is as lopsided as it can be, 23 bits for the rarest.
+  const fibonacci = [2, 3];
+  while (fibonacci.length < 22) fibonacci.push(fibonacci.at(-1) + fibonacci.at(-2));
+  fibonacci[21] += 2; // whole pixels
+  // Bytes counted so that their code lengths are known (a count of 2^(15 - length)),
+  // as many bytes of each length as make the counts of the code lengths 1, 1, 2, 3, 5,
+  // ... again: one 2, then 3, 5, 8, 13, 21, 34, 55 and 74 codes of 3, 4, 8, 10, 14,
+  // 12, 13 and 15 bits; the run of zeros after them and the two distance codes of 1
+  // bit make the other 1 and the 2. An optimal code of those needs 10 bits.
+  const perLength = [[2, 1], [3, 3], [4, 5], [8, 8], [10, 13], [14, 21], [12, 34], [13, 55], [15, 74]];
+  const lengths = perLength.flatMap(([length, n]) => new Array(n).fill(length)).sort((p, q) => q - p);
+  // neighbouring bytes with different lengths, so that no length repeats 4 times;
+  // two 15-bit codes are the filter byte (1) and the block's end, there once each, and
+  // no byte below the last is left out (that would be another length counted once)
+  const spread = lengths.slice(2).map((_, i, all) => all[i % 2 ? Math.floor(i / 2) + Math.ceil(all.length / 2) : i / 2]);
+  const dyadic = new Map(spread.map((length, i) => [i === 0 ? 0 : i + 1, 2 ** (15 - length)]));
+  const cases = [
+    { name: 'literal code', counts: new Map(fibonacci.map((n, i) => [10 + i, n])),
+      longest: (codes) => Math.max(...codes.literals), limit: 15 },
+    { name: 'code of the code lengths', counts: dyadic, longest: (codes) => Math.max(...codes.lengths), limit: 7 },
+  ];
+  for (const c of cases) {
+    const { rgba, width } = rowOfBytes(c.counts);
+    const back = readPng(encodePng(rgba, width, 1));
+    assert.ok(Buffer.from(back.rgba).equals(Buffer.from(rgba)), `${c.name}: pixels differ`);
+    assert.equal(c.longest(firstBlockCodes(back.zlib)), c.limit, c.name);
+  }
 });
 
 test('a page of text and flat colour compresses, and no pixels means an error', () => {

@@ -1,7 +1,18 @@
 // A PNG writer made for drawn pages: the RGBA pixels that getImageData gives become an
 // 8-bit PNG of the very same pixels (RGB where every pixel is opaque, as drawn pages
 // are; RGBA otherwise).
-// (header comment written once the measurements are in)
+// Each row is filtered as libpng would: Sub, Up or Paeth, whichever leaves bytes nearest
+// zero. Pages are mostly rows equal to the one above (Up, all zeros) and pixels equal to
+// their neighbours (zeros whatever the filter); both are found by comparing whole pixels
+// and cost next to nothing. The deflate stream codes runs of a repeated byte as copies
+// at distance 1 and everything else as literals, in blocks of a Huffman code made for
+// each block's own counts (a block every 8K tokens or so).
+// Measured in WebKit (bench/png-write.mjs) on 1920 x 1080 slide pages of text and
+// shapes: about 8 ms a page and 82 kB, where the earlier writer (Up filter alone, one
+// block of the fixed code) took as long for 144 kB and WebKit's own encoder makes
+// 76 kB; on a page covered by a picture, about 90 ms for 1.3 MB (earlier: 57 ms for
+// 3.3 MB). Searching for copies at other distances, as zlib does, makes pages of text
+// about a fifth smaller again; it is left out for the time it would take.
 //
 // Self-contained: the PNG workers are started from this function's source text, so it
 // refers to nothing outside itself.
