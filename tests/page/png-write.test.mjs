@@ -109,7 +109,7 @@ test('the PNG holds exactly the pixels given, in RGB when all are opaque', () =>
     // white runs longer than one copy can be, rows repeated, a run of 259 in a row
     { name: 'blank page with a bar', width: 259, height: 40, colourType: 2,
       pixel: (x, y) => (y > 10 && y < 20 && x > 30 && x < 200 ? [20, 60, 160, 255] : [255, 255, 255, 255]) },
-    // nothing repeats: every byte a literal, both code lengths of the fixed code
+    // nothing repeats: every byte a literal
     { name: 'noise', width: 97, height: 13, colourType: 2, pixel: () => [random(), random(), random(), 255] },
     { name: 'one column', width: 1, height: 300, colourType: 2, pixel: (x, y) => [y & 0xff, 0, 255, 255] },
     // runs of exactly 3, 4 and 258 bytes
@@ -121,7 +121,7 @@ test('the PNG holds exactly the pixels given, in RGB when all are opaque', () =>
     // several blocks, and rows where Paeth or Sub does better than Up
     { name: 'picture', width: 301, height: 90, colourType: 2,
       pixel: (x, y) => [(x + (random() & 7)) & 0xff, (y * 2 + x) & 0xff, 128 + (random() & 3), 255] },
-    // noise bands between blank rows: runs of zeros from one row into the next
+    // noise bands between blank rows: blocks that begin and end in either
     { name: 'bands', width: 200, height: 120, colourType: 2,
       pixel: (x, y) => (y % 30 < 4 ? [random(), random(), 40, 255] : [0, 0, 0, 255]) },
     // pixels read from a view that does not start on a multiple of 4 bytes
