@@ -1,10 +1,10 @@
 // A PNG writer made for drawn pages: the RGBA pixels that getImageData gives become an
 // 8-bit PNG of the very same pixels (RGB where every pixel is opaque, as drawn pages
 // are; RGBA otherwise).
-// Each row is filtered as libpng would: Sub, Up or Paeth, whichever leaves bytes nearest
-// zero. Pages are mostly rows equal to the one above (Up, all zeros) and pixels equal to
-// their neighbours (zeros whatever the filter); both are found by comparing whole pixels
-// and cost next to nothing. The deflate stream codes runs of a repeated byte as copies
+// Each row after the first (Sub) is filtered Sub, Up or Paeth, whichever leaves bytes
+// nearest zero, as libpng chooses. Pages are mostly rows equal to the one above (Up,
+// all zeros) and pixels equal to their neighbours (zeros whatever the filter); both are
+// found by comparing whole pixels and cost next to nothing. The deflate stream codes runs of a repeated byte as copies
 // at distance 1 and everything else as literals, in blocks of a Huffman code made for
 // each block's own counts (a block every 8K tokens or so).
 // Measured in WebKit (bench/png-write.mjs) on 1920 x 1080 slide pages of text and
