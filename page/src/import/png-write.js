@@ -8,9 +8,9 @@
 // at distance 1 and everything else as literals, in blocks of a Huffman code made for
 // each block's own counts (a block every 8K tokens or so).
 // Measured in WebKit (bench/png-write.mjs) on 1920 x 1080 slide pages of text and
-// shapes: about 8 ms a page and 82 kB, where the earlier writer (Up filter alone, one
-// block of the fixed code) took as long for 144 kB and WebKit's own encoder makes
-// 76 kB; on a page covered by a picture, about 90 ms for 1.3 MB (earlier: 57 ms for
+// shapes: 8 to 10 ms a page for 82 kB, where the earlier writer (Up filter alone, one
+// block of the fixed code) took 8 to 9 ms for 144 kB and WebKit's own encoder makes
+// 76 kB; on a page covered by a picture, 72 to 88 ms for 1.3 MB (earlier: 58 ms for
 // 3.3 MB). Searching for copies at other distances, as zlib does, makes pages of text
 // about a fifth smaller again; it is left out for the time it would take.
 //
