@@ -68,9 +68,18 @@ test('every failed save names its cause, keeps the course open and the file as i
     ['write-text failed: the disk caught fire [EIO]', `${en.saveFailedOther} write-text failed: the disk caught fire [EIO]`],
   ];
   for (const [rejection, cause] of cases) {
-    await page.evaluate((r) => { window.__failWrite = r; }, rejection);
+    // the banner stays up from the case before: this case is seen once its text is set
+    await page.evaluate((r) => {
+      window.__failWrite = r;
+      window.__bannerSet = false;
+      new MutationObserver((records, observer) => {
+        if (!records.some((m) => m.target.closest?.('#saveFailure') || [...m.addedNodes].some((n) => n.id === 'saveFailure'))) return;
+        window.__bannerSet = true;
+        observer.disconnect();
+      }).observe(document.body, { childList: true, subtree: true });
+    }, rejection);
     await page.click('.steps-actions >> text=Save & Exit');
-    await page.waitForSelector('#saveFailure');
+    await page.waitForFunction(() => window.__bannerSet && !window.velmora.state.savingInProgress);
     assert.equal(await page.textContent('#saveFailure .save-failure-text'), `${cause} ${en.saveFailedKept}`, rejection);
     const view = await page.evaluate(() => ({
       dashboard: window.velmora.state.showingDashboard,
