@@ -82,6 +82,11 @@ try {
       name: `slide_${String(n + 1).padStart(3, '0')}.png`, dataUrl: 'data:image/png;base64,' + b64,
     }), [i, pngs[i].toString('base64')]);
   }
+  // the course as the author's browser keeps it: saved, its images in the browser's store
+  await page.evaluate(async () => {
+    await window.velmora.saveAndStay();
+    await window.velmora.whenProjectsWritten();
+  });
   await page.click('.step-tab[data-step="5"]');
 
   const exportMs = [];

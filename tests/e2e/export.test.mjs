@@ -294,6 +294,10 @@ test('a reopened project names its MP4 as missing in README.txt and the checklis
   assert.doesNotMatch(JSON.stringify(await stored(page)), /dTpw/);
   const { path } = await exportAndSave();
   const zip = await readArchive(path);
+  // the images as the browser's store handed them back (with the CRCs saved beside them)
+  assert.match(zip.test, /No errors detected/);
+  const { slides } = await snapshot();
+  for (const s of slides) assert.ok(zip.entries[`slides/${s.name}`].equals(Buffer.from(s.dataUrl.split(',')[1], 'base64')), s.name);
   // the same project again: the same package identifier, so the LMS updates its course
   const xml = zip.entries['imsmanifest.xml'].toString('utf8');
   assert.equal(/identifier="(velmora-[^"]+)"/.exec(xml)[1], firstIdentifier);

@@ -19,12 +19,14 @@ import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from './utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
 import { dataUrlBytes, dataUrlHead } from './data-url.js';
-import { streamedZip } from './zip-stream.js';
+import { storedZip } from './stored-zip.js';
+import { crc32 } from './crc32.js';
 import {
   readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId, showPackageOptions,
 } from './settings.js';
 import { newProjectId } from '../store/record.js';
 import { whenSlideImages } from '../store/late-images.js';
+import { heldImage, noteImageCrc } from '../store/image-blobs.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
@@ -95,6 +97,16 @@ function slideSizes(slides) {
   return Promise.all(slides.map(async (slide) => imageSize(await dataUrlHead(slide.dataUrl))));
 }
 
+// A slide image for the archive: the Blob the store holds with its bytes, as it is (its
+// CRC read from the data URL once where the store has none yet), or else the bytes
+// decoded from the data URL into a buffer `take` lends.
+async function slideImage(dataUrl, take) {
+  const held = heldImage(dataUrl);
+  if (!held) return dataUrlBytes(dataUrl, take);
+  if (held.crc === undefined) noteImageCrc(dataUrl, crc32(await dataUrlBytes(dataUrl, take)));
+  return held;
+}
+
 // Builds the whole archive; the records are taken at the start, the images and videos
 // read as the run goes on.
 async function buildPackage() {
@@ -112,9 +124,7 @@ async function buildPackage() {
   const { scorm, xapi, packageFor, activityId } = readOptions();
   const descriptor = descriptorName(packageFor);
 
-  if (typeof window.JSZip !== 'function') throw new Error('the ZIP library could not be loaded.');
-  const zip = new window.JSZip();
-  const archive = streamedZip(zip);
+  const archive = storedZip();
   // Entries keep the place of their first addition: index.html and imsmanifest.xml are
   // placed now and filled once every file name is known.
   archive.file('index.html', '');
@@ -123,23 +133,24 @@ async function buildPackage() {
   if (descriptor) archive.file(descriptor, '');
   const sizes = {};
   (await slideSizes(slides)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
-  // The player goes to JSZip as UTF-8 bytes written from the generator's pieces (JSZip's
-  // own encoder is slow on long text, and a single-file player carries every image).
+  // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
+  // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
     viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
-  // Slides and videos are read as the archive reaches them, one at a time.
-  zip.folder('slides');
-  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, (take) => dataUrlBytes(slide.dataUrl, take)));
-  zip.folder('videos');
+  // Slides are read as the archive reaches them, one at a time; the chosen videos go in as
+  // the files they are.
+  archive.folder('slides');
+  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, (take) => slideImage(slide.dataUrl, take)));
+  archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {
-    archive.deferred(`videos/${name}`, async () => new Uint8Array(await file.arrayBuffer()));
+    archive.file(`videos/${name}`, file);
     added.add(name);
   }
   const missing = missingVideos(hotspots, added);
   archive.file('videos/README.txt', readmeText(missing, added.size));
   if (descriptor) {
-    const files = Object.keys(zip.files).filter((n) => !zip.files[n].dir && n !== descriptor);
+    const files = archive.fileNames().filter((n) => n !== descriptor);
     archive.file(descriptor, descriptorText(packageFor, {
       title, subtitle, identifier: manifestIdentifier(state.currentProjectId), activityId,
       assessment: scorm.assessment, passPercent: scorm.passPercent, files,

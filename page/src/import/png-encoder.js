@@ -11,9 +11,10 @@ import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
 // What every worker that writes slide images holds: the PNG writer, the engine's
 // encoder, the slide's small image and the probe of how pages are best encoded.
-// fromBitmap and fromPixels answer with { dataUrl, thumbUrl }; thumbUrl is the slide's
-// small image (as the grid shows it), made in the worker rather than later from its
-// PNG on the page's thread; null where it could not be made.
+// fromBitmap and fromPixels answer with { dataUrl, thumbUrl, image }; thumbUrl is the
+// slide's small image (as the grid shows it), made in the worker rather than later from
+// its PNG on the page's thread; null where it could not be made. image is the PNG as a
+// Blob, which the export and the browser's store take as it is.
 export const ENCODING_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
 const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
@@ -44,11 +45,13 @@ async function thumbOf(source) {
 }
 async function fromBitmap(bitmap) {
   const thumbUrl = await thumbOf(bitmap);
-  return { dataUrl: dataUrlOf(await engineBlob(bitmap)), thumbUrl };
+  const image = await engineBlob(bitmap);
+  return { dataUrl: dataUrlOf(image), thumbUrl, image };
 }
 async function fromPixels(pixels, width, height) {
   const bytes = new Uint8Array(pixels);
-  const dataUrl = dataUrlOf(new Blob([encodePng(bytes, width, height)], { type: 'image/png' }));
+  const image = new Blob([encodePng(bytes, width, height)], { type: 'image/png' });
+  const dataUrl = dataUrlOf(image);
   let thumbUrl = null;
   try {
     const full = new OffscreenCanvas(width, height);
@@ -58,7 +61,7 @@ async function fromPixels(pixels, width, height) {
   } catch {
     // left to be made later
   }
-  return { dataUrl, thumbUrl };
+  return { dataUrl, thumbUrl, image };
 }
 // How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
 // real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
@@ -85,7 +88,7 @@ async function probe([first, second]) {
 
 // The worker: first says whether it can encode at all, and how (see probe), then
 // answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
-// thumbUrl } or { id, error }.
+// thumbUrl, image } or { id, error }.
 const WORKER_SOURCE = `${ENCODING_SOURCE}
 onmessage = async (event) => {
   const msg = event.data;
@@ -140,7 +143,7 @@ function startWorker(probe) {
       if (!request) return;
       entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
-      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl });
+      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl, image: msg.image });
     };
   });
 }
@@ -201,13 +204,13 @@ export async function encodingSlots() {
 }
 
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
-// released, to { encoded: Promise<{ dataUrl, thumbUrl }> }: the encoding may still be
-// under way then. thumbUrl is null where the slide's small image is left to be made
-// later.
+// released, to { encoded: Promise<{ dataUrl, thumbUrl, image }> }: the encoding may still
+// be under way then. thumbUrl is null where the slide's small image is left to be made
+// later; image (the PNG as a Blob) is null where the page's thread encoded it.
 export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
-  if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null }) };
+  if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null, image: null }) };
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;

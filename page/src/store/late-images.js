@@ -35,7 +35,7 @@ export function loadLateImages(slides) {
   const epoch = courseEpoch();
   const run = afterPaint().then(() => Promise.all(late.map(async (s) => {
     try {
-      return [s.id, await readImageBlob(s.dataUrlHead, s.image)];
+      return [s.id, await readImageBlob(s.dataUrlHead, s.image, s.imageCrc)];
     } catch (e) {
       throw new Error(`the image of slide ${slides.indexOf(s) + 1} could not be read (${e?.message ?? e})`);
     }

@@ -3,7 +3,7 @@
 // that is not a map read as empty, a slide's hotspots that are not a list read as none);
 // anything else marks the record as damaged, and the editor refuses to open it. Pure: the
 // stored record is never changed, the repaired one is a new object.
-import { hasImageBlob } from './image-blobs.js';
+import { hasImageBlob, isImageCrc } from './image-blobs.js';
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isId = (v) => (typeof v === 'string' && v !== '') || Number.isFinite(v);
@@ -25,6 +25,7 @@ function checkSlide(s, i) {
   } else if (hasImageBlob(s)) {
     // the image is read after the record (image-blobs.js)
     slide = { id: s.id, name, dataUrl: null, image: s.image, dataUrlHead: s.dataUrlHead };
+    if (isImageCrc(s.imageCrc)) slide.imageCrc = s.imageCrc;
   } else {
     damaged(`slide ${i + 1} has no image`);
   }
