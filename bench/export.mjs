@@ -3,12 +3,15 @@
 // during the export against the archive's size. Prints min/median/max and ratios
 // (targets: export <= 3x zip -0, memory <= 3.5x archive). Never fails. The player's first
 // page and memory are measured by bench/player-load.mjs.
-// For reference, each run also times the least an export in the page can do: the same
-// images decoded from their data URLs into new buffers and handed to the download as one
-// Blob, with no archive around them and no checksum. What the browser takes for that is
-// out of the export's hands, and it bounds how close the export can come to zip -0.
+// Two courses are measured: the PNG files imported through the file input, as an author
+// does (the page then holds each image as a Blob, which the export puts into the archive
+// as it is; the target is for this one), and the same images handed to the page as data
+// URLs only, which the export decodes. For reference, each run also times the images
+// decoded from their data URLs into new buffers and handed to the download as one Blob,
+// with no archive around them: what an export that copies the images out of the page
+// pays at the least.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { slidePng } from './lib/slide-png.mjs';
 import { launch, openBuilder, tempDir } from '../tests/e2e/browser.mjs';
@@ -72,34 +75,39 @@ const pngs = Array.from({ length: SLIDES }, (_, i) => slidePng(i + 1));
 const imageBytes = pngs.reduce((n, b) => n + b.length, 0);
 console.log(`  images: ${(imageBytes / MB).toFixed(1)} MB made in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 
+const files = pngs.map((png, i) => {
+  const path = join(work, `slide_${String(i + 1).padStart(3, '0')}.png`);
+  writeFileSync(path, png);
+  return path;
+});
+
 const env = await launch();
 try {
-  const page = await openBuilder(env);
-  await page.click('.new-project-btn');
-  await page.fill('#bookTitle', 'Benchmark course');
-  for (let i = 0; i < SLIDES; i++) {
-    await page.evaluate(([n, b64]) => window.velmora.appendSlide({
-      name: `slide_${String(n + 1).padStart(3, '0')}.png`, dataUrl: 'data:image/png;base64,' + b64,
-    }), [i, pngs[i].toString('base64')]);
+  // A tab with a new course of the slides, in step 5: the PNG files imported as an author
+  // does, or (`dataUrls`) the images handed to the page as data URLs by script.
+  async function courseTab({ dataUrls }) {
+    const page = await openBuilder(env);
+    await page.click('.new-project-btn');
+    await page.fill('#bookTitle', 'Benchmark course');
+    if (dataUrls) {
+      for (let i = 0; i < SLIDES; i++) {
+        await page.evaluate(([n, b64]) => window.velmora.appendSlide({
+          name: `slide_${String(n + 1).padStart(3, '0')}.png`, dataUrl: 'data:image/png;base64,' + b64,
+        }), [i, pngs[i].toString('base64')]);
+      }
+    } else {
+      await page.setInputFiles('#fileInput', files);
+      await page.waitForFunction((n) => window.velmora.course().slides.length === n, SLIDES, { timeout: 120_000 });
+    }
+    await page.click('.step-tab[data-step="5"]');
+    return page;
   }
-  // the course as the author's browser keeps it: saved, its images in the browser's store
-  await page.evaluate(async () => {
-    await window.velmora.saveAndStay();
-    await window.velmora.whenProjectsWritten();
-  });
-  await page.click('.step-tab[data-step="5"]');
 
-  const exportMs = [];
-  const floorMs = [];
-  const zipMs = [];
-  const buildMs = [];
-  const memRatio = [];
-  const memMb = [];
-  const exportCpu = [];
-  const zipCpu = [];
   let archive = null;
   let archiveSize = 0;
-  for (let r = 0; r < RUNS; r++) {
+  const samples = () => ({ exportMs: [], floorMs: [], zipMs: [], buildMs: [], memRatio: [], memMb: [], exportCpu: [], zipCpu: [] });
+  // One export in `page`, then the reference Blob, then zip -0 of the same files.
+  async function measure(page, m) {
     // the Builder's export, click to download
     // the browser's processes are listed once; reading only their status keeps the
     // sampling light
@@ -121,14 +129,14 @@ try {
       return window.velmora.exportZip().then(() => performance.now() - t);
     })]);
     const path = await download.path();
-    exportMs.push(performance.now() - start);
-    exportCpu.push(browserCpu(pids) - cpu0);
-    buildMs.push(built);
+    m.exportMs.push(performance.now() - start);
+    m.exportCpu.push(browserCpu(pids) - cpu0);
+    m.buildMs.push(built);
     sampling = false;
     await sampler;
     archiveSize = statSync(path).size;
-    memMb.push((peak - base) / MB);
-    memRatio.push((peak - base) / archiveSize);
+    m.memMb.push((peak - base) / MB);
+    m.memRatio.push((peak - base) / archiveSize);
     await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
     if (!archive) {
       archive = join(work, 'pkg');
@@ -152,29 +160,47 @@ try {
       URL.revokeObjectURL(a.href);
     })]);
     await plain.path();
-    floorMs.push(performance.now() - fstart);
+    m.floorMs.push(performance.now() - fstart);
     // the same files stored by zip -0
-    const out = join(work, `zip0-${r}.zip`);
+    const out = join(work, `zip0-${m.zipMs.length}-${Math.random().toString(36).slice(2)}.zip`);
     const zcpu0 = childrenCpu();
     const zstart = performance.now();
     execFileSync('zip', ['-0', '-q', '-r', out, '.'], { cwd: archive });
-    zipMs.push(performance.now() - zstart);
-    zipCpu.push(childrenCpu() - zcpu0);
+    m.zipMs.push(performance.now() - zstart);
+    m.zipCpu.push(childrenCpu() - zcpu0);
   }
-  const e = stats(exportMs);
-  const z = stats(zipMs);
-  console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
-  console.log(`  export (click to download) ms: ${fmt(e, 0)}`);
-  console.log(`  of which the archive built in the page ms: ${fmt(stats(buildMs), 0)}`);
-  console.log(`  zip -0 of the same files ms:   ${fmt(z, 0)}`);
-  console.log(`  ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(buildMs).median / z.median).toFixed(2)}x`);
-  const f = stats(floorMs);
-  console.log(`  for reference, the images alone handed to the download as one Blob ms: ${fmt(f, 0)}`);
-  console.log(`    (${(f.median / z.median).toFixed(2)}x zip -0; the export is ${(e.median / f.median).toFixed(2)}x that)`);
-  console.log(`  CPU time ms, export (every browser process): ${fmt(stats(exportCpu), 0)}; zip -0: ${fmt(stats(zipCpu), 0)}`);
-  console.log(`  peak memory growth of the browser's processes MB: ${fmt(stats(memMb), 1)}`);
-  console.log(`  peak growth / archive size: ${fmt(stats(memRatio), 2, 'x')} (target <= 3.5)`);
 
+  function report(heading, m) {
+    const e = stats(m.exportMs);
+    const z = stats(m.zipMs);
+    const f = stats(m.floorMs);
+    console.log(heading);
+    console.log(`    export (click to download) ms: ${fmt(e, 0)}`);
+    console.log(`    of which the archive built in the page ms: ${fmt(stats(m.buildMs), 0)}`);
+    console.log(`    zip -0 of the same files ms:   ${fmt(z, 0)}`);
+    console.log(`    ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(m.buildMs).median / z.median).toFixed(2)}x`);
+    console.log(`    for reference, the images decoded and handed to the download as one Blob ms: ${fmt(f, 0)} (${(f.median / z.median).toFixed(2)}x zip -0)`);
+    console.log(`    CPU time ms, export (every browser process): ${fmt(stats(m.exportCpu), 0)}; zip -0: ${fmt(stats(m.zipCpu), 0)}`);
+    console.log(`    peak memory growth of the browser's processes MB: ${fmt(stats(m.memMb), 1)}`);
+    console.log(`    peak growth / archive size: ${fmt(stats(m.memRatio), 2, 'x')} (target <= 3.5)`);
+  }
+
+  // The PNG files imported: the page holds each image as a Blob of its bytes beside its
+  // data URL, which the export puts into the archive as it is (the first export reads
+  // each image's CRC and keeps it). So are PDF pages imported, and every image of a
+  // project saved or opened in the browser.
+  let page = await courseTab({ dataUrls: false });
+  const imported = samples();
+  for (let r = 0; r < RUNS; r++) await measure(page, imported);
+  await page.close();
+  // The images handed to the page as data URLs only: the export decodes every one (as
+  // for a project opened in the desktop window).
+  page = await courseTab({ dataUrls: true });
+  const plain = samples();
+  for (let r = 0; r < RUNS; r++) await measure(page, plain);
+  console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
+  report('  the PNG files imported, as an author does (the measure the target is for):', imported);
+  report('  the images given as data URLs only:', plain);
 } finally {
   await env.close();
 }

@@ -1,5 +1,5 @@
 // The export's archive writer: stored entries from text, bytes, Blobs (read for their
-// CRC or taken with a known one) and deferred loads into a lent buffer, checked by
+// CRC or taken with a known one) and deferred loads, checked by
 // Debian's unzip and by JSZip; and the CRC-32 it relies on, against zlib's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -33,24 +33,27 @@ test('CRC-32 matches zlib for every length around its eight-byte steps, and goes
 
 test('every kind of entry is stored exactly, in the order first added, and unzip finds every CRC right', async () => {
   const big = bytesOf(1, (4 << 20) + 3); // read for its CRC in more than one slice
+  const text = 'x'.repeat(3 << 20); // with the slides, more bytes than one group holds
   const known = bytesOf(2, 70000);
   const deferred = [bytesOf(3, 300000), bytesOf(4, 5), bytesOf(5, 123457)];
   const zip = storedZip({ date: new Date(2026, 11, 15, 14, 30, 10) });
   zip.file('index.html', '');
   zip.file('manifest.json', '{"title":"Über"}');
+  zip.file('transcript.txt', text);
   zip.folder('slides');
-  deferred.forEach((bytes, i) => zip.deferred(`slides/${i}.png`, async (take) => {
+  // the loads give their bytes in one buffer they use again
+  const reused = new Uint8Array(300000);
+  deferred.forEach((bytes, i) => zip.deferred(`slides/${i}.png`, async () => {
     await new Promise((resolve) => setTimeout(resolve, 1));
-    const buffer = take(bytes.length);
-    buffer.set(bytes);
-    return buffer.subarray(0, bytes.length);
+    reused.set(bytes);
+    return reused.subarray(0, bytes.length);
   }));
   zip.file('slides/held.png', { blob: new Blob([known]), crc: zlibCrc32(known) });
   zip.folder('videos/');
   zip.file('videos/clip ü.mp4', new Blob([big]));
   zip.file('videos/README.txt', 'text');
   zip.file('index.html', '<!doctype html><title>é</title>'); // keeps its first place
-  assert.deepEqual(zip.fileNames(), ['index.html', 'manifest.json', 'slides/0.png', 'slides/1.png', 'slides/2.png',
+  assert.deepEqual(zip.fileNames(), ['index.html', 'manifest.json', 'transcript.txt', 'slides/0.png', 'slides/1.png', 'slides/2.png',
     'slides/held.png', 'videos/clip ü.mp4', 'videos/README.txt']);
 
   const blob = await zip.toBlob('application/zip');
@@ -61,15 +64,16 @@ test('every kind of entry is stored exactly, in the order first added, and unzip
   const tested = execFileSync('unzip', ['-t', join(dir, 'a.zip')], { encoding: 'utf8' });
   assert.match(tested, /No errors detected/);
   const listing = execFileSync('zipinfo', [join(dir, 'a.zip')], { encoding: 'utf8' });
-  assert.equal((listing.match(/ stor /g) || []).length, 10, listing);
+  assert.equal((listing.match(/ stor /g) || []).length, 11, listing);
   assert.doesNotMatch(listing, / defN /);
 
   const read = await JSZip.loadAsync(bytes, { checkCRC32: true });
-  assert.deepEqual(Object.keys(read.files), ['index.html', 'manifest.json', 'slides/', 'slides/0.png', 'slides/1.png',
+  assert.deepEqual(Object.keys(read.files), ['index.html', 'manifest.json', 'transcript.txt', 'slides/', 'slides/0.png', 'slides/1.png',
     'slides/2.png', 'slides/held.png', 'videos/', 'videos/clip ü.mp4', 'videos/README.txt']);
   assert.ok(read.files['slides/'].dir && read.files['videos/'].dir);
   assert.equal(await read.file('index.html').async('string'), '<!doctype html><title>é</title>');
   assert.equal(await read.file('manifest.json').async('string'), '{"title":"Über"}');
+  assert.equal(await read.file('transcript.txt').async('string'), text);
   const same = async (name, expected) => assert.ok(
     Buffer.from(await read.file(name).async('uint8array')).equals(Buffer.from(expected)), name);
   for (const [i, b] of deferred.entries()) await same(`slides/${i}.png`, b);

@@ -1,7 +1,7 @@
 // PDF import in the real window (WebKitGTK), where pages are drawn by workers: a page
 // lands as a PNG holding exactly the pixels drawn for it, with its small image made on
 // the way; pages land in order with their text and stop on Cancel; a page the workers
-// cannot draw is drawn on the page's thread.
+// cannot draw is drawn on the page's thread; the export takes the pages the workers made.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runHost } from './host.mjs';
@@ -10,6 +10,7 @@ import {
 } from 'pdf-lib';
 import { makePdf } from '../fixtures/make-pdf.mjs';
 import { COMPARE_PDF_PAGE, WATCH_CARD_IMAGES } from '../fixtures/page-pixels.mjs';
+import { readArchive } from '../e2e/package-kit.mjs';
 
 test('a PDF page lands as a PNG of exactly the pixels drawn for it, its card with its small image', async () => {
   const b64 = Buffer.from(await makePdf([['Pixels', 'as drawn']], { width: 300, height: 200 })).toString('base64');
@@ -152,14 +153,24 @@ test('a drawing worker that fails mid-import takes its pool down: the import end
     window.velmora.handleFiles([fileOf('${short}', 'Short.pdf')]);
     await new Promise((r) => setTimeout(r, 50));
     const done = await waitLine();
-    return { first, afterFailure, done, total: window.velmora.course().slides.length, started: drawers.length };`;
+    // the export takes the PNGs the workers made, those of the stopped pair included
+    const saved = new Promise((r) => window.addEventListener('velmora-download', (e) => r(e.detail), { once: true }));
+    await window.velmora.exportZip();
+    const download = await Promise.race([saved, new Promise((r) => setTimeout(() => r('no download'), 30000))]);
+    const images = window.velmora.course().slides.map((s) => [s.name, s.dataUrl.slice(s.dataUrl.indexOf(',') + 1)]);
+    return { first, afterFailure, done, total: window.velmora.course().slides.length, started: drawers.length, download, images };`;
   const run = await runHost({ script, timeoutMs: 150_000, args: ['--timeout-ms', '140000'] });
   assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
-  const { first, afterFailure, done, total, started } = run.json.result;
+  const { first, afterFailure, done, total, started, download, images } = run.json.result;
   assert.equal(first, 2, 'two drawing workers were started');
   const pages = Array.from({ length: 24 }, (_, i) => [`Long_page_${String(i + 1).padStart(3, '0')}.png`, `page ${i + 1}`]);
   assert.deepEqual(afterFailure, { line: 'Done — 24 pages added, 24 with extracted text', slides: pages, stopped: [0, 1] });
   assert.equal(done, 'Done — 4 pages added, 4 with extracted text');
   assert.equal(total, 28);
   assert.equal(started, 4, 'the next import started a new pair');
+  assert.equal(download.ok, true, JSON.stringify(download));
+  const zip = await readArchive(download.path);
+  assert.match(zip.test, /No errors detected/);
+  assert.equal(images.length, 28);
+  for (const [name, b64] of images) assert.ok(zip.entries[`slides/${name}`].equals(Buffer.from(b64, 'base64')), name);
 });

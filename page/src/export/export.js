@@ -97,13 +97,14 @@ function slideSizes(slides) {
   return Promise.all(slides.map(async (slide) => imageSize(await dataUrlHead(slide.dataUrl))));
 }
 
-// A slide image for the archive: the Blob the store holds with its bytes, as it is (its
-// CRC read from the data URL once where the store has none yet), or else the bytes
-// decoded from the data URL into a buffer `take` lends.
-async function slideImage(dataUrl, take) {
+// A slide image for the archive: the Blob held with its bytes (made by the import or by
+// the browser's store), as it is, its CRC read from the data URL once where none is
+// known yet; else the bytes decoded from the data URL. Data URLs are decoded into
+// `scratch(n)`, a buffer used again for each image.
+async function slideImage(dataUrl, scratch) {
   const held = heldImage(dataUrl);
-  if (!held) return dataUrlBytes(dataUrl, take);
-  if (held.crc === undefined) noteImageCrc(dataUrl, crc32(await dataUrlBytes(dataUrl, take)));
+  if (!held) return dataUrlBytes(dataUrl, scratch);
+  if (held.crc === undefined) noteImageCrc(dataUrl, crc32(await dataUrlBytes(dataUrl, scratch)));
   return held;
 }
 
@@ -140,7 +141,9 @@ async function buildPackage() {
   // Slides are read as the archive reaches them, one at a time; the chosen videos go in as
   // the files they are.
   archive.folder('slides');
-  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, (take) => slideImage(slide.dataUrl, take)));
+  let buffer = new Uint8Array(0);
+  const scratch = (n) => (buffer.length >= n ? buffer : (buffer = new Uint8Array(n)));
+  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, () => slideImage(slide.dataUrl, scratch)));
   archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {

@@ -3,7 +3,8 @@
 // chosen video file) goes into the archive by reference, so its bytes are neither read
 // into the page nor copied, and the browser takes them straight from where it keeps them
 // when the download is written. Only the headers, the directory and the content made in
-// the page are new memory. An entry's CRC is read from its bytes unless it comes with one.
+// the page are copied, a few megabytes at a time. An entry's CRC is read from its bytes
+// unless it comes with one.
 //
 // Entries keep the place of their first addition; adding a name again replaces its
 // content. The archive is the classic format without extensions (as every LMS reads it):
@@ -21,6 +22,12 @@ const LIMIT = 0xffffffff;
 const MAX_ENTRIES = 0xffff;
 // a Blob without a known CRC is read in slices of this size
 const SLICE_BYTES = 4 << 20;
+// Bytes made in the page are copied into a buffer of this size, which goes to the
+// browser as a Blob whenever it is full and is then used again: the page holds no more
+// of the archive than that (a Blob copies what it is made from).
+const GROUP_BYTES = 4 << 20;
+// below this, bytes before a Blob entry stay bytes rather than a Blob of their own
+const SMALL_BYTES = 64 << 10;
 
 const NON_ASCII = /[^\x00-\x7f]/;
 
@@ -72,10 +79,9 @@ export function storedZip({ date = new Date() } = {}) {
       const key = name.endsWith('/') ? name : `${name}/`;
       if (!entries.has(key)) entries.set(key, { folder: true });
     },
-    // An entry whose content `load(take)` gives when the archive reaches it (content as
-    // for `file`, or a promise of it). `take(n)` lends a buffer of at least n bytes to
-    // read into, used again by the next entry: bytes written into it are copied into a
-    // Blob of their own before that.
+    // An entry whose content `load()` gives when the archive reaches it (content as for
+    // `file`, or a promise of it). Bytes it gives are copied before the next entry is
+    // loaded, so a loader may give them in a buffer it uses again.
     deferred(name, load) {
       entries.set(name, { folder: false, load });
     },
@@ -89,21 +95,34 @@ export function storedZip({ date = new Date() } = {}) {
       if (entries.size > MAX_ENTRIES) throw tooLarge();
       const { time, date: day } = dosTime(date);
       const encoder = new TextEncoder();
-      let lent = null;
-      const take = (n) => {
-        if (!lent || lent.length < n) lent = new Uint8Array(n);
-        return lent;
-      };
+      // the archive's parts: Blobs, and the bytes made in the page, gathered in `group`
       const parts = [];
+      const group = new Uint8Array(GROUP_BYTES);
+      let filled = 0;
+      const flush = () => {
+        if (filled === 0) return;
+        const bytes = group.subarray(0, filled);
+        parts.push(filled >= SMALL_BYTES ? new Blob([bytes]) : bytes.slice());
+        filled = 0;
+      };
+      const add = (part) => {
+        if (!(part instanceof Uint8Array)) {
+          flush();
+          parts.push(part);
+        } else if (part.length >= GROUP_BYTES) {
+          flush();
+          parts.push(new Blob([part]));
+        } else {
+          if (filled + part.length > GROUP_BYTES) flush();
+          group.set(part, filled);
+          filled += part.length;
+        }
+      };
       const directory = [];
       let offset = 0;
       for (const [name, entry] of entries) {
         let data = { part: null, size: 0, crc: 0 };
-        if (!entry.folder) {
-          data = await stored(entry.load ? await entry.load(take) : entry.content);
-          // bytes in the lent buffer are copied out before the next entry reads into it
-          if (lent && data.part instanceof Uint8Array && data.part.buffer === lent.buffer) data.part = new Blob([data.part]);
-        }
+        if (!entry.folder) data = await stored(entry.load ? await entry.load() : entry.content);
         const nameBytes = encoder.encode(name);
         const flags = NON_ASCII.test(name) ? UTF8_NAMES : 0;
         const header = new DataView(new ArrayBuffer(30 + nameBytes.length));
@@ -120,8 +139,8 @@ export function storedZip({ date = new Date() } = {}) {
         header.setUint16(28, 0, true);
         new Uint8Array(header.buffer).set(nameBytes, 30);
         directory.push({ nameBytes, flags, crc: data.crc, size: data.size, offset, folder: entry.folder });
-        parts.push(new Uint8Array(header.buffer));
-        if (data.part) parts.push(data.part);
+        add(new Uint8Array(header.buffer));
+        if (data.part) add(data.part);
         offset += header.byteLength + data.size;
         if (offset >= LIMIT) throw tooLarge();
       }
@@ -152,8 +171,8 @@ export function storedZip({ date = new Date() } = {}) {
       tail.setUint16(at + 10, directory.length, true);
       tail.setUint32(at + 12, directorySize, true);
       tail.setUint32(at + 16, offset, true);
-      parts.push(new Uint8Array(tail.buffer));
-      return new Blob(parts, { type: mimeType });
+      flush();
+      return new Blob([...parts, new Uint8Array(tail.buffer)], { type: mimeType });
     },
   };
 }

@@ -7,6 +7,7 @@ import { fillText } from '../model/pdf-text.js';
 import { handlePdf } from './pdf.js';
 import { prepareImage, ImportRefusal } from './image.js';
 import { showNotice } from './progress.js';
+import { holdImage } from '../store/image-blobs.js';
 
 export function fileKind(type) {
   const media = String(type || '');
@@ -31,6 +32,8 @@ export async function handleImage(file) {
   }
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== courseEpoch()) return;
+  // the bytes' Blob (a copy in memory, not the file) is kept for the export and the store
+  if (image.image) holdImage(image.dataUrl, image.image);
   appendSlide({ name: file.name, file, dataUrl: image.dataUrl }, '');
   if (image.scaled) showNotice(() => fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
 }

@@ -52,8 +52,9 @@ function oneAtATime(work) {
   return run;
 }
 
-// The slide image of one file: { dataUrl, scaled } where `scaled` gives the sizes before
-// and after when it was brought down. Throws an ImportRefusal for anything else.
+// The slide image of one file: { dataUrl, scaled, image } where `scaled` gives the sizes
+// before and after when it was brought down, and `image` is a Blob of the file's bytes
+// where they are kept (null for a scaled copy). Throws an ImportRefusal for anything else.
 export function prepareImage(file) {
   return oneAtATime(async () => {
     let bytes;
@@ -78,10 +79,10 @@ export function prepareImage(file) {
       const { width, height } = bitmap;
       if (!width || !height) throw new ImportRefusal('importImageUnreadable');
       const size = fitSize(width, height, MAX_IMAGE_SIDE);
-      if (size.width === width && size.height === height) return { dataUrl: await readDataUrl(blob), scaled: null };
+      if (size.width === width && size.height === height) return { dataUrl: await readDataUrl(blob), scaled: null, image: blob };
       const dataUrl = drawScaled(bitmap, size, info.type);
       if (!dataUrl) throw new ImportRefusal('importImageTooLarge', { width, height });
-      return { dataUrl, scaled: { width, height, newWidth: size.width, newHeight: size.height } };
+      return { dataUrl, scaled: { width, height, newWidth: size.width, newHeight: size.height }, image: null };
     } finally {
       bitmap.close();
     }
