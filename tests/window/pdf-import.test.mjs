@@ -153,7 +153,10 @@ test('a drawing worker that fails mid-import takes its pool down: the import end
     window.velmora.handleFiles([fileOf('${short}', 'Short.pdf')]);
     await new Promise((r) => setTimeout(r, 50));
     const done = await waitLine();
-    // the export takes the PNGs the workers made, those of the stopped pair included
+    // the export takes the PNGs the workers made, those of the stopped pair included, and
+    // a chosen video as the file it is
+    const video = new Uint8Array((5 << 20) + 7).map((_, i) => (i * 7) & 0xff);
+    window.velmora.edit((c, ops) => ops.addVideoFile(c, 'clip.mp4', new File([video], 'clip.mp4', { type: 'video/mp4' })));
     const saved = new Promise((r) => window.addEventListener('velmora-download', (e) => r(e.detail), { once: true }));
     await window.velmora.exportZip();
     const download = await Promise.race([saved, new Promise((r) => setTimeout(() => r('no download'), 30000))]);
@@ -173,4 +176,5 @@ test('a drawing worker that fails mid-import takes its pool down: the import end
   assert.match(zip.test, /No errors detected/);
   assert.equal(images.length, 28);
   for (const [name, b64] of images) assert.ok(zip.entries[`slides/${name}`].equals(Buffer.from(b64, 'base64')), name);
+  assert.ok(zip.entries['videos/clip.mp4'].equals(Buffer.from(new Uint8Array((5 << 20) + 7).map((_, i) => (i * 7) & 0xff))));
 });
