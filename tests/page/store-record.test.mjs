@@ -5,6 +5,7 @@ import {
 } from '../../page/src/store/record.js';
 import { settleSave, placeSummary, withoutSummary, readSummary, isProjectId } from '../../page/src/store/summary.js';
 import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/export/settings.js';
+import { checkProjectRecord } from '../../page/src/store/record-check.js';
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
   'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning', 'exportSettings'];
@@ -148,4 +149,18 @@ test('export settings: stored without the xAPI key; old or damaged records get t
   }
   assert.equal(derivedActivityId('proj_17'), 'urn:velmora:course:proj_17');
   assert.equal(derivedActivityId('proj_17'), derivedActivityId('proj_17'));
+});
+
+test('a stored slide keeps the CRC stored beside its image Blob only where it is one', () => {
+  const image = new Blob([new Uint8Array([1, 2, 3])], { type: 'image/png' });
+  const cases = [[0, 0], [0xffffffff, 0xffffffff], [123456, 123456],
+    ['123456', undefined], [-1, undefined], [2 ** 32, undefined], [1.5, undefined], [null, undefined]];
+  for (const [stored, kept] of cases) {
+    const { ok, record } = checkProjectRecord({
+      id: 'p1', slides: [{ id: 's1', name: 'a.png', image, dataUrlHead: 'data:image/png;base64,', imageCrc: stored }],
+    });
+    assert.equal(ok, true);
+    assert.equal(record.slides[0].image, image);
+    assert.equal(record.slides[0].imageCrc, kept, `stored ${stored}`);
+  }
 });
