@@ -33,7 +33,7 @@ export async function handleImage(file) {
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== courseEpoch()) return;
   // the bytes' Blob (a copy in memory, not the file) is kept for the export and the store
-  if (image.image) holdImage(image.dataUrl, image.image);
+  if (image.image) holdImage(image.dataUrl, image.image, image.crc);
   appendSlide({ name: file.name, file, dataUrl: image.dataUrl }, '');
   if (image.scaled) showNotice(() => fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
 }

@@ -2,6 +2,7 @@
 // become a slide; images up to MAX_IMAGE_SIDE keep their own bytes, larger ones are
 // scaled down in their own format.
 import { sniffImage, tooLargeToDecode, fitSize, MAX_IMAGE_SIDE } from './image-info.js';
+import { crc32 } from '../export/crc32.js';
 
 export const JPEG_QUALITY = 0.9;
 
@@ -52,9 +53,9 @@ function oneAtATime(work) {
   return run;
 }
 
-// The slide image of one file: { dataUrl, scaled, image } where `scaled` gives the sizes
-// before and after when it was brought down, and `image` is a Blob of the file's bytes
-// where they are kept (null for a scaled copy). Throws an ImportRefusal for anything else.
+// The slide image of one file: { dataUrl, scaled, image, crc } where `scaled` gives the
+// sizes before and after when it was brought down, and `image` is a Blob of the file's
+// bytes where they are kept (null for a scaled copy), `crc` their CRC. Throws an ImportRefusal for anything else.
 export function prepareImage(file) {
   return oneAtATime(async () => {
     let bytes;
@@ -79,7 +80,7 @@ export function prepareImage(file) {
       const { width, height } = bitmap;
       if (!width || !height) throw new ImportRefusal('importImageUnreadable');
       const size = fitSize(width, height, MAX_IMAGE_SIDE);
-      if (size.width === width && size.height === height) return { dataUrl: await readDataUrl(blob), scaled: null, image: blob };
+      if (size.width === width && size.height === height) return { dataUrl: await readDataUrl(blob), scaled: null, image: blob, crc: crc32(bytes) };
       const dataUrl = drawScaled(bitmap, size, info.type);
       if (!dataUrl) throw new ImportRefusal('importImageTooLarge', { width, height });
       return { dataUrl, scaled: { width, height, newWidth: size.width, newHeight: size.height }, image: null };

@@ -59,8 +59,9 @@ async function drawPage(entry, number) {
   };
   return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
     const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
-    const image = new Blob([encodePng(data, canvas.width, canvas.height)], { type: 'image/png' });
-    return { dataUrl: dataUrlOf(image), thumbUrl: await thumbOf(canvas), items: content.items, image };
+    const png = encodePng(data, canvas.width, canvas.height);
+    const image = new Blob([png], { type: 'image/png' });
+    return { dataUrl: dataUrlOf(image), thumbUrl: await thumbOf(canvas), items: content.items, image, crc: crc32(png) };
   });
 }
 
@@ -204,8 +205,9 @@ async function startPool() {
 }
 
 // Opens the document's bytes in every worker. Resolves to { pages, depth, draw(number),
-// cancel(), close() }: draw resolves to { dataUrl, thumbUrl, items, image } (items: the
-// page's text items as pdf.js gives them; image: the PNG as a Blob); depth is how many pages may be asked for at once
+// cancel(), close() }: draw resolves to { dataUrl, thumbUrl, items, image, crc } (items:
+// the page's text items as pdf.js gives them; image: the PNG as a Blob, crc the CRC of
+// its bytes); depth is how many pages may be asked for at once
 // to keep every worker busy. Rejects with pdf.js's error (its name kept) where the
 // document cannot be read, with a DrawerFailure where a worker failed.
 async function openDocument(workers, data) {

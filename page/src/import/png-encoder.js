@@ -7,16 +7,19 @@
 // with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
 // own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
 import { makePngWriter } from './png-write.js';
+import { makeCrc32 } from '../export/crc32.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
 // What every worker that writes slide images holds: the PNG writer, the engine's
 // encoder, the slide's small image and the probe of how pages are best encoded.
-// fromBitmap and fromPixels answer with { dataUrl, thumbUrl, image }; thumbUrl is the
-// slide's small image (as the grid shows it), made in the worker rather than later from
-// its PNG on the page's thread; null where it could not be made. image is the PNG as a
-// Blob, which the export and the browser's store take as it is.
+// fromBitmap and fromPixels answer with { dataUrl, thumbUrl, image, crc }; thumbUrl is
+// the slide's small image (as the grid shows it), made in the worker rather than later
+// from its PNG on the page's thread; null where it could not be made. image is the PNG
+// as a Blob and crc the CRC-32 of its bytes, with which the export and the browser's
+// store take it as it is.
 export const ENCODING_SOURCE = `
 const encodePng = (${makePngWriter.toString()})();
+const crc32 = (${makeCrc32.toString()})();
 const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
 async function engineBlob(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
@@ -46,11 +49,14 @@ async function thumbOf(source) {
 async function fromBitmap(bitmap) {
   const thumbUrl = await thumbOf(bitmap);
   const image = await engineBlob(bitmap);
-  return { dataUrl: dataUrlOf(image), thumbUrl, image };
+  const crc = crc32(new Uint8Array(new FileReaderSync().readAsArrayBuffer(image)));
+  return { dataUrl: dataUrlOf(image), thumbUrl, image, crc };
 }
 async function fromPixels(pixels, width, height) {
   const bytes = new Uint8Array(pixels);
-  const image = new Blob([encodePng(bytes, width, height)], { type: 'image/png' });
+  const png = encodePng(bytes, width, height);
+  const image = new Blob([png], { type: 'image/png' });
+  const crc = crc32(png);
   const dataUrl = dataUrlOf(image);
   let thumbUrl = null;
   try {
@@ -61,7 +67,7 @@ async function fromPixels(pixels, width, height) {
   } catch {
     // left to be made later
   }
-  return { dataUrl, thumbUrl, image };
+  return { dataUrl, thumbUrl, image, crc };
 }
 // How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
 // real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
@@ -88,7 +94,7 @@ async function probe([first, second]) {
 
 // The worker: first says whether it can encode at all, and how (see probe), then
 // answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
-// thumbUrl, image } or { id, error }.
+// thumbUrl, image, crc } or { id, error }.
 const WORKER_SOURCE = `${ENCODING_SOURCE}
 onmessage = async (event) => {
   const msg = event.data;
@@ -143,7 +149,7 @@ function startWorker(probe) {
       if (!request) return;
       entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
-      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl, image: msg.image });
+      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl, image: msg.image, crc: msg.crc });
     };
   });
 }
@@ -204,13 +210,16 @@ export async function encodingSlots() {
 }
 
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
-// released, to { encoded: Promise<{ dataUrl, thumbUrl, image }> }: the encoding may still
-// be under way then. thumbUrl is null where the slide's small image is left to be made
-// later; image (the PNG as a Blob) is null where the page's thread encoded it.
+// released, to { encoded: Promise<{ dataUrl, thumbUrl, image, crc }> }: the encoding may
+// still be under way then. thumbUrl is null where the slide's small image is left to be
+// made later; image (the PNG as a Blob, crc the CRC of its bytes) is null where the
+// page's thread encoded it.
 export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
-  if (workers.length === 0) return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null, image: null }) };
+  if (workers.length === 0) {
+    return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null, image: null, crc: undefined }) };
+  }
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
   nextId += 1;

@@ -84,9 +84,11 @@ export function heldImage(dataUrl) {
   return known.get(dataUrl) ?? null;
 }
 
-// Holds `blob`, the bytes of `dataUrl` made by an import, for the course open now.
-export function holdImage(dataUrl, blob) {
-  if (typeof Blob === 'function' && blob instanceof Blob && !known.has(dataUrl)) known.set(dataUrl, { blob, crc: undefined });
+// Holds `blob`, the bytes of `dataUrl` made by an import (whose CRC is `crc` where
+// given), for the course open now.
+export function holdImage(dataUrl, blob, crc) {
+  if (typeof Blob !== 'function' || !(blob instanceof Blob) || known.has(dataUrl)) return;
+  known.set(dataUrl, { blob, crc: isCrc(crc) ? crc : undefined });
 }
 
 // Keeps the CRC of a held image's bytes, read by whoever needed it; the next save stores it.
