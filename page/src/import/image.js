@@ -55,7 +55,8 @@ function oneAtATime(work) {
 
 // The slide image of one file: { dataUrl, scaled, image, crc } where `scaled` gives the
 // sizes before and after when it was brought down, and `image` is a Blob of the file's
-// bytes where they are kept (null for a scaled copy), `crc` their CRC. Throws an ImportRefusal for anything else.
+// bytes where they are kept (null for a scaled copy), `crc` their CRC. Throws an
+// ImportRefusal for anything else.
 export function prepareImage(file) {
   return oneAtATime(async () => {
     let bytes;
