@@ -30,6 +30,7 @@ const GROUP_BYTES = 4 << 20;
 const SMALL_BYTES = 64 << 10;
 
 const NON_ASCII = /[^\x00-\x7f]/;
+const encoder = new TextEncoder();
 
 // MS-DOS time and date of a local time (two-second steps, 1980 to 2107).
 function dosTime(date) {
@@ -52,7 +53,7 @@ async function blobCrc(blob) {
 // its CRC. `content` is text, bytes, a Blob, or `{ blob, crc }` for a Blob whose CRC is
 // known.
 async function stored(content) {
-  if (typeof content === 'string') content = new TextEncoder().encode(content);
+  if (typeof content === 'string') content = encoder.encode(content);
   if (content instanceof Uint8Array) return { part: content, size: content.length, crc: crc32(content) };
   if (typeof Blob === 'function' && content instanceof Blob) return { part: content, size: content.size, crc: await blobCrc(content) };
   if (content && content.blob instanceof Blob && Number.isInteger(content.crc)) {
@@ -94,7 +95,6 @@ export function storedZip({ date = new Date() } = {}) {
     async toBlob(mimeType) {
       if (entries.size > MAX_ENTRIES) throw tooLarge();
       const { time, date: day } = dosTime(date);
-      const encoder = new TextEncoder();
       // the archive's parts: Blobs, and the bytes made in the page, gathered in `group`
       const parts = [];
       const group = new Uint8Array(GROUP_BYTES);

@@ -20,6 +20,8 @@ const BASE64_HEAD = /^data:[^,]*;base64,/i;
 let known = new Map(); // data URL -> { blob, crc }
 
 const isCrc = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffffffff;
+// what the map holds for an image: its Blob, and its CRC where one is given
+const heldEntry = (blob, crc) => ({ blob, crc: isCrc(crc) ? crc : undefined });
 
 async function blobOf(dataUrl, head) {
   const held = known.get(dataUrl);
@@ -70,7 +72,7 @@ export function readImageBlob(head, image, crc) {
     reader.onload = () => {
       const text = String(reader.result);
       const dataUrl = head + text.slice(text.indexOf(',') + 1);
-      known.set(dataUrl, { blob: image, crc: isCrc(crc) ? crc : undefined });
+      known.set(dataUrl, heldEntry(image, crc));
       resolve(dataUrl);
     };
     reader.onerror = () => reject(reader.error ?? new Error('the image could not be read'));
@@ -88,7 +90,7 @@ export function heldImage(dataUrl) {
 // given), for the course open now.
 export function holdImage(dataUrl, blob, crc) {
   if (typeof Blob !== 'function' || !(blob instanceof Blob) || known.has(dataUrl)) return;
-  known.set(dataUrl, { blob, crc: isCrc(crc) ? crc : undefined });
+  known.set(dataUrl, heldEntry(blob, crc));
 }
 
 // Keeps the CRC of a held image's bytes, read by whoever needed it; the next save stores it.
