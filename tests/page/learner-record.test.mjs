@@ -111,3 +111,24 @@ test('launch parameters: agent forms, registration and activity id checked', () 
   assert.deepEqual(plain(l.lmsAgent('u42', 'Doe, Jane', 'https://lms.example')), { account: { homePage: 'https://lms.example', name: 'u42' }, name: 'Doe, Jane' });
   assert.equal(l.lmsAgent('', 'x', 'https://lms.example'), null);
 });
+
+test('a return address is followed only when it is http(s) once parsed, whatever its case or padding', () => {
+  const base = 'https://lms.example/courses/c1/index.html?endpoint=x';
+  for (const [text, expected] of [
+    ['https://lms.example/back?x=1', 'https://lms.example/back?x=1'],
+    ['HTTP://LMS.example/Back', 'http://lms.example/Back'],
+    ['../done.html', 'https://lms.example/courses/done.html'],
+    ['javascript:alert(1)', ''],
+    ['JaVaScRiPt:alert(1)', ''],
+    [' \tjava\nscript:alert(1)', ''],
+    ['data:text/html,<script>alert(1)</script>', ''],
+    ['vbscript:msgbox(1)', ''],
+    ['file:///etc/passwd', ''],
+    ['blob:https://lms.example/0f4e', ''],
+    ['http://[bad', ''],
+    ['', ''],
+    [{ href: 'https://lms.example/' }, ''],
+  ]) assert.equal(l.returnAddress(text, base), expected, JSON.stringify(text));
+  // a relative address in a course opened from its folder is a file: address
+  assert.equal(l.returnAddress('back.html', 'file:///tmp/course/index.html'), '');
+});

@@ -30,8 +30,8 @@ export function playerHelpers() {
 
 // The learner-record helpers evaluated on their own: they touch no page either.
 export function learnerHelpers() {
-  const ctx = vm.createContext({ URLSearchParams });
+  const ctx = vm.createContext({ URLSearchParams, URL });
   vm.runInContext(`${learnerText}\n;this.l = { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime,
-    choiceId, quizKey, statementsUrl, launchParams, lmsAgent, SUSPEND_LIMIT, isoDuration, isoTime };`, ctx);
+    choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime };`, ctx);
   return ctx.l;
 }

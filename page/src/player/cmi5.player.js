@@ -5,7 +5,7 @@
 // passed or failed (Normal mode only, each at most once per registration) and terminated
 // last. Statements leave one batch at a time, so the LRS stores them in order. A launch
 // without these parameters is not a cmi5 launch: the course runs untracked.
-/* global xapi, cur, quizPercent, normaliseAgent, isoDuration, newStatementId, verbOf, courseActivity,
+/* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
    questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, KEEPALIVE_MAX */
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
@@ -230,7 +230,8 @@ async function cmi5Begin(decide) {
     const mastery = Number(data.masteryScore);
     if (data.masteryScore !== undefined && data.masteryScore !== null && mastery >= 0 && mastery <= 1) cmi5Mastery = mastery;
     cmi5MoveOn = typeof data.moveOn === 'string' ? data.moveOn : '';
-    cmi5ReturnUrl = typeof data.returnURL === 'string' ? data.returnURL : '';
+    cmi5ReturnUrl = returnAddress(data.returnURL, location.href);
+    if (!cmi5ReturnUrl && data.returnURL) console.warn('cmi5: the return URL is not an http(s) address; Exit is not offered');
     cmi5Template = data.contextTemplate && typeof data.contextTemplate === 'object' ? data.contextTemplate : {};
   } catch (e) {
     cmi5 = null; // no token or no launch data: untracked

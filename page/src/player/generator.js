@@ -2,9 +2,12 @@
 // one-line data constants (the six records, then the slide sizes) and the player's
 // runtime script. Pure: no DOM. The styles and the runtime are text files handed in by
 // the caller (the page bundle imports them as text; tests read them from disk); the page
-// transitions come from the code the Builder preview runs.
+// transitions come from the code the Builder preview runs. The page carries a
+// Content-Security-Policy that admits its own script by digest and no other.
 import { escHtml } from '../export/escape.js';
+import { sha256, base64 } from '../export/sha256.js';
 import { transitionsScript, transitionCss } from '../preview/transitions.js';
+import { playerPolicy } from './policy.js';
 
 // Icons drawn inline, so they show whatever fonts the learner's system has.
 const svg = (path) => '<svg viewBox="0 0 24 24" width="22" height="22" aria-hidden="true" focusable="false">'
@@ -57,17 +60,33 @@ function firstImagePreload(manifest, images) {
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
   const sheet = `${styles.trim()}\n${transitionCss('v').trim()}`;
-  const code = `${transitionsScript()}\n\n${script.trim()}`;
+  // the HTML parser turns every CR LF and CR into LF before the browser takes the digest
+  const code = `${transitionsScript()}\n\n${script.trim()}`.replace(/\r\n?/g, '\n');
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi, layout) {
     const constant = (name, pieces) => [`const ${name} = `, ...pieces, ';\n'];
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
+    // the text of the script element, between its tags
+    const scriptText = [
+      '\n',
+      ...constant('pages', [scriptJson(manifest.pages)]),
+      ...constant('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images)]),
+      ...constant('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]),
+      ...constant('scorm', [scriptJson(scorm || { enabled: false })]),
+      ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
+      ...constant('transcriptData', [scriptJson(transcripts || {})]),
+      ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
+      `${code}\n`,
+    ];
+    const policy = playerPolicy({ scriptHashes: [base64(sha256(scriptText))], pages: manifest.pages, xapi });
     const head = [
       '<!DOCTYPE html>',
       '<html lang="en">',
       '<head>',
       '<meta charset="UTF-8">',
+      // first, so that it covers everything the page loads
+      `<meta http-equiv="Content-Security-Policy" content="${escHtml(policy)}">`,
       '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
       `<title>${escHtml(title)}</title>`,
       // no icon to fetch: the first slide has the network to itself
@@ -95,19 +114,8 @@ export function makeViewerGenerator({ script, styles }) {
         + '<div class="lb-content" id="lbContent"></div>'
         + '</div>',
       '<script>',
-      '',
     ].join('\n');
-    return [
-      head,
-      ...constant('pages', [scriptJson(manifest.pages)]),
-      ...constant('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images)]),
-      ...constant('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]),
-      ...constant('scorm', [scriptJson(scorm || { enabled: false })]),
-      ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
-      ...constant('transcriptData', [scriptJson(transcripts || {})]),
-      ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
-      `${code}\n</script>\n</body>\n</html>\n`,
-    ];
+    return [head, ...scriptText, '</script>\n</body>\n</html>\n'];
   }
 
   function generateViewerHtml(...args) {

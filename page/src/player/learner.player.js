@@ -1,6 +1,6 @@
 // Learner-record helpers of the Course player without any page access: the resume
 // record kept in suspend data, SCORM 1.2 and 2004 time formats, quiz responses, and the
-// xAPI launch parameters, actor and statements address. The generator writes them in
+// xAPI launch parameters, actor and statements address, and the return address of a launch. The generator writes them in
 // front of the tracking code.
 
 // A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
@@ -171,6 +171,19 @@ function launchParams(search) {
   const activity = q.get('activity_id');
   if (activity && /^[a-z][a-z0-9+.-]*:\S+$/i.test(activity)) out.activityId = activity;
   return out;
+}
+
+// The page a launch names to return to, as a whole address, when it is an http(s) one
+// (relative ones resolved against `base`); '' for anything else, which could run script
+// in the course's page (javascript:), show made-up content (data:) or fail.
+function returnAddress(text, base) {
+  if (typeof text !== 'string' || !text.trim()) return '';
+  try {
+    const url = new URL(text, base);
+    return url.protocol === 'http:' || url.protocol === 'https:' ? url.href : '';
+  } catch (e) {
+    return '';
+  }
 }
 
 // The learner as the LMS knows them, or null without a student id.

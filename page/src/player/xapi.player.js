@@ -1,5 +1,5 @@
 // Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
-// export, or from the launch): launched, progressed, answered, passed/failed, completed.
+// export, or both from the launch): launched, progressed, answered, passed/failed, completed.
 // Delivery with keepalive and one retry. The statement pieces here serve cmi5 as well.
 /* global xapi, cur, totalQuizCount, quizInfo, quizPercent, choiceId, statementsUrl, launchParams, lmsAgent,
    scormLearner */
@@ -19,14 +19,20 @@ let retryQueue = [];
 function lrsSettings() {
   if (!xapi.enabled || xapi.cmi5) return null;
   const launch = launchParams(location.search);
-  const endpoint = launch.endpoint || xapi.endpoint;
+  // A key goes only to the LRS it was made for: the launch's LRS with the launch's own
+  // key (the launch convention names both), else the exported LRS with the exported key.
+  const launched = !!(launch.endpoint && launch.auth);
+  if (launch.endpoint && !launched) {
+    console.warn('xAPI: the launch names an LRS without its own auth; statements go to the exported LRS');
+  }
+  const endpoint = launched ? launch.endpoint : xapi.endpoint;
   if (!endpoint) return null;
   let actor = launch.actor || null;
   const learner = actor ? null : scormLearner();
   if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage);
   return {
     url: statementsUrl(endpoint),
-    auth: launch.auth !== undefined ? launch.auth : xapi.auth,
+    auth: launched ? launch.auth : xapi.auth,
     actor: actor || XAPI_DEFAULT_ACTOR,
     registration: launch.registration || '',
     activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
