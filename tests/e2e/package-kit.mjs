@@ -107,7 +107,9 @@ export function playerBrowser(launchOptions) {
 const AXE = join(ROOT, 'node_modules', 'axe-core', 'axe.min.js');
 
 export async function axeFaults(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  // evaluated by the test rather than added as a script element, which the player's
+  // Content-Security-Policy refuses
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(`${readFileSync(AXE, 'utf8')}\n;0`);
   const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
   return result.violations
     .filter((v) => v.impact === 'critical' || v.impact === 'serious')
