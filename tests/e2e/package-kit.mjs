@@ -1,7 +1,9 @@
 // Shared pieces of the package tests: small images and PDFs, a folder served over HTTP
 // holding a Course player, an LMS harness page with scorm-again's SCORM 1.2 API, a
 // checking LRS, and a reader for saved ZIP archives.
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
@@ -174,6 +176,19 @@ export async function readArchive(path) {
 }
 
 // ---- players made in Node ----------------------------------------------------------------
+// An exported player with its script changed by `edit`: the page's policy admits its
+// script by digest, so the digest is brought up to date with it.
+export function editPlayerScript(html, edit) {
+  const open = html.indexOf('<script>') + '<script>'.length;
+  const close = html.indexOf('</script>');
+  const old = html.slice(open, close);
+  const script = edit(old);
+  const digest = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  const head = html.slice(0, open);
+  assert.ok(head.includes(digest(old)), 'the policy names the script as it was');
+  return head.replace(digest(old), digest(script)) + script + html.slice(close);
+}
+
 export function quizHotspot(x, y, { correct = [true, false], answerType = 'single', label = '', question = 'Q?' } = {}) {
   return {
     x, y, label, type: 'quiz', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
