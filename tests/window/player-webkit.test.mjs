@@ -2,7 +2,8 @@
 // iPhone, opened from its unzipped folder (file://) in the real window and driven with
 // real keys and pointer: the book has the focus, so arrow keys turn the pages; each page
 // shows its image with its alt text; a marker clicked opens its quiz as a dialog with the
-// focus inside, an answer is taken, and Escape gives the focus back to the marker.
+// focus inside, an answer is taken, and Escape gives the focus back to the marker. Scripts
+// inserted into the page are refused by its policy.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -49,10 +50,22 @@ new MutationObserver(() => {
 }).observe(document.getElementById('lbContent'), { childList: true, subtree: true, characterData: true });
 await until(() => document.querySelector('#pc img'));
 await shown();
-return { ok: true };
+// a script file beside the player and an inline one, inserted now: the page's policy
+// refuses both
+window.ran = [];
+const refusals = [];
+document.addEventListener('securitypolicyviolation', (e) => refusals.push(e.effectiveDirective + ' ' + e.blockedURI));
+for (const [src, text] of [['foreign.js', ''], ['', 'window.ran.push("inline")']]) {
+  const el = document.createElement('script');
+  if (src) el.src = src;
+  else el.textContent = text;
+  document.head.appendChild(el);
+}
+await sleep(500);
+return { ok: true, ran: window.ran, refusals };
 `;
 
-test('the player from its folder in WebKit: arrow keys turn every page, a clicked quiz opens as a dialog and Escape returns to its marker', async () => {
+test('the player from its folder in WebKit: foreign scripts refused, arrow keys turn every page, a clicked quiz opens as a dialog and Escape returns to its marker', async () => {
   const home = makeHome('player-webkit-');
   const dir = join(home.tmpDir, 'package');
   const files = coursePackage(generateViewerHtml, {
@@ -61,6 +74,7 @@ test('the player from its folder in WebKit: arrow keys turn every page, a clicke
     transcripts: { 1: 'The second page' },
     size: (i) => (i % 2 ? [300, 400] : [400, 300]),
   });
+  files['foreign.js'] = 'window.ran.push("foreign.js")';
   for (const [name, data] of Object.entries(files)) {
     mkdirSync(dirname(join(dir, name)), { recursive: true });
     writeFileSync(join(dir, name), data);
@@ -70,6 +84,9 @@ test('the player from its folder in WebKit: arrow keys turn every page, a clicke
   try {
     const ready = await s.ready;
     assert.equal(ready?.ok, true, JSON.stringify(ready));
+    const probe = ready.result;
+    assert.deepEqual(probe.ran, [], 'no inserted script ran');
+    assert.deepEqual(probe.refusals, ['script-src-elem file', 'script-src-elem inline']);
     const first = s.messages.find((m) => m.info);
     assert.deepEqual(first && [first.info, first.focus, first.images],
       ['1 / 4', 'bookWrap', [[400, 300, 'Page 1 of 4']]]);
