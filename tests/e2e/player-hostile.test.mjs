@@ -1,7 +1,7 @@
 // The Course player against hostile launches and inserted markup, in Chromium: a cmi5
 // return URL that is not http(s) is never followed; a launch's LRS gets statements only
-// with the launch's own key, and the exported key never leaves for another address; the
-// page's policy refuses scripts anyone else inserts, while the player itself (styles,
+// with the launch's own key, the exported key never leaves for another address, and once
+// the launch is read the page may reach no other LRS; the page's policy refuses scripts anyone else inserts, while the player itself (styles,
 // images, video, frames) meets no refusal, served over HTTP or opened from its folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -100,6 +100,9 @@ test('cmi5: a return URL that is not http(s) is never followed and runs nothing;
   }
   // http(s) in any case is still the way back to the LMS
   const { page } = await openCmi5(`${LMS.toUpperCase()}/back`);
+  // the launch named the LMS: no other address can be reached from now on
+  assert.equal(await page.evaluate(() => fetch('http://other.test/x').then(() => 'sent', () => 'failed')), 'failed');
+  assert.deepEqual(await page.evaluate(() => window.refusals), ['connect-src http://other.test/x']);
   await page.click('#exitBtn');
   await page.waitForSelector('#back');
   assert.equal(page.url(), `${LMS}/back`);
@@ -150,6 +153,11 @@ test('a launch LRS without its own key gets nothing; with its own key it gets ev
         assert.deepEqual(page.requests.filter((r) => r.includes(namedOrigin)), [], what);
         if (query.endpoint) assert.ok(page.warnings.some((w) => /without its own auth/.test(w)), `${what}: a warning`);
       }
+      // once the launch is read, the page may reach only the LRS chosen
+      const probe = (url) => page.evaluate((u) => fetch(u, { method: 'POST', body: '{}' }).then(() => 'sent', () => 'failed'), url);
+      assert.equal(await probe(`${other.endpoint}/statements`), 'failed', what);
+      assert.deepEqual(await page.evaluate(() => window.refusals), [`connect-src ${other.endpoint}/statements`], what);
+      assert.equal(other.received.length, 0, what);
       assert.deepEqual(page.errors, []);
       await page.close();
     }

@@ -35,7 +35,8 @@ function endpointSource(endpoint) {
 
 // Requests the player makes: none without an LRS; the exported endpoint; and, where a
 // launch may name the LRS (cmi5 always, plain xAPI with the launch's own credentials),
-// any http(s) address, since that address is known only when the course is launched.
+// any http(s) address, since that address is known only when the course is launched. The
+// player narrows this to the addresses it chose as it starts (tracking.player.js).
 function connectSources(xapi) {
   if (!xapi || !xapi.enabled) return ["'none'"];
   if (xapi.cmi5) return ['https:', 'http:'];

@@ -6,7 +6,8 @@
 /* global scorm, xapi, pages, cur, visitedPages, quizResults, totalQuizCount:writable, percentOf, quizKey,
    scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData,
    lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, flushRetries,
-   cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict */
+   cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict,
+   lrs, cmi5 */
 
 // quiz keys in course order, and what each quiz asks
 const quizOrder = [];
@@ -102,12 +103,37 @@ function onLeave() {
   cmi5Finish();
 }
 
+// The page's policy lets the player reach any http(s) address where a launch may name
+// the LRS, as that address is known only now. Once the launch is read, a second policy
+// holds requests to the addresses chosen (a further policy can only narrow, never widen).
+function narrowConnections() {
+  if (!xapi.enabled) return;
+  const origins = new Set();
+  for (const url of [lrs && lrs.url, cmi5 && cmi5.endpoint, cmi5 && cmi5.fetchUrl]) {
+    if (!url) continue;
+    let origin;
+    try {
+      origin = new URL(url, location.href).origin;
+    } catch (e) {
+      return;
+    }
+    // an address a policy cannot name (a relative one in a page opened from its folder)
+    if (origin === 'null') return;
+    origins.add(origin);
+  }
+  const meta = document.createElement('meta');
+  meta.httpEquiv = 'Content-Security-Policy';
+  meta.content = 'connect-src ' + (origins.size ? [...origins].join(' ') : "'none'");
+  document.head.appendChild(meta);
+}
+
 // Returns the page index to open at.
 function trackingStart() {
   registerQuizzes();
   const at = scormInit();
   xapiStart();
   cmi5Begin(checkCompletion);
+  narrowConnections();
   for (const ev of ['pagehide', 'unload', 'beforeunload']) window.addEventListener(ev, onLeave);
   return at >= 0 ? at : 0;
 }
