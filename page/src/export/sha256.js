@@ -4,7 +4,7 @@
 // the pieces where they are (the script of a single-file player carries every image).
 // Pure: no DOM.
 
-const K = new Uint32Array([
+const K = new Int32Array([
   0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
   0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
   0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -49,10 +49,10 @@ const BUFFER = 3 * CHUNK + BLOCK;
 // The digest of the pieces' UTF-8 bytes, each piece encoded on its own as the export's
 // encoder writes it (a lone surrogate becomes U+FFFD), as 32 bytes.
 export function sha256(pieces) {
-  const h = new Uint32Array([
+  const h = new Int32Array([
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
   ]);
-  const w = new Uint32Array(64);
+  const w = new Int32Array(64);
   const encoder = new TextEncoder();
   const buf = new Uint8Array(BUFFER);
   let n = 0; // bytes waiting in buf, always less than one block between chunks
