@@ -3,6 +3,9 @@
 // seed it, and fresh copies of the store's modules (each holds its state at module level).
 import assert from 'node:assert/strict';
 
+// the store's notes on its progress would only fill the test output
+console.info = () => {};
+
 export const INDEX = 'Velmora/projects.json';
 export const BACKUP = 'Velmora/projects.json.bak';
 export const fileOf = (id) => `Velmora/projects/${id}.json`;
@@ -18,9 +21,14 @@ export function fakeHost({ files = {}, delays = {}, failWrite = () => false, unr
   const missing = (path) => new Error(`fs failed for ${path}: No such file or directory [ENOENT]`);
   globalThis.__HOST_BRIDGE__ = {
     async invoke(service, op, args) {
-      if (host.writes >= crashAfterWrites) throw new Error('the process is gone');
+      const gone = () => {
+        if (host.writes >= crashAfterWrites) throw new Error('the process is gone');
+      };
+      gone();
       host.calls.push({ op, path: args.path });
       await wait(op);
+      // calls under way when the process went do nothing either
+      gone();
       assert.equal(service, 'fs');
       assert.equal(args.options.baseDir, 14);
       assert.ok(!args.path.includes('..') && !args.path.startsWith('/'), `a path stays inside: ${args.path}`);

@@ -76,13 +76,14 @@ test('a list changed between two cut-short runs: its records replace what the ea
 });
 
 test('starts cut short after the same number of writes each time still finish, each one further than the last', async () => {
-  const many = Array.from({ length: 12 }, (_, i) => record(`proj_${i + 1}`, { title: `P${i + 1}` }));
+  // enough projects that the move checks and writes them in several groups
+  const many = Array.from({ length: 40 }, (_, i) => record(`proj_${i + 1}`, { title: `P${i + 1}` }));
   const text = JSON.stringify(many);
   let files = { [INDEX]: text };
   const written = [];
   const log = quietly();
   try {
-    for (let start = 0; start < 10 && files[INDEX] === text; start++) {
+    for (let start = 0; start < 20 && files[INDEX] === text; start++) {
       const host = fakeHost({ files, crashAfterWrites: 3 });
       await (await freshModule()).openProjectFiles();
       files = host.files;
@@ -92,7 +93,7 @@ test('starts cut short after the same number of writes each time still finish, e
     log.restore();
   }
   // the backup takes the first start's first write; then three project files a start
-  assert.deepEqual(written, [2, 5, 8, 11, 12]);
+  assert.deepEqual(written, [2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 40]);
   assert.deepEqual(JSON.parse(files[INDEX]).projects.map((s) => s.title), many.map((r) => r.title));
   many.forEach((r) => assert.equal(files[fileOf(r.id)], JSON.stringify(r)));
 });
