@@ -3,7 +3,7 @@
 // keeping what the last one wrote; an index that lists one id twice shows one card.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, watch } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync, watch, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runHost, makeHome } from './host.mjs';
 import { startDisplay } from './xdisplay.mjs';
@@ -11,8 +11,6 @@ import {
   projectsDir, indexFile, projectFile, seedProjects, seedProjectList, readIndex, readProjects, indexText, summaryOf,
 } from './projects.mjs';
 import { project, hotspot } from '../e2e/store-fixtures.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Small records, so that a move of 200 takes a few seconds and the test stays quick.
 const COUNT = 200;
@@ -22,8 +20,15 @@ const RECORDS = Array.from({ length: COUNT }, (_, i) => project({
   hotspots: i % 7 === 0 ? { s1: [hotspot({ x: i % 100, y: 30, label: `h${i}`, type: 'text', textContent: `note ${i}` })] } : {},
 }));
 
-// The project files complete on disk (a write cut off leaves only its temporary file).
-const writtenFiles = (home) => readdirSync(join(projectsDir(home), 'projects')).filter((f) => /^proj_\d+\.json$/.test(f));
+// The project files complete on disk (a write cut off leaves only its temporary file),
+// each with its inode: the host writes a file by renaming a new one over it, so a file
+// written again gets another inode.
+function writtenFiles(home) {
+  const dir = join(projectsDir(home), 'projects');
+  if (!existsSync(dir)) return new Map();
+  return new Map(readdirSync(dir).filter((f) => /^proj_\d+\.json$/.test(f))
+    .map((f) => [f, statSync(join(dir, f), { bigint: true }).ino]));
+}
 
 function isMigrated(home) {
   const text = readFileSync(indexFile(home), 'utf8');
@@ -74,7 +79,7 @@ async function startAndKill(display, home, killAfter, onEvent = () => {}) {
   }
 }
 
-test('a move of 200 projects killed 30 times at varying moments: each start gets further, it finishes, and every project opens', { timeout: 1_200_000 }, async (t) => {
+test('a move of 200 projects killed at varying moments, up to 30 times: each start keeps what the earlier wrote, the move finishes, and every project opens', { timeout: 1_200_000 }, async (t) => {
   const display = await startDisplay();
   try {
     // How long a move of these projects takes here, measured on a copy: from the page's
@@ -89,25 +94,30 @@ test('a move of 200 projects killed 30 times at varying moments: each start gets
     assert.deepEqual(readProjects(sample), RECORDS);
     t.diagnostic(`a whole move takes ${length} ms`);
 
-    // Each start is killed anywhere from the move's beginning to 90 % of its length, so
-    // a start that began the move afresh would never reach its end; up to 30 starts, until
-    // one finishes the move before its kill.
+    // Each start is killed anywhere from the move's beginning to 90 % of its length (the
+    // first before 40 %, so that the move is surely cut short once), so a start that
+    // began the move afresh would hardly ever reach its end; up to 30 starts, until one
+    // finishes the move before its kill. Every project file a start finds must be kept as
+    // it is, not written again.
     const home = makeHome('store-move-kills-');
     const original = seedProjectList(home, RECORDS);
     const starts = [];
-    while (starts.length < KILLS && !isMigrated(home)) {
-      const killAfter = Math.floor(Math.random() * 0.9 * length);
+    let before = new Map();
+    while (starts.length < KILLS && !starts.at(-1)?.done) {
+      const killAfter = Math.floor((starts.length === 0 ? 0.1 + Math.random() * 0.3 : Math.random() * 0.9) * length);
       const { run, killed } = await startAndKill(display.name, home, killAfter);
       assert.ok(killed || run.json?.ok, `start ${starts.length + 1}: ${JSON.stringify(run.json)}`);
-      starts.push({ killAfter: killed ? killAfter : null, written: writtenFiles(home).length });
+      const after = writtenFiles(home);
+      for (const [name, inode] of before) {
+        assert.equal(after.get(name), inode, `start ${starts.length + 1} kept ${name} as an earlier start wrote it`);
+      }
+      starts.push({ killAfter: killed ? killAfter : null, written: after.size, done: isMigrated(home) });
+      before = after;
     }
     t.diagnostic(`project files after each start (kill moment): ${
       starts.map((s) => `${s.written} (${s.killAfter === null ? 'not killed' : `${s.killAfter} ms`})`).join(', ')}`);
-    assert.ok(isMigrated(home), `the move finished within ${KILLS} killed starts`);
-    for (let i = 1; i < starts.length; i++) {
-      assert.ok(starts[i].written >= starts[i - 1].written, `start ${i + 1} kept what start ${i} wrote`);
-    }
-    assert.ok(starts[0].killAfter !== null && starts[0].written < COUNT, 'the first kill cut the move short');
+    assert.ok(starts.at(-1).done, `the move finished within ${KILLS} killed starts`);
+    assert.ok(starts[0].killAfter !== null && !starts[0].done, 'the first kill cut the move short');
     assert.equal(readFileSync(join(projectsDir(home), 'projects.json.bak'), 'utf8'), original);
 
     // the next start lists every project, and each opens with its content
@@ -159,7 +169,6 @@ test('an index that lists one id twice shows one card, opens the newest, and kee
   // the project's file holds its last save
   seedProjects(home, [newer, other]);
   const original = JSON.stringify({ version: 2, projects: [summaryOf(newer, 0), summaryOf(other, 1), summaryOf(older, 2)] });
-  const { writeFileSync } = await import('node:fs');
   writeFileSync(indexFile(home), original);
   const run = await runHost({
     home,
