@@ -63,22 +63,23 @@ export function listEntries(entries) {
   return { summaries, problems };
 }
 
+// When a project was last saved, in ms; one without a readable time counts as the oldest.
+export function savedAtMs(summary) {
+  const ms = Date.parse(summary.updatedAt);
+  return Number.isFinite(ms) ? ms : -Infinity;
+}
+
 // Stored entries with one entry per id. An id listed more than once has one project
 // file, so its entries would show cards that all open the same record: the entry saved
-// last (the latest `updatedAt`; one without a readable time counts as oldest; of equal
-// times the first listed) stays in its own place and the others are dropped, returned
+// last (savedAtMs; of equal times the first listed) stays in its own place and the others are dropped, returned
 // in `dropped` for the caller to keep elsewhere. Entries that show no card are left as
 // they are.
 export function mergeRepeatedIds(entries) {
-  const time = (e) => {
-    const ms = Date.parse(e.updatedAt);
-    return Number.isFinite(ms) ? ms : -Infinity;
-  };
   const kept = new Map();
   entries.forEach((entry, i) => {
     if (!readSummary(entry, i)) return;
     const held = kept.get(entry.id);
-    if (held === undefined || time(entry) > time(entries[held])) kept.set(entry.id, i);
+    if (held === undefined || savedAtMs(entry) > savedAtMs(entries[held])) kept.set(entry.id, i);
   });
   const merged = [];
   const dropped = [];
