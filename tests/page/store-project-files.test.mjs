@@ -4,80 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-const INDEX = 'Velmora/projects.json';
-const BACKUP = 'Velmora/projects.json.bak';
-const fileOf = (id) => `Velmora/projects/${id}.json`;
-
-// A file service with the host's operation names. `delays` maps an operation to a
-// function giving its answer delay in ms; `failWrite(path)` refuses a write;
-// `unreadable` paths exist but refuse readTextFile; `noBytes` makes the byte operations
-// fail. `crashAfterWrites` makes every call after that many completed writes fail, as
-// if the process had been killed there: what was written stays, nothing else happens.
-function fakeHost({ files = {}, delays = {}, failWrite = () => false, unreadable = [], noBytes = false, crashAfterWrites = Infinity } = {}) {
-  const host = { files: { ...files }, calls: [], dirs: new Set(), writes: 0 };
-  const wait = (op) => new Promise((r) => setTimeout(r, delays[op] ? delays[op]() : 0));
-  const missing = (path) => new Error(`fs failed for ${path}: No such file or directory [ENOENT]`);
-  globalThis.__HOST_BRIDGE__ = {
-    async invoke(service, op, args) {
-      if (host.writes >= crashAfterWrites) throw new Error('the process is gone');
-      host.calls.push({ op, path: args.path });
-      await wait(op);
-      assert.equal(service, 'fs');
-      assert.equal(args.options.baseDir, 14);
-      assert.ok(!args.path.includes('..') && !args.path.startsWith('/'), `a path stays inside: ${args.path}`);
-      if (op === 'readTextFile') {
-        if (!(args.path in host.files)) throw missing(args.path);
-        if (unreadable.includes(args.path)) throw new Error(`fs failed for ${args.path}: Input/output error [EIO]`);
-        return host.files[args.path];
-      }
-      if (op === 'exists') return args.path in host.files;
-      if (op === 'readFile') {
-        if (noBytes || !(args.path in host.files)) throw new Error(`failed to read ${args.path}`);
-        return new Uint8Array(Buffer.from(host.files[args.path], 'latin1'));
-      }
-      if (op === 'mkdir') {
-        assert.equal(args.options.recursive, true);
-        host.dirs.add(args.path);
-        return null;
-      }
-      if (op === 'remove') {
-        if (!(args.path in host.files)) throw missing(args.path);
-        delete host.files[args.path];
-        return null;
-      }
-      if (op === 'writeTextFile' || op === 'writeFile') {
-        if ((op === 'writeFile' && noBytes) || failWrite(args.path)) throw new Error(`failed to write ${args.path}: Permission denied [EACCES]`);
-        host.files[args.path] = op === 'writeFile' ? Buffer.from(args.contents).toString('latin1') : args.contents;
-        host.writes += 1;
-        return null;
-      }
-      throw new Error(`unknown operation ${op}`);
-    },
-  };
-  return host;
-}
-
-let n = 0;
-const freshModule = () => import(`../../page/src/store/project-files.js?fresh=${n++}`);
-
-function quietly() {
-  const logged = [];
-  const orig = console.error;
-  console.error = (...a) => logged.push(a);
-  return { logged, restore: () => { console.error = orig; } };
-}
-
-const record = (id, fields = {}) => ({
-  id, title: `Course ${id}`, subtitle: '', slides: [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA' }],
-  hotspots: { s1: [{ x: 10, y: 20, label: 'Q', type: 'quiz' }] }, transcripts: { s1: 'text' }, selectedAnimation: 'curl',
-  createdAt: '2025-01-01T00:00:00.000Z', updatedAt: '2025-01-02T00:00:00.000Z', thumbnail: null, hasMp4Warning: false,
-  ...fields,
-});
-const summary = (rec, place) => ({
-  id: rec.id, title: rec.title, subtitle: rec.subtitle, slideCount: rec.slides.length, createdAt: rec.createdAt,
-  updatedAt: rec.updatedAt, thumbnail: rec.thumbnail, place,
-});
-const index = (host) => JSON.parse(host.files[INDEX]);
+import {
+  INDEX, BACKUP, fileOf, fakeHost, freshModule, freshImport, quietly, record, summary, index,
+} from './fake-file-host.mjs';
 
 test('one file per project and an index of summaries: save, save again, open, delete', async () => {
   const host = fakeHost();
@@ -348,7 +277,7 @@ test('the store: a save before the start-up read completed waits for it and keep
     if (op === 'readTextFile' && args.path === INDEX) await gate;
     return realInvoke(s, op, args);
   };
-  const saved = await import(`../../page/src/store/saved-projects.js?fresh=${n++}`);
+  const saved = await freshImport('saved-projects.js');
   const read = saved.startStore();
   assert.equal(saved.isDesktopHost(), true);
   assert.equal(saved.isStoreLoaded(), false);

@@ -8,6 +8,7 @@ import { t } from '../i18n/i18n.js';
 import { escHtml } from '../export/escape.js';
 import { getSavedProjects, isStoreLoaded, projectProblem } from '../store/saved-projects.js';
 import { formatRelativeDate } from '../store/relative-date.js';
+import { savedAtMs } from '../store/summary.js';
 
 const DOCUMENT_ICON = `<svg class="empty-icon" width="48" height="48" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/><path d="M8 13h8M8 17h8M8 9h2"/></svg>`;
 
@@ -36,12 +37,8 @@ function cardLine(project, now) {
 // Most recently edited first; projects without a readable time last; ties keep the
 // stored order.
 export function newestFirst(projects) {
-  const time = (p) => {
-    const ms = Date.parse(p.updatedAt);
-    return Number.isFinite(ms) ? ms : -Infinity;
-  };
   return projects
-    .map((p, i) => ({ p, i, ms: time(p) }))
+    .map((p, i) => ({ p, i, ms: savedAtMs(p) }))
     .sort((a, b) => (a.ms === b.ms ? a.i - b.i : b.ms > a.ms ? 1 : -1))
     .map((x) => x.p);
 }

@@ -15,6 +15,12 @@ export function recordPath(id) {
   return `${RECORDS_DIR}/${id}.json`;
 }
 
+// The text of a project's file. Also what a resumed migration compares an earlier run's
+// file with, so both must come from here.
+export function recordText(record) {
+  return JSON.stringify(record);
+}
+
 export function indexJson(summaries) {
   return JSON.stringify({ version: INDEX_VERSION, projects: summaries });
 }

@@ -7,10 +7,10 @@
 import {
   readText, writeText, readBytes, writeBytes, removeFile, makeDir, fileExists, failureText, isMissingFile,
 } from './app-files.js';
-import { INDEX_FILE, RECORDS_DIR, recordPath, indexJson, readIndexText } from './index-file.js';
+import { INDEX_FILE, RECORDS_DIR, recordPath, recordText, indexJson, readIndexText } from './index-file.js';
 import { migrateProjectList } from './file-migration.js';
 import { planMigration } from './migration-plan.js';
-import { listEntries, placeSummary, withoutSummary, isProjectId } from './summary.js';
+import { listEntries, mergeRepeatedIds, placeSummary, withoutSummary, isProjectId } from './summary.js';
 
 export const WRITE_FAILED = 'Failed to save projects to filesystem:';
 
@@ -20,15 +20,16 @@ let entries = [];
 // An earlier-form projects file whose migration failed at start-up: its planned records
 // are served from memory, and every write first runs the migration again.
 let unmigrated = null; // { list, text, plan }
-// Set while an index file that could not be read is not yet safe in a backup; it is not
-// overwritten meanwhile. `text` is what the read returned, if anything.
+// Set while an index file that could not be read, or one whose entries were merged, is
+// not yet safe in a backup; it is not overwritten meanwhile. `text` is what the read
+// returned, if anything.
 let unsafeOriginal = null;
 let tail = Promise.resolve(null);
 
-// Copies an unreadable index beside itself, byte for byte where the host can, else as
-// the text that was read.
+// Copies the index beside itself, byte for byte where the host can, else as the text
+// that was read. Resolves with the backup's path, or null when there was nothing to keep.
 async function secureOriginal() {
-  if (unsafeOriginal === null) return;
+  if (unsafeOriginal === null) return null;
   const path = `${INDEX_FILE}.${Date.now()}.bak`;
   try {
     await writeBytes(path, await readBytes(INDEX_FILE));
@@ -37,6 +38,7 @@ async function secureOriginal() {
     await writeText(path, unsafeOriginal.text);
   }
   unsafeOriginal = null;
+  return path;
 }
 
 async function protectOriginal(text) {
@@ -62,8 +64,27 @@ async function migrate(list, text) {
 
 const listing = () => listEntries(entries);
 
-// Start-up: reads the index, migrating a projects file of the earlier form first. Any
-// failure gives an empty list; an index that is there but unreadable is first backed up.
+// An index that lists an id more than once gets one card per id (mergeRepeatedIds). The
+// index as it was goes to a backup first and only then does the merged index replace
+// it, so no dropped entry is lost and the next start has nothing to merge. Not awaited:
+// the list is shown meanwhile, and every later write queues behind this one.
+function mergeRepeated(text, read) {
+  const { entries: merged, dropped } = mergeRepeatedIds(read);
+  entries = merged;
+  if (dropped.length === 0) return;
+  unsafeOriginal = { text };
+  enqueue(async () => {
+    const backup = await secureOriginal();
+    await writeText(INDEX_FILE, indexJson(entries));
+    const ids = [...new Set(dropped.map((e) => e.id))];
+    console.warn(`The projects index listed ${ids.join(', ')} more than once; each keeps its last saved entry, `
+      + `and the index as it was is kept in ${backup}.`);
+  });
+}
+
+// Start-up: reads the index, migrating a projects file of the earlier form first and
+// merging ids listed more than once. Any failure gives an empty list; an index that is
+// there but unreadable is first backed up.
 export async function openProjectFiles() {
   entries = [];
   let text;
@@ -74,7 +95,7 @@ export async function openProjectFiles() {
     return listing();
   }
   const read = readIndexText(text);
-  if (read.kind === 'index') entries = read.entries;
+  if (read.kind === 'index') mergeRepeated(text, read.entries);
   else if (read.kind === 'list') await migrate(read.list, text);
   else if (read.kind === 'unreadable') await protectOriginal(text);
   return listing();
@@ -132,7 +153,7 @@ export function writeProjectFile(record, summary) {
   return enqueue(async () => {
     await beforeWriting();
     await makeDir(RECORDS_DIR);
-    await writeText(recordPath(record.id), JSON.stringify(record));
+    await writeText(recordPath(record.id), recordText(record));
     const next = placeSummary(entries, summary);
     await writeText(INDEX_FILE, indexJson(next));
     entries = next;

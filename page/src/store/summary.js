@@ -63,6 +63,33 @@ export function listEntries(entries) {
   return { summaries, problems };
 }
 
+// When a project was last saved, in ms; one without a readable time counts as the oldest.
+export function savedAtMs(summary) {
+  const ms = Date.parse(summary.updatedAt);
+  return Number.isFinite(ms) ? ms : -Infinity;
+}
+
+// Stored entries with one entry per id. An id listed more than once has one project
+// file, so its entries would show cards that all open the same record: the entry saved
+// last (savedAtMs; of equal times the first listed) stays in its own place and the others are dropped, returned
+// in `dropped` for the caller to keep elsewhere. Entries that show no card are left as
+// they are.
+export function mergeRepeatedIds(entries) {
+  const kept = new Map();
+  entries.forEach((entry, i) => {
+    if (!readSummary(entry, i)) return;
+    const held = kept.get(entry.id);
+    if (held === undefined || savedAtMs(entry) > savedAtMs(entries[held])) kept.set(entry.id, i);
+  });
+  const merged = [];
+  const dropped = [];
+  entries.forEach((entry, i) => {
+    const shown = readSummary(entry, i) !== null;
+    (!shown || kept.get(entry.id) === i ? merged : dropped).push(entry);
+  });
+  return { entries: merged, dropped };
+}
+
 export function nextPlace(summaries) {
   let max = -1;
   for (const s of summaries) if (Number.isFinite(s?.place) && s.place > max) max = s.place;
