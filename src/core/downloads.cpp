@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,6 +69,22 @@ Reservation reserve(const std::string& folder, std::string_view suggested) {
     }
     out.error = "every numbered form of the name is taken";
     return out;
+}
+
+std::string write_failure(const std::string& folder, std::uint64_t size) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // no unnamed files here: a named one, removed at once
+        std::string name = folder + "/.velmora-space-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    if (fd < 0) return files::describe_errno(errno);
+    const int err = size > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(size)) : 0;
+    ::close(fd);
+    // EINVAL and EOPNOTSUPP: the file system does not reserve space, so it cannot tell.
+    if (err == 0 || err == EINVAL || err == EOPNOTSUPP) return {};
+    return files::describe_errno(err);
 }
 
 std::string destination_folder(const char* user_download_dir) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,14 @@ struct Reservation {
     std::string error;  // set on failure: the cause alone, e.g. "Permission denied [EACCES]"
 };
 Reservation reserve(const std::string& folder, std::string_view suggested);
+
+// Why writing a file of `size` bytes in `folder` fails now, as the system
+// says it ("No space left on device [ENOSPC]"), or empty when it would not
+// fail (or the file system cannot tell). WebKit reports a download whose
+// writing failed as cancelled, drops the system's error and removes the
+// file, so the file system is asked again: the space is reserved in an
+// unnamed file of the folder, which is then let go.
+std::string write_failure(const std::string& folder, std::uint64_t size);
 
 // The longest file name the folder's file system takes, in bytes.
 std::size_t name_limit(const std::string& folder);

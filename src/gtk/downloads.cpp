@@ -1,5 +1,6 @@
 #include "gtk/downloads.h"
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
@@ -52,9 +53,22 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
     return TRUE;
 }
 
+bool is_cancellation(const GError* error) {
+    return error && ((error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                     (error->domain == WEBKIT_DOWNLOAD_ERROR && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER));
+}
+
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
     Destination& d = destination_of(download);
     // A download dropped above keeps its own cause, not the cancellation's.
+    // Nothing else here cancels a download: a "cancelled" one whose file was
+    // being written failed to write, and the file system tells why.
+    if (d.error.empty() && !d.path.empty() && is_cancellation(error)) {
+        WebKitURIResponse* response = webkit_download_get_response(download);
+        const guint64 expected = response ? webkit_uri_response_get_content_length(response) : 0;
+        g_autofree char* folder = g_path_get_dirname(d.path.c_str());
+        d.error = downloads::write_failure(folder, std::max(expected, webkit_download_get_received_data_length(download)));
+    }
     if (d.error.empty()) d.error = error && error->message ? error->message : "unknown error";
     if (d.path.empty()) return;
     g_warning("download to %s failed: %s", d.path.c_str(), d.error.c_str());

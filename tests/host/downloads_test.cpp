@@ -140,6 +140,17 @@ TEST(DownloadName, UnwritableFolderIsAnErrorNotAName) {
     EXPECT_EQ(r.error, "No such file or directory [ENOENT]");
 }
 
+// WebKit drops the cause of a failed write; the folder is asked again.
+TEST(DownloadFailure, TheFolderTellsWhyAWriteFails) {
+    testing::TempTree tree;
+    EXPECT_EQ(write_failure(tree.root(), 1 << 20), "") << "a megabyte fits";
+    EXPECT_TRUE(std::filesystem::is_empty(tree.root())) << "nothing is left behind";
+    EXPECT_EQ(write_failure(tree.path("gone"), 10), "No such file or directory [ENOENT]");
+    // 4 EiB: past the largest file (ext4) or the free space (tmpfs)
+    const std::string huge = write_failure(tree.root(), std::uint64_t{1} << 62);
+    EXPECT_TRUE(huge == "File too large [EFBIG]" || huge == "No space left on device [ENOSPC]") << huge;
+}
+
 TEST(DownloadFolder, FallsBackToTheWorkingFolder) {
     EXPECT_EQ(destination_folder("/home/u/Downloads"), "/home/u/Downloads");
     EXPECT_EQ(destination_folder(nullptr), std::filesystem::current_path().string());
