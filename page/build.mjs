@@ -25,11 +25,11 @@ const vendorFiles = [
 ];
 
 // The hotspots' video players, as the player's lightbox embeds them.
-export const VIDEO_FRAME_ORIGINS = ['https://www.youtube.com', 'https://player.vimeo.com'];
+const VIDEO_FRAME_ORIGINS = ['https://www.youtube.com', 'https://player.vimeo.com'];
 
 // The page's inline scripts, as the browser hashes them: the text between the tags after
 // the HTML parser has turned CR LF and CR into LF.
-export function inlineScriptHashes(html) {
+function inlineScriptHashes(html) {
   return [...html.replace(/\r\n?/g, '\n').matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) =>
     `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`);
 }
@@ -38,7 +38,7 @@ export function inlineScriptHashes(html) {
 // workers also from blob: (the import's encoders and page drawers are made from text).
 // The host sends the same policy with every answer of its built-in origin (the asset
 // embedder takes it from this page's meta element).
-export function contentSecurityPolicy(scriptHashes) {
+function contentSecurityPolicy(scriptHashes) {
   return [
     "default-src 'self'",
     `script-src 'self' ${scriptHashes.join(' ')}`,
@@ -54,8 +54,9 @@ export function contentSecurityPolicy(scriptHashes) {
   ].join('; ');
 }
 
-// The policy as the head's first element, before any script it governs. The attribute
-// value is written as it is, so it may hold no character that markup would need escaped.
+// The policy in a meta element right after the charset, before any script it governs.
+// The attribute value is written as it is, so it may hold no character that markup
+// would need escaped.
 function withPolicy(html) {
   const policy = contentSecurityPolicy(inlineScriptHashes(html));
   if (/["&<>]/.test(policy)) throw new Error('the content-security policy needs escaping in markup');

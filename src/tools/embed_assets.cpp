@@ -108,7 +108,7 @@ bool is_page(const std::string& key) {
 }
 
 // The policy of the page's `<meta http-equiv="Content-Security-Policy" content="...">`
-// as the page build writes it (the value holds no character markup escapes).
+// as the page build writes it: the value unescaped, holding no quote, "&", "<" or ">".
 std::string declared_policy(const Entry& page) {
     static const std::string kOpen = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
     const std::size_t at = page.original.find(kOpen);
