@@ -1,6 +1,8 @@
 // Builds the Builder page: one self-contained dist/builder.html (markup, styles and
-// script inline, logos as PNG data) plus the offline libraries in dist/vendor/.
+// script inline, logos as PNG data, its content-security policy) plus the offline
+// libraries in dist/vendor/.
 import { build } from 'esbuild';
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync, mkdirSync, copyFileSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,6 +23,47 @@ const vendorFiles = [
     `inter-latin-${w}-normal.woff2`,
   ]),
 ];
+
+// The hotspots' video players, as the player's lightbox embeds them.
+const VIDEO_FRAME_ORIGINS = ['https://www.youtube.com', 'https://player.vimeo.com'];
+
+// The page's inline scripts, as the browser hashes them: the text between the tags after
+// the HTML parser has turned CR LF and CR into LF.
+function inlineScriptHashes(html) {
+  return [...html.replace(/\r\n?/g, '\n').matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) =>
+    `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`);
+}
+
+// Script only from the page's own origin and the inline scripts it was built with;
+// workers also from blob: (the import's encoders and page drawers are made from text).
+// The host sends the same policy with every answer of its built-in origin (the asset
+// embedder takes it from this page's meta element).
+function contentSecurityPolicy(scriptHashes) {
+  return [
+    "default-src 'self'",
+    `script-src 'self' ${scriptHashes.join(' ')}`,
+    "worker-src 'self' blob:",
+    "style-src 'self' 'unsafe-inline'",
+    "img-src 'self' data: blob:",
+    "media-src 'self' data: blob:",
+    "font-src 'self' data:",
+    "connect-src 'self' data: blob:",
+    `frame-src ${VIDEO_FRAME_ORIGINS.join(' ')}`,
+    "object-src 'none'",
+    "base-uri 'none'",
+  ].join('; ');
+}
+
+// The policy in a meta element right after the charset, before any script it governs.
+// The attribute value is written as it is, so it may hold no character that markup
+// would need escaped.
+function withPolicy(html) {
+  const policy = contentSecurityPolicy(inlineScriptHashes(html));
+  if (/["&<>]/.test(policy)) throw new Error('the content-security policy needs escaping in markup');
+  const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}">`;
+  if (!html.includes('<meta charset="utf-8">\n')) throw new Error('builder.html lost its charset line');
+  return html.replace('<meta charset="utf-8">\n', () => `<meta charset="utf-8">\n${meta}\n`);
+}
 
 function pngDataUrl(file) {
   return 'data:image/png;base64,' + readFileSync(join(root, 'page', 'assets', file)).toString('base64');
@@ -63,6 +106,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     .replace('/*IMMEDIATE*/', () => immediate.outputFiles[0].text.replace(/<\/script/gi, '<\\/script'))
     .replace('/*STYLES*/', () => css.outputFiles[0].text + transitionCss('anim'))
     .replace('/*SCRIPT*/', () => script);
+  html = withPolicy(html);
 
   rmSync(outDir, { recursive: true, force: true });
   mkdirSync(join(outDir, 'vendor'), { recursive: true });

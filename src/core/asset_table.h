@@ -22,8 +22,8 @@ struct StoredAsset {
 class AssetTable {
 public:
     constexpr AssetTable(std::span<const StoredAsset> assets, std::span<const std::int32_t> slots,
-                         std::uint64_t seed)
-        : assets_(assets), slots_(slots), seed_(seed) {}
+                         std::uint64_t seed, std::string_view content_security_policy = {})
+        : assets_(assets), slots_(slots), seed_(seed), policy_(content_security_policy) {}
 
     // One hash and one exact comparison; keys are case-sensitive and a
     // trailing "/" makes a different key.
@@ -35,10 +35,16 @@ public:
 
     std::span<const StoredAsset> assets() const { return assets_; }
 
+    // The content-security policy of the origin the assets are served from,
+    // as the pages declare it in their meta element (with the hashes of
+    // their inline scripts); empty when they declare none.
+    std::string_view content_security_policy() const { return policy_; }
+
 private:
     std::span<const StoredAsset> assets_;
     std::span<const std::int32_t> slots_;
     std::uint64_t seed_;
+    std::string_view policy_;
 };
 
 // Streams a whole Brotli stream through 4 KiB input and output windows into a

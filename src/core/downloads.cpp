@@ -1,10 +1,14 @@
 #include "core/downloads.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "core/file_service.h"
+#include "core/utf8.h"
 
 namespace velmora::downloads {
 
@@ -14,25 +18,44 @@ std::string base_name(std::string_view suggested) {
     std::string out;
     for (char c : name)
         if (c != '\0') out += c;
-    if (out.empty() || out == "." || out == "..") return "download";
+    if (out == "." || out == "..") return {};
     return out;
 }
 
-std::string numbered(std::string_view name, unsigned n) {
-    if (n == 0) return std::string(name);
+std::string numbered(std::string_view name, unsigned n, std::size_t max_bytes) {
+    const std::string counter = n == 0 ? std::string() : " (" + std::to_string(n) + ")";
     std::size_t dot = name.find('.');
-    std::string counter = " (" + std::to_string(n) + ")";
-    if (dot == std::string_view::npos) return std::string(name) + counter;
-    return std::string(name.substr(0, dot)) + counter + std::string(name.substr(dot));
+    std::string whole = std::string(name.substr(0, dot)) + counter;
+    if (dot != std::string_view::npos) whole += name.substr(dot);
+    if (whole.size() <= max_bytes) return whole;
+
+    // Too long: keep the longest extension of at most half the limit whole
+    // and cut before it.
+    while (dot != std::string_view::npos && name.size() - dot > max_bytes / 2) dot = name.find('.', dot + 1);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    const std::size_t room = max_bytes - std::min(max_bytes, counter.size() + extension.size());
+    return std::string(utf8::head(name.substr(0, dot), room)) + counter + std::string(extension);
+}
+
+std::size_t name_limit(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kNameMaxBytes;
 }
 
 Reservation reserve(const std::string& folder, std::string_view suggested) {
     Reservation out;
-    std::string name = base_name(suggested);
+    const std::string name = base_name(suggested);
+    out.name = name;
+    if (name.empty()) {
+        out.error = "the page gave the download no file name";
+        return out;
+    }
     std::string dir = folder;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::size_t limit = name_limit(dir);
     for (unsigned n = 0; n < 100000; ++n) {
-        std::string candidate = dir + "/" + numbered(name, n);
+        out.name = numbered(name, n, limit);
+        std::string candidate = dir + "/" + out.name;
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
@@ -40,12 +63,28 @@ Reservation reserve(const std::string& folder, std::string_view suggested) {
             return out;
         }
         if (errno != EEXIST) {
-            out.error = "cannot create " + candidate + ": " + std::strerror(errno);
+            out.error = files::describe_errno(errno);
             return out;
         }
     }
-    out.error = "no free name for " + name + " in " + dir;
+    out.error = "every numbered form of the name is taken";
     return out;
+}
+
+std::string write_failure(const std::string& folder, std::uint64_t size) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // no unnamed files here: a named one, removed at once
+        std::string name = folder + "/.velmora-space-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    if (fd < 0) return files::describe_errno(errno);
+    const int err = size > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(size)) : 0;
+    ::close(fd);
+    // EINVAL and EOPNOTSUPP: the file system does not reserve space, so it cannot tell.
+    if (err == 0 || err == EINVAL || err == EOPNOTSUPP) return {};
+    return files::describe_errno(err);
 }
 
 std::string destination_folder(const char* user_download_dir) {

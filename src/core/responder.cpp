@@ -112,6 +112,10 @@ SchemeResponse respond(std::string_view url, const AssetTable& assets, const Deb
         {"Content-Type", response.content_type},
         {"Access-Control-Allow-Origin", config::kOrigin},
     };
+    // On every answer, not only the page's: workers take the policy of their
+    // script's answer, and an error page is a document too.
+    if (const std::string_view policy = assets.content_security_policy(); !policy.empty())
+        response.headers.push_back({"Content-Security-Policy", std::string(policy)});
     return response;
 }
 

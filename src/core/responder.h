@@ -39,7 +39,8 @@ std::string requested_path(std::string_view url);
 std::string_view content_type_for(std::string_view key);
 
 // The whole answer to one request: 200 with the asset, or 500 with
-// "asset not found: " and the requested path.
+// "asset not found: " and the requested path; either way with the table's
+// content-security policy when it has one.
 SchemeResponse respond(std::string_view url, const AssetTable& assets, const DebugLog& log = {});
 
 }  // namespace velmora

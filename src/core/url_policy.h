@@ -31,7 +31,9 @@ bool is_builtin_origin(std::string_view uri);
 // What becomes of a navigation of the web view to `target`.
 enum class Navigation {
     Allow,     // a page of the built-in origin (or the host's own first load)
-    Download,  // a blob of the built-in origin, which only a download link can reach
+    Download,  // a blob of the built-in origin, handed to the downloads; WebKit's
+               // navigation carries no download attribute, so one the page gave
+               // no name is refused there, when its file would be named
     Open,      // a clicked outside link: handed to the system through the opener
     Refuse,    // anything else: dropped links, script navigations, new windows
 };

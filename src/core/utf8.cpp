@@ -66,12 +66,17 @@ std::string sanitize(std::string_view text) {
     return out;
 }
 
+std::string_view head(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return text;
+    std::size_t end = max;
+    while (end > 0 && is_continuation(static_cast<unsigned char>(text[end]))) --end;
+    return text.substr(0, end);
+}
+
 std::string cut(std::string_view text, std::size_t max) {
     if (text.size() <= max) return std::string(text);
     static constexpr std::string_view kMark = "\xE2\x80\xA6";  // an ellipsis
-    std::size_t end = max > kMark.size() ? max - kMark.size() : 0;
-    while (end > 0 && is_continuation(static_cast<unsigned char>(text[end]))) --end;
-    return std::string(text.substr(0, end)) + std::string(kMark);
+    return std::string(head(text, max > kMark.size() ? max - kMark.size() : 0)) + std::string(kMark);
 }
 
 std::optional<Bytes> bytes_from_latin1(std::string_view text) {

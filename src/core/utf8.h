@@ -26,6 +26,10 @@ std::string sanitize(std::string_view text);
 // with an ellipsis (counted in `max`).
 std::string cut(std::string_view text, std::size_t max);
 
+// The longest start of `text` of at most `max` bytes that ends between
+// characters (no mark added).
+std::string_view head(std::string_view text, std::size_t max);
+
 // Bytes carried as text whose characters are U+0000 to U+00FF, one per
 // byte, in its UTF-8 form (how the page sends and takes a Uint8Array).
 std::string latin1_from_bytes(std::string_view bytes);

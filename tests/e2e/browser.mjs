@@ -38,12 +38,15 @@ export async function launch({ root = DIST, contextOptions = {} } = {}) {
 // Opens the Builder page in a fresh tab whose local storage starts empty but for
 // `storage` and whose project database starts empty; reloads of that tab keep what the
 // page stored. `before` (a function) runs in the page before its own scripts, at every
-// load. Uncaught page errors are collected in page.errors.
+// load. Uncaught page errors and the page policy's refusals are collected in page.errors.
 // Unless `listed` is false, returns once the dashboard has read the stored projects.
 export async function openBuilder(env, { storage = {}, before = null, listed = true } = {}) {
   const page = await env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && /Content Security Policy/.test(m.text())) page.errors.push(m.text());
+  });
   await page.addInitScript((items) => {
     if (sessionStorage.getItem('__seeded')) return;
     sessionStorage.setItem('__seeded', '1');

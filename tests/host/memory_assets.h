@@ -55,7 +55,10 @@ public:
     MemoryAssets(const MemoryAssets&) = delete;
     MemoryAssets& operator=(const MemoryAssets&) = delete;
 
-    AssetTable table() const { return AssetTable(assets_, layout_.slots, layout_.seed); }
+    // `policy` must outlive the table.
+    AssetTable table(std::string_view policy = {}) const {
+        return AssetTable(assets_, layout_.slots, layout_.seed, policy);
+    }
 
 private:
     std::vector<std::string> keys_;

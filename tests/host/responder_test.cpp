@@ -2,6 +2,10 @@
 // and headers, against a small in-memory asset table.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,19 +77,80 @@ const Case kCases[] = {
      "asset not found: velmora://elsewhere/builder.html"},
 };
 
+const std::string kPolicy = "default-src 'self'; script-src 'self' 'sha256-AAAA'";
+
 TEST(Responder, AnswersEveryRequestCase) {
-    const AssetTable table = assets().table();
+    const AssetTable table = assets().table(kPolicy);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.url);
         const SchemeResponse r = respond(c.url, table);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.content_type, c.content_type);
         EXPECT_EQ(r.body, c.body);
-        ASSERT_EQ(r.headers.size(), 2u);
+        ASSERT_EQ(r.headers.size(), 3u);
         EXPECT_EQ(r.headers[0].name, "Content-Type");
         EXPECT_EQ(r.headers[0].value, c.content_type);
         EXPECT_EQ(r.headers[1].name, "Access-Control-Allow-Origin");
         EXPECT_EQ(r.headers[1].value, "velmora://localhost");
+        // found or missing, page, script or font: each answer carries the policy
+        EXPECT_EQ(r.headers[2].name, "Content-Security-Policy");
+        EXPECT_EQ(r.headers[2].value, kPolicy);
+    }
+}
+
+
+// A script's hash as a policy source: 'sha256-<base64 of the digest>'.
+std::string hash_source(std::string_view text) {
+    g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(sum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+    guint8 digest[32];
+    gsize length = sizeof digest;
+    g_checksum_get_digest(sum, digest, &length);
+    g_autofree char* base64 = g_base64_encode(digest, length);
+    return std::string("'sha256-") + base64 + "'";
+}
+
+// The sources of one directive of a policy ("script-src 'self' 'sha256-...'").
+std::set<std::string> directive(std::string_view policy, std::string_view name) {
+    std::set<std::string> sources;
+    std::istringstream parts{std::string(policy)};
+    for (std::string part; std::getline(parts, part, ';');) {
+        std::istringstream words(part);
+        std::string word;
+        if (!(words >> word) || word != name) continue;
+        while (words >> word) sources.insert(word);
+    }
+    return sources;
+}
+
+// The executable's own table: the page, a worker script and a missing asset
+// are all answered with one policy that allows the page's inline scripts by
+// their hashes and scripts from nowhere but the built-in origin.
+TEST(Responder, BuiltinAnswersCarryThePolicyWithThePageScriptHashes) {
+    const AssetTable& table = builtin_assets();
+    const SchemeResponse page = respond("velmora://localhost/builder.html", table);
+    ASSERT_EQ(page.status, 200);
+
+    std::set<std::string> scripts{"'self'"};
+    for (std::size_t at = page.body.find("<script>"); at != std::string::npos; at = page.body.find("<script>", at)) {
+        at += 8;
+        const std::size_t end = page.body.find("</script>", at);
+        ASSERT_NE(end, std::string::npos);
+        scripts.insert(hash_source(std::string_view(page.body).substr(at, end - at)));
+        at = end;
+    }
+    ASSERT_GT(scripts.size(), 1u) << "the page has inline scripts";
+
+    for (const char* url : {"velmora://localhost/builder.html", "velmora://localhost/vendor/pdf.worker.min.js",
+                            "velmora://localhost/no-such-asset.js"}) {
+        SCOPED_TRACE(url);
+        const SchemeResponse r = respond(url, table);
+        std::string policy;
+        for (const HttpHeader& h : r.headers)
+            if (h.name == "Content-Security-Policy") policy = h.value;
+        EXPECT_EQ(directive(policy, "script-src"), scripts) << policy;
+        EXPECT_EQ(directive(policy, "worker-src"), (std::set<std::string>{"'self'", "blob:"})) << policy;
+        EXPECT_EQ(directive(policy, "object-src"), (std::set<std::string>{"'none'"})) << policy;
     }
 }
 

@@ -184,13 +184,20 @@ test('upload checklist: the case, its texts and escaped names', () => {
   }
 });
 
-test('download name', () => {
+test('download name: ASCII letters and digits kept, cut to 200 bytes with ".zip"', () => {
   const cases = [
     ['Module 1: Safety', 'Module_1__Safety.zip'],
     ['Café', 'Caf_.zip'],
     ['a😀b', 'a__b.zip'],
     ['', 'course.zip'],
     ['../x', '___x.zip'],
+    // 196 characters and ".zip" make exactly 200 bytes: nothing is cut
+    ['a'.repeat(196), 'a'.repeat(196) + '.zip'],
+    ['a'.repeat(197), 'a'.repeat(196) + '.zip'],
+    ['T'.repeat(252), 'T'.repeat(196) + '.zip'],
+    // each UTF-16 unit of a multi-byte title is one byte of the name
+    ['é'.repeat(300), '_'.repeat(196) + '.zip'],
+    ['x' + '😀'.repeat(150), 'x' + '_'.repeat(195) + '.zip'],
   ];
   for (const [title, name] of cases) assert.equal(downloadName(title), name, title);
 });

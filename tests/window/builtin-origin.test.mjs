@@ -1,8 +1,9 @@
 // Requests to the built-in origin from inside the page: every file of dist/
-// with its content type, the fallbacks, and the answer for a missing asset.
+// with its content type and the page's content-security policy, the
+// fallbacks, and the answer for a missing asset.
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { runHost, DIST } from './host.mjs';
 
@@ -12,6 +13,9 @@ function distFiles(dir = DIST) {
 }
 
 const files = distFiles();
+// The policy the page declares; the host sends it with every answer.
+const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(
+  readFileSync(join(DIST, 'builder.html'), 'utf8'))[1];
 const extra = ['/builder', '/builder.html?lang=de#step-2', '/builder.html/', '/', '/index.html',
   '/Builder.html', '/no%20such%20file.js'];
 
@@ -47,7 +51,7 @@ test('every file of dist/ is served whole with its content type', () => {
     assert.equal(a.size, statSync(join(DIST, path)).size, path);
     if (typeOf(path)) assert.equal(a.type, typeOf(path), path);
     assert.equal(a.allowOrigin, 'velmora://localhost', path);
-    assert.equal(a.csp, null, path);
+    assert.equal(a.csp, policy, path);
   }
 });
 
@@ -67,6 +71,6 @@ test('a missing asset answers 500 text/plain naming the path', () => {
   };
   for (const [path, text] of Object.entries(expected)) {
     const a = answers[path];
-    assert.deepEqual([a.status, a.type, a.text, a.allowOrigin], [500, 'text/plain', text, 'velmora://localhost'], path);
+    assert.deepEqual([a.status, a.type, a.text, a.allowOrigin, a.csp], [500, 'text/plain', text, 'velmora://localhost', policy], path);
   }
 });

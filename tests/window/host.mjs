@@ -29,6 +29,8 @@
 //   onOutput   called with (text, 'stdout' | 'stderr') as output arrives
 //   onStart    called with the spawned child process (xvfb-run, or the test
 //              executable itself with `display`)
+//   wrap       a command line that runs the rest as its arguments, e.g.
+//              unshare(1) with a shell that mounts a small file system first
 //   timeoutMs  wall-clock limit of the whole run (default 90 s)
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync, existsSync, readdirSync, readFileSync } from 'node:fs';
@@ -81,7 +83,7 @@ function homeAt(home) {
 
 let scriptCounter = 0;
 
-export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput, onStart } = {}) {
+export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput, onStart, wrap = [] } = {}) {
   if (!existsSync(TESTHOST)) throw new Error(`${TESTHOST} is missing: run make host`);
   const dirs = typeof home === 'string' ? homeAt(home) : home ?? makeHome();
   const argv = [...args];
@@ -90,8 +92,9 @@ export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs 
     writeFileSync(file, text);
     argv.unshift('--script', file);
   }
-  const command = display ? [TESTHOST, argv] : ['xvfb-run', ['-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv]];
-  const child = spawn(...command, {
+  const line = display ? [TESTHOST, ...argv] : ['xvfb-run', '-a', '-s', '-screen 0 1280x900x24', TESTHOST, ...argv];
+  const [program, ...programArgs] = [...wrap, ...line];
+  const child = spawn(program, programArgs, {
     cwd: ROOT,
     detached: true,  // own process group, so a timeout can end Xvfb too
     stdio: ['ignore', 'pipe', 'pipe'],

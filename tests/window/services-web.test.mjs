@@ -75,9 +75,47 @@ test('a download that cannot be saved is reported to the page as failed', async 
   });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
   assert.equal(run.json.result.href, 'velmora://localhost/builder.html');
-  assert.equal(run.json.result.events.length, 1, JSON.stringify(run.json.result));
-  assert.equal(run.json.result.events[0].ok, false);
+  assert.deepEqual(run.json.result.events, [{ name: 'course.zip', path: '', ok: false, error: 'Not a directory [ENOTDIR]' }]);
   assert.equal(readFileSync(home.downloadsDir, 'utf8'), 'not a folder');
+});
+
+// WebKit suggests no name for a blob the page gave none (a link without a download
+// attribute, an empty one, a script navigation): the host refuses it and says why,
+// rather than saving a file called "download".
+test('a blob download the page gave no name is refused and reported, not saved', async () => {
+  const run = await runHost({
+    script: `
+      const events = [];
+      addEventListener('velmora-download', (e) => events.push(e.detail));
+      const told = async (n) => { for (let i = 0; i < 100 && events.length < n; i++) await new Promise((r) => setTimeout(r, 50)); };
+      const blob = (text) => URL.createObjectURL(new Blob([text], { type: 'application/zip' }));
+      const click = (download) => {
+        const a = document.createElement('a');
+        a.href = blob('zip');
+        if (download !== undefined) a.download = download;
+        document.body.append(a);
+        a.click();
+        a.remove();
+      };
+      click();
+      await told(1);
+      click('');
+      await told(2);
+      location.href = blob('zip');
+      await told(3);
+      click('named.zip');
+      await told(4);
+      return { events, href: location.href };`,
+  });
+  assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
+  const refused = { name: '', path: '', ok: false, error: 'the page gave the download no file name' };
+  const folder = run.home.downloadsDir;
+  assert.deepEqual(run.json.result, {
+    events: [refused, refused, refused, { name: 'named.zip', path: join(folder, 'named.zip'), ok: true }],
+    href: 'velmora://localhost/builder.html',
+  });
+  assert.deepEqual(readdirSync(folder), ['named.zip']);
+  assert.equal(run.stderr.match(/download of blob:velmora:\/\/localhost\/[\w-]+ dropped: the page gave the download no file name/g)?.length, 3);
 });
 
 test('link clicks: new-window and Ctrl/Shift clicks go to the opener, others navigate the view', async () => {
@@ -163,14 +201,7 @@ test('frames of another origin cannot get a call through', async () => {
     script: `
       const frameScript = \`
         const out = { bridge: typeof window.__HOST_BRIDGE__ };
-        try { out.parentBridge = typeof parent.__HOST_BRIDGE__; } catch (e) { out.parentBridge = e.name; }
-        const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmora;
-        out.handler = typeof h;
-        const ask = (message) => h.postMessage(message).then((v) => v, (e) => ({ rejected: String(e) }));
-        Promise.all([
-          ask({ service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
-          ask({ token: 'f'.repeat(32), service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
-        ]).then((answers) => { out.answers = answers; parent.postMessage(out, '*'); });
+        parent.postMessage(out, '*');
       \`;
       const load = (setup) => new Promise((resolve) => {
         const frame = document.createElement('iframe');
@@ -180,23 +211,35 @@ test('frames of another origin cannot get a call through', async () => {
         setup(frame, '<script>' + frameScript + '<\\/script>');
         document.body.append(frame);
       });
+      // A frame's own script is refused by the page's policy, which its inline
+      // document inherits.
       const sandboxed = await load((f, html) => { f.sandbox = 'allow-scripts'; f.srcdoc = html; });
       const data = await load((f, html) => { f.src = 'data:text/html,' + encodeURIComponent(html); });
+      // So the calls are made here, through the frame's own message handler.
+      const frame = document.createElement('iframe');
+      frame.srcdoc = '<p>framed</p>';
+      await new Promise((resolve) => { frame.onload = resolve; document.body.append(frame); });
+      const w = frame.contentWindow;
+      const h = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.velmora;
+      const framed = { bridge: typeof w.__HOST_BRIDGE__, handler: typeof h };
+      const ask = (message) => h.postMessage(message).then((v) => v, (e) => ({ rejected: String(e) }));
+      framed.answers = await Promise.all([
+        ask({ service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
+        ask({ token: 'f'.repeat(32), service: 'fs', operation: 'mkdir', args: { json: { options: '{"baseDir":14,"recursive":true}' }, text: { path: 'Framed' } } }),
+      ]);
       const exists = await window.__HOST_BRIDGE__.invoke('fs', 'exists', { path: 'Framed', options: { baseDir: 14 } });
-      return { sandboxed, data, exists };`,
+      return { sandboxed, data, framed, exists };`,
   });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json) + run.stderr);
-  const { sandboxed, data, exists } = run.json.result;
+  const { sandboxed, data, framed, exists } = run.json.result;
+  // (the policy's frame-src refuses it before the navigation guard would)
   assert.equal(data, 'never loaded', 'a frame of another origin is not loaded at all');
-  assert.match(run.stderr, /blocked a navigation of the Builder page to "data:text\/html,/);
-  for (const frame of [sandboxed]) {
-    assert.equal(frame.bridge, 'undefined', 'the bridge is placed in the top frame only');
-    assert.equal(frame.parentBridge, 'SecurityError');
-    assert.equal(frame.handler, 'object', 'the message handler itself is reachable from every frame');
-    assert.deepEqual(frame.answers, [
-      { ok: false, error: 'call refused: the call carries no bridge token' },
-      { ok: false, error: 'call refused: the bridge token is wrong' },
-    ]);
-  }
+  assert.equal(sandboxed, 'never loaded', 'a frame the page inserts runs no script of its own');
+  assert.equal(framed.bridge, 'undefined', 'the bridge is placed in the top frame only');
+  assert.equal(framed.handler, 'object', 'the message handler itself is reachable from every frame');
+  assert.deepEqual(framed.answers, [
+    { ok: false, error: 'call refused: the call carries no bridge token' },
+    { ok: false, error: 'call refused: the bridge token is wrong' },
+  ]);
   assert.equal(exists, false, 'nothing ran');
 });

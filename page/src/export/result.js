@@ -1,7 +1,7 @@
 // The line under the upload checklist that names the saved ZIP. Inside the desktop host
 // the host reports where the download landed (a 'velmora-download' event with the
-// name, the full path and whether it worked), and a "Show in folder" button reveals the
-// file there.
+// name, the full path and whether it worked, and why not), and a "Show in folder" button
+// reveals the file there.
 import { $, showMessage } from '../dom.js';
 import { t, onLanguageChange } from '../i18n/i18n.js';
 
@@ -46,8 +46,13 @@ function onDownload(e) {
   if (!awaitingDownload || !d || typeof d !== 'object') return;
   awaitingDownload = false;
   const name = typeof d.name === 'string' ? d.name : '';
-  if (d.ok === true) showLine(() => `${t('savedAs')} ${name}`, typeof d.path === 'string' && d.path ? d.path : null);
-  else showLine(() => `${t('exportNotSaved')} ${name}`, null);
+  if (d.ok === true) {
+    showLine(() => `${t('savedAs')} ${name}`, typeof d.path === 'string' && d.path ? d.path : null);
+    return;
+  }
+  // the host's cause is the system's own text ("No space left on device [ENOSPC]")
+  const cause = typeof d.error === 'string' && d.error ? `(${d.error})` : '';
+  showLine(() => [t('exportNotSaved'), name, cause].filter(Boolean).join(' '), null);
 }
 
 export async function revealExport() {

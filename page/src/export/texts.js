@@ -36,10 +36,15 @@ export function readmeText(missing, addedCount) {
   return text;
 }
 
-// Every UTF-16 unit that is not an ASCII letter or digit becomes "_".
+// The longest download name, ".zip" included. File systems take 255 bytes in a name; the
+// rest leaves room for the counter a host or browser adds to a taken name (" (12)").
+export const DOWNLOAD_NAME_MAX_BYTES = 200;
+
+// Every UTF-16 unit that is not an ASCII letter or digit becomes "_", so the name is ASCII
+// and cutting it by units cuts it by bytes, between characters.
 export function downloadName(title) {
   const base = String(title ?? '').replace(/[^A-Za-z0-9]/g, '_');
-  return (base || 'course') + '.zip';
+  return (base || 'course').slice(0, DOWNLOAD_NAME_MAX_BYTES - '.zip'.length) + '.zip';
 }
 
 // Which checklist the export shows: missing files first, then included videos, else none.
