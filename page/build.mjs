@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import { transitionCss, transitionsSource } from './src/preview/transitions.js';
+import { VIDEO_HOSTS } from './src/player/policy.js';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const src = join(root, 'page', 'src');
@@ -25,7 +26,7 @@ const vendorFiles = [
 ];
 
 // The hotspots' video players, as the player's lightbox embeds them.
-const VIDEO_FRAME_ORIGINS = ['https://www.youtube.com', 'https://player.vimeo.com'];
+const VIDEO_FRAME_ORIGINS = Object.values(VIDEO_HOSTS);
 
 // The page's inline scripts, as the browser hashes them: the text between the tags after
 // the HTML parser has turned CR LF and CR into LF.
