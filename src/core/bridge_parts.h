@@ -1,5 +1,5 @@
-// Long texts cross the bridge in parts: each script message then stays a
-// few megabytes, so neither the window's thread nor the page's is held up
+// Long texts cross the bridge in parts: each script message then stays at
+// most a few megabytes, so neither the window's thread nor the page's is held up
 // for seconds by one 50 MB message. The page sends a long argument as
 // numbered uploads before the call; the host answers a long result with a
 // parcel whose parts the page then fetches one by one.
@@ -14,7 +14,9 @@
 
 namespace velmora::bridge {
 
-// Results longer than this (UTF-8 bytes) are answered in parts of this size.
+// Results longer than this (UTF-8 bytes) are answered in parts of this size:
+// small enough that taking one part in (a copy, and for bytes a decode) is a
+// few milliseconds of the page's thread, so a 200 MB read never stalls it.
 inline constexpr std::size_t kPartBytes = std::size_t{1} << 20;
 // Bytes travel as base64 text (ASCII, so parts are cut exactly at
 // kPartBytes): each part then decodes on its own, straight into the page's

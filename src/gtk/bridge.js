@@ -166,7 +166,7 @@
     // The next part is asked for before this one is taken in, so the host
     // prepares one while the page works on the other.
     let next = post({ token, part: 'get', id, index: 0 });
-    const fetch = async (index) => {
+    const take = async (index) => {
       const reply = await next;
       next = index + 1 < count ? post({ token, part: 'get', id, index: index + 1 }) : null;
       return expectOk(reply).value;
@@ -174,13 +174,13 @@
     try {
       if (!bytes) {
         let text = '';
-        for (let index = 0; index < count; index++) text += await fetch(index);
+        for (let index = 0; index < count; index++) text += await take(index);
         return text;
       }
       const out = new Uint8ArrayCtor(size);
       let at = 0;
       for (let index = 0; index < count; index++) {
-        at += setFromBase64.call(out.subarray(at), await fetch(index)).written;
+        at += setFromBase64.call(out.subarray(at), await take(index)).written;
       }
       if (at !== size) throw new Error('the host sent ' + at + ' of ' + size + ' bytes');
       return out;
