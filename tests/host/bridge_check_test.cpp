@@ -307,7 +307,8 @@ TEST_F(BridgeCheck, HostileCallsAreRefusedNamingTheCause) {
         std::string service = c.service ? c.service : std::string(1 << 20, 's');
         std::string error = outcome_error(c.caller(host.token), service, c.op, c.args());
         std::string cause = c.cause;
-        if (auto at = cause.find("%HOME%"); at != std::string::npos) cause.replace(at, 6, g_home);
+        if (auto at = cause.find("%HOME%"); at != std::string::npos)
+            cause.replace(at, 6, std::filesystem::canonical(g_home).string());
         EXPECT_NE(error.find(cause), std::string::npos) << "refusal: " << error.substr(0, 300);
         EXPECT_LT(error.size(), 2000u) << "refusal texts quote page input shortly";
     }
