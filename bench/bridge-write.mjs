@@ -23,6 +23,8 @@ const script = `
     const t0 = performance.now();
     await fn();
     const ms = performance.now() - t0;
+    // One more tick, so that work done just before the answer counts too.
+    await new Promise((resolve) => setTimeout(resolve, 20));
     clearInterval(ticker);
     return { ms, stall };
   };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/config.h"
+#include "core/bridge_parts.h"
 #include "core/file_service.h"
 #include "core/url_policy.h"
 #include "core/utf8.h"
@@ -191,17 +192,78 @@ Checked check_file_call(const Host& host, const ops::Operation& grant, Call& cal
     paths::Joined joined = paths::join_relative(base_folder, path);
     if (!joined.error.empty()) return refuse(where + ": " + joined.error);
     task.full_path = std::move(joined.path);
+    task.base = entry->folder;
+    task.grant = grant.folders;
+    task.folders = host.folders;
 
-    for (paths::Folder f : grant.folders) {
-        const std::string& p = host.folders.get(f);
-        if (p.empty()) continue;
-        task.allowed.push_back(p);
-        task.allowed_names.push_back(paths::folder_name(f));
-    }
-    if (task.allowed.empty())
+    const bool any_allowed = std::any_of(grant.folders.begin(), grant.folders.end(),
+                                         [&](paths::Folder f) { return !host.folders.get(f).empty(); });
+    if (!any_allowed)
         return refuse(where + " refused: " + task.full_path +
                       " is outside the folders allowed for this operation (none)");
     return accept(std::move(task));
+}
+
+// A folder an operation is granted, as it is on disk now.
+struct GrantedFolder {
+    paths::Folder folder;
+    std::string real;      // its real location; empty when it cannot be resolved
+    std::string withheld;  // why a user folder is not offered, else empty
+};
+
+// The real location of a known folder; the path as written when it cannot
+// be resolved, or empty when the folder is not known.
+std::string real_or_written(const paths::FolderTable& folders, paths::Folder f) {
+    const std::string& path = folders.get(f);
+    if (path.empty()) return {};
+    paths::Resolved real = paths::resolve_real(path);
+    return real.error.empty() ? real.path : path;
+}
+
+// The folders of a grant that this machine knows, with what decides whether
+// a user folder is offered: where the home and application-data folders are.
+std::vector<GrantedFolder> granted_now(const paths::FolderTable& folders, std::span<const paths::Folder> grant) {
+    const std::string home = real_or_written(folders, paths::Folder::Home);
+    const std::string app_data = real_or_written(folders, paths::Folder::AppData);
+    std::vector<GrantedFolder> out;
+    for (paths::Folder f : grant) {
+        if (folders.get(f).empty()) continue;
+        GrantedFolder g{f, {}, {}};
+        paths::Resolved real = paths::resolve_real(folders.get(f));
+        if (real.error.empty()) g.real = std::move(real.path);
+        if (!g.real.empty() && paths::is_user_folder(f))
+            g.withheld = paths::withheld_user_folder(g.real, home, app_data);
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+std::string not_offered(paths::Folder f, const std::string& real, const std::string& why) {
+    return std::string("the ") + paths::folder_name(f) + " folder (" + real + ") is not offered as a user folder: " + why;
+}
+
+// Empty when the real path `real` lies where the grant allows it now, else
+// the refusal (it follows "<operation> refused: "); `shown` names the path.
+std::string placement_refusal(const std::vector<GrantedFolder>& granted, const std::string& real,
+                              const std::string& shown) {
+    std::string names, hidden, withheld;
+    for (const auto& g : granted) {
+        if (!g.withheld.empty()) {
+            withheld += "; " + not_offered(g.folder, g.real, g.withheld);
+            continue;
+        }
+        names += (names.empty() ? "" : ", ") + std::string(paths::folder_name(g.folder));
+        if (g.real.empty() || !paths::is_within(real, g.real)) continue;
+        if (!paths::is_user_folder(g.folder)) return {};
+        std::string_view name = paths::hidden_name_below(real, g.real);
+        if (name.empty()) return {};
+        if (hidden.empty())
+            hidden = shown + " goes through " + quote(name) + ", a hidden file or folder (its name starts with \".\"), "
+                     "which the host does not touch in the " + paths::folder_name(g.folder) + " folder";
+    }
+    if (!hidden.empty()) return hidden;
+    return shown + " is outside the folders allowed for this operation (" + (names.empty() ? "none" : names) + ")" +
+           withheld;
 }
 
 Checked check_dialog_call(const ops::Operation& grant, const Call& call, const std::string& where) {
@@ -289,19 +351,10 @@ Checked check_reveal_call(const Host& host, const ops::Operation& grant, const C
     }
     paths::Resolved real = paths::resolve_real(path);
     if (!real.error.empty()) return refuse(where + " refused for " + quote(path) + ": " + real.error);
-    std::string names;
-    for (paths::Folder f : grant.folders) {
-        const std::string& folder = host.folders.get(f);
-        if (folder.empty()) continue;
-        names += (names.empty() ? "" : ", ") + std::string(paths::folder_name(f));
-        paths::Resolved allowed = paths::resolve_real(folder);
-        if (allowed.error.empty() && paths::is_within(real.path, allowed.path)) {
-            task.target = real.path;
-            return accept(std::move(task));
-        }
-    }
-    return refuse(where + " refused: " + quote(path) + " is outside the folders allowed for this operation (" +
-                  (names.empty() ? "none" : names) + ")");
+    std::string refusal = placement_refusal(granted_now(host.folders, grant.folders), real.path, quote(path));
+    if (!refusal.empty()) return refuse(where + " refused: " + refusal);
+    task.target = real.path;
+    return accept(std::move(task));
 }
 
 Checked check_url_call(const ops::Operation& grant, const Call& call, const std::string& where) {
@@ -384,10 +437,20 @@ paths::Resolved real_location(const FileTask& task) {
     return real;
 }
 
-Outcome answer(json::Value value, bool latin1 = false) {
+Outcome answer(json::Value value, bool base64 = false) {
     Outcome out;
-    out.value = {std::move(value), latin1};
+    out.value = {std::move(value), base64};
     return out;
+}
+
+// Why removing the real path would lose what the store cannot do without,
+// or empty: the projects index, or a backup (a name ending in ".bak": the
+// copies of an index or a text that could not be read, kept for the user).
+std::string kept_from_removal(const std::string& real, const std::string& app_data) {
+    if (app_data.empty() || !paths::is_within(real, app_data)) return {};
+    if (real == app_data + "/" + config::kProjectsIndex) return "is the projects index, which is never removed";
+    if (real.ends_with(".bak")) return "is a backup (its name ends in \".bak\"), which is kept";
+    return {};
 }
 
 }  // namespace
@@ -396,21 +459,23 @@ Outcome run_file_task(FileTask& task) {
     const std::string where = ops::full_name(task.op);
     auto failure = [&](const std::string& text) { return Outcome::failure(text); };
     try {
+        // A user folder that is not offered is refused by name, whatever the path.
+        if (paths::is_user_folder(task.base)) {
+            std::vector<GrantedFolder> base = granted_now(task.folders, std::span(&task.base, 1));
+            if (!base.empty() && !base.front().withheld.empty())
+                return failure(where + " refused: " + not_offered(task.base, base.front().real, base.front().withheld));
+        }
         paths::Resolved real = real_location(task);
         if (!real.error.empty()) return failure(where + " refused for " + task.full_path + ": " + real.error);
-        bool inside = false;
-        for (const auto& folder : task.allowed) {
-            paths::Resolved allowed = paths::resolve_real(folder);
-            if (allowed.error.empty() && paths::is_within(real.path, allowed.path)) inside = true;
-        }
-        if (!inside) {
-            std::string names;
-            for (const auto& n : task.allowed_names) names += (names.empty() ? "" : ", ") + n;
-            if (names.empty()) names = "none";
-            std::string shown = task.full_path;
-            if (real.path != task.full_path) shown += " (really " + real.path + ")";
-            return failure(where + " refused: " + shown +
-                           " is outside the folders allowed for this operation (" + names + ")");
+        std::string shown = task.full_path;
+        if (real.path != task.full_path) shown += " (really " + real.path + ")";
+        if (std::string refusal = placement_refusal(granted_now(task.folders, task.grant), real.path, shown);
+            !refusal.empty())
+            return failure(where + " refused: " + refusal);
+        if (task.op == ops::Op::Remove) {
+            const std::string app_data = real_or_written(task.folders, paths::Folder::AppData);
+            if (std::string kept = kept_from_removal(real.path, app_data); !kept.empty())
+                return failure(where + " refused: " + shown + " " + kept);
         }
 
         const std::string& path = real.path;
@@ -441,7 +506,7 @@ Outcome run_file_task(FileTask& task) {
             case ops::Op::ReadFile: {
                 std::string data;
                 if (files::IoResult r = files::read_all(path, data); !r.ok()) return done(r);
-                return answer(utf8::latin1_from_bytes(data), true);
+                return answer(bridge::base64_from_bytes(data), true);
             }
             case ops::Op::WriteTextFile: {
                 const auto& text = task.contents.get_ref<const std::string&>();

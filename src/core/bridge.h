@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,9 +51,10 @@ std::string make_token();
 
 struct FileTask {
     ops::Op op = ops::Op::ReadTextFile;
+    paths::Folder base = paths::Folder::AppData;  // the folder options.baseDir names
     std::string full_path;                // base folder + relative path, lexically joined
-    std::vector<std::string> allowed;     // the operation's allowed folders (unresolved)
-    std::vector<std::string> allowed_names;
+    std::span<const paths::Folder> grant; // the operation's allowed folders
+    paths::FolderTable folders;           // where the folders are (a copy: the task runs on a worker)
     bool recursive = false;
     json::Value contents;                 // text or bytes (binary) for writes
     bool contents_latin1 = false;         // contents: bytes as Latin-1 text, decoded when run
@@ -101,13 +103,15 @@ inline const std::string& order_key(const FileTask& t) { return t.full_path; }
 // operations without one).
 struct Answer {
     json::Value value;
-    bool latin1 = false;  // value: bytes written as Latin-1 text (encoded off the main thread)
+    bool base64 = false;  // value: bytes written as base64 text (encoded off the main thread)
 };
 using Outcome = Result<Answer>;
 
 // Runs a checked file task: resolves the real location of the path and of
-// the allowed folders, refuses a path outside them, then performs the
-// operation. A text file that is not valid UTF-8 is backed up beside
+// the allowed folders, refuses a path outside them (and, in the user's own
+// folders, a hidden name or a folder that is not offered; see
+// paths::withheld_user_folder), then performs the operation. Only regular
+// files are read; removal spares the projects index and the backups. A text file that is not valid UTF-8 is backed up beside
 // itself before its text (with replacement characters) is returned, so a
 // later save of that text cannot destroy the only copy; without a backup
 // the read fails. Meant for a worker thread; never throws.

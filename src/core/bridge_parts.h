@@ -1,5 +1,5 @@
-// Long texts cross the bridge in parts: each script message then stays a
-// few megabytes, so neither the window's thread nor the page's is held up
+// Long texts cross the bridge in parts: each script message then stays at
+// most a few megabytes, so neither the window's thread nor the page's is held up
 // for seconds by one 50 MB message. The page sends a long argument as
 // numbered uploads before the call; the host answers a long result with a
 // parcel whose parts the page then fetches one by one.
@@ -14,8 +14,14 @@
 
 namespace velmora::bridge {
 
-// Results longer than this (UTF-8 bytes) are answered in parts of this size.
-inline constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+// Results longer than this (UTF-8 bytes) are answered in parts of this size:
+// small enough that taking one part in (a copy, and for bytes a decode) is a
+// few milliseconds of the page's thread, so a 200 MB read never stalls it.
+inline constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+// Bytes travel as base64 text (ASCII, so parts are cut exactly at
+// kPartBytes): each part then decodes on its own, straight into the page's
+// Uint8Array, with no loop over characters on the page's thread.
+static_assert(kPartBytes % 4 == 0, "a part of base64 text holds whole groups of four characters");
 
 // Size limits of one call. The injected script refuses a call whose text
 // and byte arguments hold more than kMaxCallUnits characters (UTF-16 units)
@@ -65,6 +71,10 @@ private:
     std::map<std::string, std::string> uploads_;
     std::map<std::string, Kept> parcels_;
 };
+
+// Bytes as base64 text (RFC 4648, with padding), as the page decodes it
+// with Uint8Array.prototype.setFromBase64.
+std::string base64_from_bytes(std::string_view bytes);
 
 // End offsets of consecutive pieces of at most `max` bytes (at least one
 // character each), cut only between UTF-8 characters.

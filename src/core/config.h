@@ -13,6 +13,10 @@ inline constexpr char kDescription[] = "Velmora - SCORM Course Builder";
 // Names the per-user application-data folder and the desktop entry.
 inline constexpr char kIdentifier[] = "app.velmora.desktop";
 
+// The page's projects index, below the application-data folder: the one
+// file that lists every project, so no page call may remove it.
+inline constexpr char kProjectsIndex[] = "Velmora/projects.json";
+
 // The built-in asset origin, answered inside the process: the only origin
 // whose pages may call the host.
 inline constexpr char kScheme[] = "velmora";

@@ -89,14 +89,39 @@ std::string describe_errno(int err) {
     return std::string(std::strerror(err)) + " [" + (name ? name : "E" + std::to_string(err)) + "]";
 }
 
+namespace {
+
+// What a node that is not a regular file is, for the reader's message.
+std::string not_regular(mode_t mode) {
+    const char* what = S_ISFIFO(mode) ? "a named pipe (FIFO)"
+                       : S_ISCHR(mode) ? "a character device"
+                       : S_ISBLK(mode) ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a regular file";
+    return std::string("it is ") + what + ", and only regular files are read";
+}
+
+}  // namespace
+
 IoResult read_all(const std::string& path, std::string& out) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) return fail(errno);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+    // never come; O_NOCTTY keeps a terminal from becoming the host's own.
+    // Neither changes how a regular file is read.
+    Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (f.fd < 0) {
+        const int err = errno;
+        // A socket cannot be opened at all (ENXIO): say what it is instead.
+        struct stat st;
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return IoResult::failure(not_regular(st.st_mode), err);
+        return fail(err);
+    }
     struct stat st;
     if (fstat(f.fd, &st) != 0) return fail(errno);
     if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) return IoResult::failure(not_regular(st.st_mode));
     out.clear();
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     while (true) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
@@ -115,7 +140,9 @@ IoResult write_atomic(const std::string& path, const void* data, std::size_t siz
     struct stat target;
     bool had_target = ::stat(path.c_str(), &target) == 0;
     if (had_target && S_ISDIR(target.st_mode)) return fail(EISDIR);
-    const mode_t mode = had_target ? (target.st_mode & 07777) : 0644;
+    // No file the host writes can be run: an existing file keeps its read
+    // and write bits only (set-id and execute bits are dropped).
+    const mode_t mode = had_target ? (target.st_mode & 0666) : 0644;
 
     // Unnamed while it is written, where the file system can do that.
     bool unnamed = true;

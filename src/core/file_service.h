@@ -24,12 +24,15 @@ using IoResult = Result<Done>;
 // "No space left on device [ENOSPC]": the text and name of an errno value.
 std::string describe_errno(int err);
 
+// Reads a whole regular file. Anything else (a named pipe, a device, a
+// socket, a folder) fails at once with a text that says what it is.
 IoResult read_all(const std::string& path, std::string& out);
 
 // Replaces the file with `data` atomically: a temporary file in the same
 // folder is written, flushed to disk and renamed over the target, so a
 // reader sees either the old or the new contents, never a mix. An existing
-// file keeps its permission bits. The folder must exist.
+// file keeps its read and write permission bits; no execute bit is ever
+// set. The folder must exist.
 // The temporary file has no name while it is written where the file system
 // allows that (O_TMPFILE), else it is named kTempPrefix + 6 random
 // characters; either way it stays locked (flock) until it has been renamed,

@@ -23,6 +23,33 @@ const char* folder_name(Folder f) {
     return "unknown";
 }
 
+bool is_user_folder(Folder f) {
+    switch (f) {
+        case Folder::Audio:
+        case Folder::Document:
+        case Folder::Download:
+        case Folder::Picture:
+        case Folder::Public:
+        case Folder::Video:
+        case Folder::Desktop:
+        case Folder::Template: return true;
+        case Folder::Cache:
+        case Folder::Config:
+        case Folder::Data:
+        case Folder::LocalData:
+        case Folder::Temp:
+        case Folder::AppConfig:
+        case Folder::AppData:
+        case Folder::AppLocalData:
+        case Folder::AppCache:
+        case Folder::AppLog:
+        case Folder::Home:
+        case Folder::Runtime:
+        case Folder::Count_: return false;
+    }
+    return false;
+}
+
 void FolderTable::derive_app_folders(std::string_view app_id) {
     auto under = [&](Folder base) {
         const std::string& b = get(base);
@@ -126,6 +153,27 @@ bool is_within(std::string_view path, std::string_view folder) {
     if (folder == "/") return !path.empty() && path.front() == '/';
     return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
            path[folder.size()] == '/';
+}
+
+std::string withheld_user_folder(std::string_view folder, std::string_view home, std::string_view app_data) {
+    if (!home.empty() && folder == home) return "it is the home folder itself";
+    if (!home.empty() && is_within(home, folder)) return "it contains the home folder";
+    if (!app_data.empty() && folder == app_data) return "it is the application-data folder";
+    return {};
+}
+
+std::string_view hidden_name_below(std::string_view path, std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    if (path.size() <= folder.size()) return {};
+    std::string_view below = path.substr(folder == "/" ? 1 : folder.size() + 1);
+    while (!below.empty()) {
+        const std::size_t slash = below.find('/');
+        std::string_view name = below.substr(0, slash);
+        if (!name.empty() && name.front() == '.') return name;
+        if (slash == std::string_view::npos) break;
+        below.remove_prefix(slash + 1);
+    }
+    return {};
 }
 
 }  // namespace velmora::paths

@@ -53,6 +53,11 @@ inline constexpr std::array<BaseDirCode, kFolderCount> kBaseDirCodes{{
 const BaseDirCode* find_code(int code);
 const char* folder_name(Folder f);
 
+// The user's own folders (documents, downloads, desktop, ...), as opposed to
+// the system's base folders and the application's folders. Within them the
+// host touches no hidden name (see hidden_name_below).
+bool is_user_folder(Folder f);
+
 // Where each folder lives on this machine; empty when unknown. Filled by
 // the GTK side from GLib's user directories, and by tests from a temp tree.
 class FolderTable {
@@ -87,5 +92,19 @@ Resolved resolve_real(const std::string& path);
 
 // True when `path` equals `folder` or lies below it (both already real).
 bool is_within(std::string_view path, std::string_view folder);
+
+// Why a user folder whose real location is `folder` is not offered to the
+// page, or empty when it is. xdg-user-dirs writes "$HOME" for a standard
+// folder that is missing: a documents folder that is the home folder (or
+// one of its ancestors) would open ~/.bashrc and ~/.config/autostart to
+// the page, and one that is the application-data folder would open the
+// application's own files. `home` and `app_data` are real locations
+// (empty when unknown).
+std::string withheld_user_folder(std::string_view folder, std::string_view home, std::string_view app_data);
+
+// The first name of `path` below `folder` that starts with "." (a hidden
+// file or folder: settings, autostart entries, keys), or empty when there
+// is none. Both are real locations and `path` lies within `folder`.
+std::string_view hidden_name_below(std::string_view path, std::string_view folder);
 
 }  // namespace velmora::paths

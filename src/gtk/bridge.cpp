@@ -34,7 +34,7 @@ public:
     PendingReply& operator=(const PendingReply&) = delete;
 
     void finish(bridge::Outcome outcome) {
-        if (outcome.ok()) settle(true, {}, &outcome.value.value, outcome.value.latin1);
+        if (outcome.ok()) settle(true, {}, &outcome.value.value, outcome.value.base64);
         else settle(false, outcome.error, nullptr);
     }
     void refuse(const std::string& error) { settle(false, error, nullptr); }
@@ -43,8 +43,8 @@ private:
     // Answers with {ok, value} or {ok, error}; the injected script turns the
     // latter into a rejection with the text.
     // `value` is consumed: large texts are handed to JSC without a copy.
-    // `latin1`: `value` holds bytes as Latin-1 text already.
-    void settle(bool ok, const std::string& error, Value* value, bool latin1 = false) {
+    // `base64`: `value` holds bytes as base64 text already.
+    void settle(bool ok, const std::string& error, Value* value, bool base64 = false) {
         if (answered_) return;
         answered_ = true;
         if (!context_) {
@@ -53,20 +53,29 @@ private:
         }
         Ref<JSCValue> envelope = adopt(jsc_value_new_object(context_.get(), nullptr, nullptr));
         jsc_value_object_set_property(envelope.get(), "ok", adopt(jsc_value_new_boolean(context_.get(), ok)).get());
-        // Bytes go as Latin-1 text; the script makes a Uint8Array of them.
+        // Bytes go as base64 text; the script decodes them into a Uint8Array.
         // A long text goes as a parcel that the script fetches in parts.
-        const bool bytes = ok && value && (value->is_binary() || (latin1 && value->is_string()));
+        const bool bytes = ok && value && (value->is_binary() || (base64 && value->is_string()));
         std::string long_text;
-        if (bytes && value->is_binary()) long_text = utf8::latin1_from_bytes(value->get_binary());
-        else if (ok && value && value->is_string()) long_text = std::move(value->get_ref<std::string&>());
+        if (bytes && value->is_binary()) {
+            const auto& raw = value->get_binary();
+            long_text = bridge::base64_from_bytes(
+                std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+        } else if (ok && value && value->is_string()) {
+            long_text = std::move(value->get_ref<std::string&>());
+        }
         const bool parcel = long_text.size() > bridge::kPartBytes && parts_;
         const char* name = !ok ? "error" : parcel ? "parcel" : bytes ? "bytes" : "value";
         Ref<JSCValue> member;
         if (!ok) {
             member = new_string(utf8::sanitize(error));
         } else if (parcel) {
+            // The page makes room for the bytes before the first part comes.
+            std::size_t size = long_text.size() / 4 * 3;
+            if (bytes) size -= static_cast<std::size_t>(long_text.ends_with("==") ? 2 : long_text.ends_with('=') ? 1 : 0);
             bridge::PartStore::Parcel kept = parts_->keep(std::move(long_text));
             Value description(json::Object{{"id", kept.id}, {"count", kept.count}, {"bytes", bytes}});
+            if (bytes) description["size"] = size;
             member = to_js(description);
         } else if (bytes || (value && value->is_string())) {
             member = new_string(std::move(long_text));

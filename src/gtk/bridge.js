@@ -7,8 +7,9 @@
 // Arguments travel as text only, so every call can be posted and gets its
 // one answer: text members as they are (a large `contents` is never copied
 // through JSON), byte arrays as Latin-1 text, anything else as JSON text.
-// Texts longer than one part go ahead in parts, and long answers come back
-// in parts, so that no single message holds a thread up for long. Calls
+// Answers holding bytes carry them as base64 text. Texts longer than one
+// part go ahead in parts, and long answers come back in parts, so that no
+// single message holds a thread up for long. Calls
 // are posted in the order they were made, parts included.
 (function installBridge(window, config) {
   'use strict';
@@ -43,11 +44,10 @@
     for (let i = 0; i < bytes.length; i += 0x8000) parts.push(fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
     return parts.join('');
   };
-  const fromLatin1 = (text) => {
-    const bytes = new Uint8ArrayCtor(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  };
+  // Bytes come back as base64 text, decoded natively (a loop over 200 M
+  // characters would hold the page's thread for seconds).
+  const fromBase64 = Uint8ArrayCtor.fromBase64;
+  const setFromBase64 = Uint8ArrayCtor.prototype.setFromBase64;
 
   // The host's refusal texts name the call already; they pass unchanged,
   // as do this script's own refusals.
@@ -156,15 +156,37 @@
     return packed;
   };
 
+  // A long answer is put together as its parts arrive, so that the page's
+  // thread never does it all in one go: bytes are decoded part by part into
+  // their place in one Uint8Array; a text grows by concatenation, which the
+  // engine keeps as a rope of the parts instead of copying them again.
   const unpack = async (reply) => {
-    if (!reply.parcel) return typeof reply.bytes === 'string' ? fromLatin1(reply.bytes) : reply.value;
-    const { id, count, bytes } = reply.parcel;
-    const pieces = [];
-    for (let index = 0; index < count; index++) {
-      pieces.push(expectOk(await post({ token, part: 'get', id, index })).value);
+    if (!reply.parcel) return typeof reply.bytes === 'string' ? fromBase64.call(Uint8ArrayCtor, reply.bytes) : reply.value;
+    const { id, count, bytes, size } = reply.parcel;
+    // The next part is asked for before this one is taken in, so the host
+    // prepares one while the page works on the other.
+    let next = post({ token, part: 'get', id, index: 0 });
+    const take = async (index) => {
+      const reply = await next;
+      next = index + 1 < count ? post({ token, part: 'get', id, index: index + 1 }) : null;
+      return expectOk(reply).value;
+    };
+    try {
+      if (!bytes) {
+        let text = '';
+        for (let index = 0; index < count; index++) text += await take(index);
+        return text;
+      }
+      const out = new Uint8ArrayCtor(size);
+      let at = 0;
+      for (let index = 0; index < count; index++) {
+        at += setFromBase64.call(out.subarray(at), await take(index)).written;
+      }
+      if (at !== size) throw new Error('the host sent ' + at + ' of ' + size + ' bytes');
+      return out;
+    } finally {
+      if (next) next.then(noop, noop);  // a part asked for ahead of a failure
     }
-    const text = pieces.join('');
-    return bytes ? fromLatin1(text) : text;
   };
 
   let sending = tokenReady;

@@ -1,7 +1,7 @@
 // The page end of the host bridge (src/gtk/bridge.js) against a host made
 // here: how it packs arguments (texts as they are, bytes as Latin-1 text,
 // the rest as JSON, long texts sent ahead in parts), how it unpacks
-// answers (bytes, parcels fetched in parts), and what it refuses before
+// answers (bytes as base64, parcels fetched in parts), and what it refuses before
 // anything is posted.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,6 +9,18 @@ import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
 const SOURCE = readFileSync(new URL('../../src/gtk/bridge.js', import.meta.url), 'utf8');
+
+// WebKit decodes base64 into a Uint8Array natively; Node 20 cannot yet, so
+// the same two calls are made here with Buffer (only where they are missing).
+if (typeof Uint8Array.fromBase64 !== 'function') {
+  Uint8Array.fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
+  Uint8Array.prototype.setFromBase64 = function setFromBase64(text) {
+    const bytes = Buffer.from(text, 'base64');
+    const written = Math.min(bytes.length, this.length);
+    this.set(bytes.subarray(0, written));
+    return { read: text.length, written };
+  };
+}
 const TOKEN = '0123456789abcdef0123456789abcdef';
 const PART = 8;  // UTF-16 units per sent part, small so that parts show
 
@@ -73,15 +85,18 @@ test('long texts and bytes go ahead in parts that join to the exact original', a
 test('answers are unpacked: values, bytes as a Uint8Array, parcels fetched part by part', async () => {
   const replies = [
     { ok: true, value: { a: [1, 'x'] } },
-    { ok: true, bytes: '\u0000\u00ff\u0041' },
+    { ok: true, bytes: 'AP9B' },
     'parcel-text',
     'parcel-bytes',
+    'parcel-short',
   ];
   let n = 0;
   const host = makeHost({ answer: (_, { parcels }) => {
     const reply = replies[n++];
     if (reply === 'parcel-text') { parcels.set('r1', ['long ', 'text ', '\u20ac']); return { ok: true, parcel: { id: 'r1', count: 3, bytes: false } }; }
-    if (reply === 'parcel-bytes') { parcels.set('r2', ['\u0001', '\u00fe']); return { ok: true, parcel: { id: 'r2', count: 2, bytes: true } }; }
+    // Seven bytes in parts of whole base64 groups, each decoded into its place.
+    if (reply === 'parcel-bytes') { parcels.set('r2', ['Af4D', 'BAUG', 'Bw==']); return { ok: true, parcel: { id: 'r2', count: 3, bytes: true, size: 7 } }; }
+    if (reply === 'parcel-short') { parcels.set('r3', ['Af4D']); return { ok: true, parcel: { id: 'r3', count: 1, bytes: true, size: 7 } }; }
     return reply;
   } });
   assert.deepEqual(await host.bridge.invoke('fs', 'exists', {}), { a: [1, 'x'] });
@@ -89,8 +104,12 @@ test('answers are unpacked: values, bytes as a Uint8Array, parcels fetched part 
   assert.ok(bytes instanceof Uint8Array);
   assert.deepEqual([...bytes], [0, 255, 65]);
   assert.equal(await host.bridge.invoke('fs', 'readTextFile', {}), 'long text \u20ac');
-  assert.deepEqual([...await host.bridge.invoke('fs', 'readFile', {})], [1, 254]);
-  assert.deepEqual(host.posted.filter((m) => m.part === 'get').map((m) => `${m.id}/${m.index}`), ['r1/0', 'r1/1', 'r1/2', 'r2/0', 'r2/1']);
+  const parcel = await host.bridge.invoke('fs', 'readFile', {});
+  assert.ok(parcel instanceof Uint8Array);
+  assert.deepEqual([...parcel], [1, 254, 3, 4, 5, 6, 7]);
+  await assert.rejects(host.bridge.invoke('fs', 'readFile', {}), (e) => e === 'fs.readFile: the host sent 3 of 7 bytes');
+  assert.deepEqual(host.posted.filter((m) => m.part === 'get').map((m) => `${m.id}/${m.index}`),
+    ['r1/0', 'r1/1', 'r1/2', 'r2/0', 'r2/1', 'r2/2', 'r3/0']);
 });
 
 test('refusals: the host\'s text passes unchanged; bad arguments are refused before posting', async () => {

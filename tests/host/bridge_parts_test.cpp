@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/bridge_parts.h"
 #include "core/utf8.h"
@@ -30,6 +31,21 @@ TEST(BridgeParts, PiecesNeverSplitACharacter) {
         EXPECT_EQ(joined, text);
     }
     EXPECT_TRUE(utf8_piece_ends("", 10).empty());
+}
+
+TEST(BridgeParts, BytesAsBase64) {
+    // RFC 4648's vectors, and every byte value.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {std::string("\x00\xff\x80", 3), "AP+A"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_from_bytes(bytes), text) << text;
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string encoded = base64_from_bytes(all);
+    EXPECT_EQ(encoded.size(), 344u);
+    EXPECT_EQ(encoded.substr(0, 8), "AAECAwQF");
+    EXPECT_EQ(encoded.substr(336), "/P3+/w==");
 }
 
 TEST(BridgeParts, ParcelsAreFetchedPartByPartThenDropped) {

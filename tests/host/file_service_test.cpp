@@ -9,13 +9,17 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <cstring>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
 
 #include "core/file_service.h"
+#include "pipe_watchdog.h"
 #include "temp_tree.h"
 
 namespace velmora::files {
@@ -66,6 +70,72 @@ TEST(WriteAtomic, AWriteUnderWayShowsNoFileAndCleanUpLeavesItAlone) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(removed, 0u);
     EXPECT_EQ(std::filesystem::file_size(tree.path("projects.json")), big.size());
+}
+
+TEST(WriteAtomic, NeverLeavesAnExecuteBit) {
+    testing::TempTree tree;
+    struct Case {
+        const char* name;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"new.sh", 0, 0644},
+        {"script.sh", 0755, 0644},
+        {"all.sh", 0777, 0666},
+        {"setuid.sh", 04750, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tree.path(c.name);
+        if (c.before) {
+            tree.write(c.name, "#!/bin/sh\n");
+            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        }
+        ASSERT_TRUE(write_atomic(path, "echo owned\n", 11).ok());
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
+TEST(ReadAll, OnlyRegularFilesAreReadAndAnythingElseIsToldAtOnce) {
+    testing::TempTree tree;
+    ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0600), 0);
+    tree.mkdir("folder");
+    // A listening socket on the file system.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = tree.path("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(sock, 1), 0);
+    tree.write("text.json", "[1]");
+
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {tree.path("pipe"), "it is a named pipe (FIFO), and only regular files are read"},
+        {"/dev/null", "it is a character device, and only regular files are read"},
+        {socket_path, "it is a socket, and only regular files are read"},
+        {tree.path("folder"), "Is a directory [EISDIR]"},
+        {tree.path("missing"), "No such file or directory [ENOENT]"},
+    };
+    testing::PipeWatchdog watchdog({tree.path("pipe")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out = "left over";
+        EXPECT_EQ(read_all(c.path, out).error, c.error);
+    }
+    EXPECT_FALSE(watchdog.fired()) << "reading waited on the named pipe";
+    std::string text;
+    ASSERT_TRUE(read_all(tree.path("text.json"), text).ok());
+    EXPECT_EQ(text, "[1]");
+    ::close(sock);
 }
 
 TEST(StaleTempFiles, OnlyUnlockedFilesOfOurOwnNameAreRemoved) {

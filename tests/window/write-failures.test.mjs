@@ -97,7 +97,8 @@ test('kill -9 in the middle of writes, then a start: no temporary files remain, 
   const home = makeHome('write-kill-');
   const dir = join(home.appDataDir, 'Velmora');
   mkdirSync(dir, { recursive: true });
-  writeFileSync(join(dir, 'projects.json'), '["before"]');
+  // A file of its own: the page's store, starting meanwhile, writes only its index.
+  writeFileSync(join(dir, 'kill.json'), '["before"]');
   let child;
   const first = runHost({
     home,
@@ -108,7 +109,7 @@ test('kill -9 in the middle of writes, then a start: no temporary files remain, 
       const B = window.__HOST_BRIDGE__;
       const text = JSON.stringify(['y'.repeat(40 * 2 ** 20)]);
       console.log('velmora-kill-test writing');
-      for (;;) await B.invoke('fs', 'writeTextFile', { path: 'Velmora/projects.json', contents: text, options: { baseDir: 14 } });`,
+      for (;;) await B.invoke('fs', 'writeTextFile', { path: 'Velmora/kill.json', contents: text, options: { baseDir: 14 } });`,
   });
   // Wait until writes are running, then kill the host at once.
   let pid = null;
@@ -120,7 +121,7 @@ test('kill -9 in the middle of writes, then a start: no temporary files remain, 
   await sleep(6000);
   process.kill(pid, 'SIGKILL');
   await first;
-  const after = readFileSync(join(dir, 'projects.json'), 'utf8');
+  const after = readFileSync(join(dir, 'kill.json'), 'utf8');
   assert.ok(after === '["before"]' || after.length === 40 * 2 ** 20 + 4, 'the file is whole: old or new');
   // What an interrupted write leaves where the file system has no unnamed
   // temporary files, beside names that are not ours.
@@ -136,8 +137,7 @@ test('kill -9 in the middle of writes, then a start: no temporary files remain, 
     script: `await new Promise((r) => setTimeout(r, 500)); return true;`,
   });
   assert.equal(second.json?.ok, true, second.stderr);
-  // the page moves the list it finds into the current layout, keeping the list as a backup
-  assert.deepEqual(readdirSync(dir).sort(), ['.velmora-write-notours', 'Nested', 'projects', 'projects.json', 'projects.json.bak'],
+  assert.deepEqual(readdirSync(dir).sort(), ['.velmora-write-notours', 'Nested', 'kill.json'],
     `left before the start: ${leftBefore}`);
   assert.deepEqual(readdirSync(join(dir, 'Nested')), []);
   assert.ok(existsSync(join(home.documentsDir, '.velmora-write-Ab12Cd')), 'only the application folder is cleaned');
