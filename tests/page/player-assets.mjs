@@ -11,13 +11,14 @@ const read = (name) => readFileSync(join(dir, name), 'utf8');
 export const helpersText = read('helpers.player.js');
 export const learnerText = read('learner.player.js');
 export const scormText = read('scorm.player.js');
+export const deliveryText = read('delivery.player.js');
 export const xapiText = read('xapi.player.js');
 export const cmi5Text = read('cmi5.player.js');
 export const trackingText = read('tracking.player.js');
 export const uiText = read('ui.player.js');
 export const runtimeText = read('runtime.player.js');
 export const stylesText = read('styles.player.css');
-export const playerScript = [helpersText, learnerText, scormText, xapiText, cmi5Text, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
+export const playerScript = [helpersText, learnerText, scormText, deliveryText, xapiText, cmi5Text, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 

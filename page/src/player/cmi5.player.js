@@ -3,10 +3,12 @@
 // fetch URL once, reads LMS.LaunchData (launch mode, mastery score, moveOn, return URL,
 // context template) from the State API, and sends initialized first, then completed,
 // passed or failed (Normal mode only, each at most once per registration) and terminated
-// last. Statements leave one batch at a time, so the LRS stores them in order. A launch
+// last, in order through the session's statement queue (delivery.player.js). A reload of
+// the tab continues the session it began (no second initialized) or, once terminated was
+// sent, only says the session has ended: a launch is good for one session. A launch
 // without these parameters is not a cmi5 launch: the course runs untracked.
 /* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
-   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, KEEPALIVE_MAX */
+   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue */
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
@@ -15,6 +17,7 @@ const CMI5_MASTERY = CMI5 + 'extensions/masteryscore';
 const CMI5_AU_TYPE = 'http://adlnet.gov/expapi/activities/lesson';
 // What this course keeps of a registration in the State API: which verdicts were sent.
 const CMI5_OWN_STATE = 'https://velmora.app/cmi5/state';
+const CMI5_ENDED_TEXT = 'This session has ended \u2014 return to your LMS to launch it again';
 
 let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
 let cmi5Ready = false;
@@ -28,8 +31,9 @@ let cmi5Template = {};
 let cmi5Record = {}; // { completed, passed, failed } sent in this registration
 let cmi5Started = 0;
 let cmi5Early = []; // statements of the time before the launch data arrived
-let cmi5Outbox = [];
-let cmi5Sending = false;
+let cmi5Queue = null;
+// this tab's record of the launch: { token, started, ended }, kept across reloads
+let cmi5Session = null;
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
@@ -63,25 +67,33 @@ function cmi5Launch(search) {
 const cmi5Url = (resource, query) => cmi5.endpoint + resource + (query ? '?' + new URLSearchParams(query) : '');
 const cmi5Headers = () => lrsHeaders('Basic ' + cmi5Token);
 
-// The token, asked for once per launch: a reload of the same launch takes the one kept
-// for this tab.
-async function cmi5FetchToken() {
-  const key = 'velmora.cmi5.token:' + cmi5.fetchUrl;
+// What this tab holds of a launch (its fetch URL is good for one session): the token,
+// when the session began and whether it ended.
+const cmi5SessionKey = () => 'velmora.cmi5.session:' + cmi5.fetchUrl;
+
+function cmi5ReadSession() {
   try {
-    const kept = sessionStorage.getItem(key);
-    if (kept) return kept;
+    const kept = JSON.parse(sessionStorage.getItem(cmi5SessionKey()) || 'null');
+    return kept && typeof kept.token === 'string' && kept.token ? kept : null;
   } catch (e) {
-    // no session storage: ask the LMS
+    return null;
   }
+}
+
+function cmi5KeepSession() {
+  try {
+    sessionStorage.setItem(cmi5SessionKey(), JSON.stringify(cmi5Session));
+  } catch (e) {
+    // kept for this page only
+  }
+}
+
+// The token, asked for once per launch.
+async function cmi5FetchToken() {
   const res = await fetch(cmi5.fetchUrl, { method: 'POST' });
   const body = await res.json();
   const token = body && body['auth-token'];
   if (!res.ok || typeof token !== 'string' || !token) throw new Error('no token');
-  try {
-    sessionStorage.setItem(key, token);
-  } catch (e) {
-    // kept for this page only
-  }
   return token;
 }
 
@@ -138,33 +150,13 @@ function cmi5Statement({ verb, kind, result, object }) {
   return s;
 }
 
-// One batch in flight at a time; at the end of the page whatever waits goes at once.
-function cmi5Deliver(leaving) {
-  if (!cmi5Outbox.length || (cmi5Sending && !leaving)) return;
-  const batch = cmi5Outbox;
-  cmi5Outbox = [];
-  const body = JSON.stringify(batch);
-  cmi5Sending = true;
-  const done = () => {
-    cmi5Sending = false;
-    cmi5Deliver(false);
-  };
-  try {
-    fetch(cmi5Url('statements'), { method: 'POST', headers: cmi5Headers(), body, keepalive: body.length < KEEPALIVE_MAX })
-      .then(done, done);
-  } catch (e) {
-    done();
-  }
-}
-
 function cmi5Send(wanted, leaving) {
   if (!cmi5 || cmi5Ended) return;
   if (!cmi5Ready) {
     if (wanted.kind === 'allowed') cmi5Early.push(wanted);
     return;
   }
-  cmi5Outbox.push(cmi5Statement(wanted));
-  cmi5Deliver(leaving);
+  cmi5Queue.push(cmi5Statement(wanted), leaving);
 }
 
 const cmi5Judging = () => cmi5Ready && cmi5Mode === 'Normal';
@@ -207,9 +199,27 @@ function cmi5Answered(key, correct, response) {
 
 // The end of the session: terminated, last, once.
 function cmi5Finish() {
+  if (cmi5Queue) cmi5Queue.flush(true);
   if (!cmi5Ready || cmi5Ended) return;
+  // marked before the statement is queued: both are kept in the same moment
+  cmi5Session.ended = true;
+  cmi5KeepSession();
   cmi5Send({ verb: 'terminated', kind: 'cmi5', result: { duration: cmi5Duration() } }, true);
   cmi5Ended = true;
+}
+
+// In place of the course, once its session has ended.
+function cmi5ShowEnded() {
+  for (const id of ['bookWrap', 'navBar']) {
+    const el = document.getElementById(id);
+    if (el) el.hidden = true;
+  }
+  const note = document.createElement('p');
+  note.className = 'session-ended';
+  note.id = 'sessionEnded';
+  note.setAttribute('role', 'status');
+  note.textContent = CMI5_ENDED_TEXT;
+  document.body.appendChild(note);
 }
 
 function cmi5Exit() {
@@ -222,8 +232,25 @@ async function cmi5Begin(decide) {
   if (!xapi.cmi5) return;
   cmi5 = cmi5Launch(location.search);
   if (!cmi5) return;
+  cmi5Session = cmi5ReadSession();
+  const queueKey = 'velmora.cmi5.queue:' + cmi5.fetchUrl;
+  if (cmi5Session) {
+    // statements an earlier load of this session left go out first
+    cmi5Token = cmi5Session.token;
+    cmi5Queue = statementQueue(queueKey, cmi5Url('statements'), cmi5Headers);
+    cmi5Queue.flush(false);
+    if (cmi5Session.ended) {
+      cmi5Ended = true;
+      cmi5ShowEnded();
+      return;
+    }
+  }
   try {
-    cmi5Token = await cmi5FetchToken();
+    if (!cmi5Session) {
+      cmi5Token = await cmi5FetchToken();
+      cmi5Session = { token: cmi5Token, started: 0, ended: false };
+      cmi5KeepSession();
+    }
     const data = (await cmi5ReadState('LMS.LaunchData')) || {};
     cmi5Record = (await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)) || {};
     if (['Normal', 'Browse', 'Review'].includes(data.launchMode)) cmi5Mode = data.launchMode;
@@ -238,9 +265,15 @@ async function cmi5Begin(decide) {
     cmi5Early = [];
     return;
   }
+  if (!cmi5Queue) cmi5Queue = statementQueue(queueKey, cmi5Url('statements'), cmi5Headers);
   cmi5Ready = true;
-  cmi5Started = Date.now();
-  cmi5Send({ verb: 'initialized', kind: 'cmi5' });
+  // a reload within the session goes on with it: initialized was sent (or is queued)
+  if (!cmi5Session.started) {
+    cmi5Session.started = Date.now();
+    cmi5KeepSession();
+    cmi5Send({ verb: 'initialized', kind: 'cmi5' });
+  }
+  cmi5Started = cmi5Session.started;
   for (const wanted of cmi5Early) cmi5Send(wanted);
   cmi5Early = [];
   const exit = document.getElementById('exitBtn');

@@ -3,6 +3,7 @@
 import helpers from './helpers.player.js';
 import learner from './learner.player.js';
 import scormRuntime from './scorm.player.js';
+import delivery from './delivery.player.js';
 import xapiRuntime from './xapi.player.js';
 import cmi5Runtime from './cmi5.player.js';
 import tracking from './tracking.player.js';
@@ -12,6 +13,6 @@ import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
-  script: [helpers, learner, scormRuntime, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
+  script: [helpers, learner, scormRuntime, delivery, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
   styles,
 });

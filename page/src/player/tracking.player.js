@@ -5,7 +5,7 @@
 // drawing of a page, quizOpened() and quizAnswered().
 /* global scorm, xapi, pages, cur, visitedPages, quizResults, totalQuizCount:writable, percentOf, quizKey,
    scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData,
-   lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, flushRetries,
+   lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving,
    cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict,
    lrs, cmi5 */
 
@@ -98,7 +98,7 @@ function quizAnswered(key, correct, response) {
 }
 
 function onLeave() {
-  flushRetries();
+  xapiLeaving();
   scormFinish();
   cmi5Finish();
 }

@@ -1,19 +1,18 @@
 // Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
-// export, or both from the launch): launched, progressed, answered, passed/failed, completed.
-// Delivery with keepalive and one retry. The statement pieces here serve cmi5 as well.
+// export, or both from the launch): launched, progressed, answered, passed/failed, completed,
+// delivered in order through the session's statement queue (delivery.player.js). The
+// statement pieces here serve cmi5 as well.
 /* global xapi, cur, totalQuizCount, quizInfo, quizPercent, choiceId, statementsUrl, launchParams, lmsAgent,
-   scormLearner */
+   scormLearner, statementQueue */
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
 const XAPI_DEFAULT_ACTOR = { mbox: 'mailto:learner@example.com', name: 'Learner' };
-// keepalive requests share a 64 KiB budget per page
-const KEEPALIVE_MAX = 60000;
 
 let xapiCompleted = false;
 let xapiOutcome = '';
 let lrs = null;
-let retryQueue = [];
+let xapiQueue = null;
 
 // Plain xAPI (not cmi5): where statements go and for whom.
 function lrsSettings() {
@@ -112,29 +111,13 @@ const lrsHeaders = (auth) => {
   return headers;
 };
 
-// One POST; a send that fails for the network or the server's sake goes once more with
-// the next statement (or as the page goes). Nothing waits for an answer.
-function post(body, retried) {
-  const again = () => { if (!retried) retryQueue.push(body); };
-  try {
-    fetch(lrs.url, { method: 'POST', headers: lrsHeaders(lrs.auth), body, keepalive: body.length < KEEPALIVE_MAX })
-      .then((res) => { if (res.status >= 500 || res.status === 408 || res.status === 429) again(); })
-      .catch(again);
-  } catch (e) {
-    again();
-  }
-}
-
-function flushRetries() {
-  if (!lrs || !retryQueue.length) return;
-  const waiting = retryQueue;
-  retryQueue = [];
-  for (const body of waiting) post(body, true);
-}
-
 function sendStatement(s) {
-  flushRetries();
-  post(JSON.stringify(s), false);
+  xapiQueue.push(s);
+}
+
+// The page is going: what waits leaves now.
+function xapiLeaving() {
+  if (xapiQueue) xapiQueue.flush(true);
 }
 
 // verbId: launched, progressed, completed, passed or failed (course statements).
@@ -165,5 +148,10 @@ function xapiAnswered(key, correct, response) {
 
 function xapiStart() {
   lrs = lrsSettings();
+  if (!lrs) return;
+  // one queue per learner and course in this tab: what an earlier load of it left goes first
+  const session = JSON.stringify([lrs.url, lrs.actor, lrs.registration, lrs.activityId]);
+  xapiQueue = statementQueue('velmora.xapi.queue:' + session, lrs.url, () => lrsHeaders(lrs.auth));
+  xapiQueue.flush(false);
   xapiSend('launched');
 }

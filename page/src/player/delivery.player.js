@@ -1,0 +1,128 @@
+// Course player: statement delivery to an LRS, shared by plain xAPI and cmi5. One ordered
+// queue per session, kept in session storage so a reload of the tab sends what the last
+// page could not. A statement leaves the queue only once the LRS has accepted it; failures
+// are retried with a growing pause while later statements wait behind, so the LRS stores
+// them in the order they were made. Ids and contents are fixed when a statement is queued:
+// a statement sent again is the same statement, which the LRS keeps once.
+
+// keepalive requests share a 64 KiB budget per page
+const KEEPALIVE_MAX = 60000;
+const RETRY_FIRST_MS = 500;
+const RETRY_MAX_MS = 15000;
+// statements per request while the page stays
+const BATCH_MAX = 50;
+
+const byteLength = (text) => (typeof TextEncoder === 'function' ? new TextEncoder().encode(text).length : text.length * 3);
+
+// `key`: the session storage key of this session's queue; `url`: the statements resource;
+// `headers()`: the request headers, asked for at each request.
+function statementQueue(key, url, headers) {
+  let waiting = [];
+  let sent = 0; // statements at the head of `waiting` now on their way
+  let failures = 0;
+  let timer = null;
+  let singly = false; // a batch was refused as a whole: find the statement it was about
+  let keepaliveBytes = 0;
+
+  try {
+    const kept = JSON.parse(sessionStorage.getItem(key) || '[]');
+    if (Array.isArray(kept)) waiting = kept.filter((s) => s && typeof s === 'object' && typeof s.id === 'string');
+  } catch (e) {
+    // nothing kept, or no session storage
+  }
+
+  function keep() {
+    try {
+      if (waiting.length) sessionStorage.setItem(key, JSON.stringify(waiting));
+      else sessionStorage.removeItem(key);
+    } catch (e) {
+      // storage full or refused: the queue still holds them for this page
+    }
+  }
+
+  function settle(count) {
+    waiting = waiting.slice(count);
+    keep();
+  }
+
+  function retryLater() {
+    failures++;
+    const pause = Math.min(RETRY_MAX_MS, RETRY_FIRST_MS * 2 ** (failures - 1));
+    timer = setTimeout(() => {
+      timer = null;
+      send(false);
+    }, pause);
+  }
+
+  // What the LRS said about a request of `count` statements from the head.
+  function answered(status, count) {
+    // anything sent after this request went as the page was leaving; should the page
+    // stay after all, it goes again (with the same ids)
+    sent = 0;
+    if ((status >= 200 && status < 300) || (status === 409 && count === 1)) {
+      // 409 for a single statement whose id the LRS holds: it came with the same id
+      // before, so it is the same statement
+      failures = 0;
+      singly = false;
+      settle(count);
+    } else if ((status === 409 || status === 400 || status === 413) && count > 1) {
+      singly = true; // about one statement of the batch: go one by one to find it
+    } else if (status === 400 || status === 413) {
+      // the LRS will never take this statement as it is: holding it would hold back
+      // every later one for good
+      console.warn('xAPI: the LRS refused a statement (' + status + '); it is left out', waiting[0]);
+      singly = false;
+      settle(1);
+    } else {
+      retryLater();
+      return;
+    }
+    send(false);
+  }
+
+  // The next request: the head of the queue. `leaving`: the page is going, so whatever
+  // is not yet on its way goes now, with keepalive, without waiting for a pause to end.
+  function send(leaving) {
+    if (leaving && timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    if (timer !== null || waiting.length <= sent || (sent && !leaving)) return;
+    const from = sent;
+    let count = singly ? 1 : Math.min(BATCH_MAX, waiting.length - from);
+    let body = JSON.stringify(waiting.slice(from, from + count));
+    while (leaving && count > 1 && byteLength(body) + keepaliveBytes > KEEPALIVE_MAX) {
+      count = Math.max(1, Math.floor(count / 2));
+      body = JSON.stringify(waiting.slice(from, from + count));
+    }
+    sent = from + count;
+    const size = byteLength(body);
+    const keepalive = size + keepaliveBytes <= KEEPALIVE_MAX;
+    if (keepalive) keepaliveBytes += size;
+    // Only the request at the head settles the queue. One sent behind it goes as the
+    // page leaves: its answer may never come, and what it carries stays kept until a
+    // later load hears that the LRS has it.
+    const head = from === 0;
+    const done = (status) => {
+      if (keepalive) keepaliveBytes -= size;
+      if (head) answered(status, count);
+    };
+    try {
+      fetch(url, { method: 'POST', headers: headers(), body, keepalive }).then((res) => done(res.status), () => done(0));
+    } catch (e) {
+      done(0);
+    }
+  }
+
+  return {
+    push(statement, leaving) {
+      waiting.push(statement);
+      keep();
+      send(!!leaving);
+    },
+    flush(leaving) {
+      send(!!leaving);
+    },
+    pending: () => waiting.length,
+  };
+}
