@@ -4,12 +4,14 @@
 // endpoint), and the launch URL with its parameters. Statements in order, each with the
 // registration, the session id and the right categories; Browse mode judges nothing; the
 // LMS's masteryScore decides passed or failed; a launch without the parameters is untracked.
+// Behind a proxy that fails requests, every statement still arrives once and in order; a
+// reload of the tab continues its session, or after terminated only says it has ended.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { randomUUID } from 'node:crypto';
 import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { startRealLrs, LRS_AUTH, until } from './real-lrs.mjs';
+import { startRealLrs, startFaultyProxy, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const validateStatement = createRequire(import.meta.url)('xapi-validation').default;
@@ -50,7 +52,7 @@ const cmi5Course = (hotspots, assessment = true) => ({
 });
 
 // What the LMS does before a launch: the registration's launch data in the State API.
-async function prepareLaunch({ mode = 'Normal', masteryScore, moveOn = 'CompletedOrPassed', returnURL } = {}) {
+async function prepareLaunch({ mode = 'Normal', masteryScore, moveOn = 'CompletedOrPassed', returnURL, endpoint = lrs.endpoint } = {}) {
   const registration = randomUUID();
   const activityId = `https://lms.example.com/au/${registration}`;
   const actor = { objectType: 'Agent', account: { homePage: 'https://lms.example.com', name: `learner-${registration.slice(0, 8)}` }, name: 'Cmi Five' };
@@ -63,7 +65,7 @@ async function prepareLaunch({ mode = 'Normal', masteryScore, moveOn = 'Complete
   if (returnURL) data.returnURL = returnURL;
   states.set(stateKey(new URLSearchParams({ stateId: 'LMS.LaunchData', activityId, agent: JSON.stringify(actor), registration })), JSON.stringify(data));
   const launchQuery = new URLSearchParams({
-    endpoint: `${lrs.endpoint}/`, fetch: `${FETCH}?k=${registration}`, actor: JSON.stringify(actor), registration, activityId,
+    endpoint: `${endpoint}/`, fetch: `${FETCH}?k=${registration}`, actor: JSON.stringify(actor), registration, activityId,
   });
   return { registration, activityId, session, actor, query: `?${launchQuery}` };
 }
@@ -209,4 +211,79 @@ test('a launch without cmi5 parameters runs the course untracked', async () => {
   await page.close({ runBeforeUnload: true });
   assert.deepEqual(requests.filter((u) => !u.startsWith('data:')), []);
   assert.deepEqual(errors, []);
+});
+
+// ---- an LRS that fails, and reloads ------------------------------------------------------
+const ids = (list) => list.map((s) => s.id);
+
+function assertOnceInOrder(list) {
+  assert.equal(new Set(ids(list)).size, list.length, 'each statement once');
+  const times = list.map((s) => s.timestamp);
+  assert.deepEqual(times, [...times].sort(), 'stored in the order they were made');
+}
+
+test('an LRS that answers 500, 401, cuts a request, answers 2 s late and loses an answer still gets every statement once, in order', async () => {
+  const faults = [{ status: 500 }, { status: 401 }, 'drop', { delay: 2000 }, 'lose'];
+  const proxy = await startFaultyProxy(lrs.endpoint, (n) => faults[n - 1] || null);
+  try {
+    const pkg = await served(cmi5Course([[], [quizHotspot(50, 50)], []], false));
+    const run = await prepareLaunch({ endpoint: proxy.endpoint, moveOn: 'Completed' });
+    const page = await openAu(pkg, run);
+    await next(page, 2);
+    await answer(page, 0, 0);
+    await next(page, 3);
+    await until(() => ofRegistration(run), (l) => l.length === 6, 'the statements made before leaving');
+    await page.close({ runBeforeUnload: true });
+    const list = await until(() => ofRegistration(run), (l) => l.some((s) => verbOf(s) === 'terminated'), 'terminated');
+    assert.deepEqual(list.map(verbOf), ['initialized', 'progressed', 'progressed', 'answered', 'progressed', 'completed', 'terminated']);
+    assertOnceInOrder(list);
+    assertCmi5Context(list, run);
+    assert.deepEqual(proxy.posts.slice(0, 5).map((p) => p.status), [500, 401, null, 200, 200], 'every fault was met');
+    assert.deepEqual(proxy.posts[0].ids, [list[0].id], 'initialized went first, alone, and again until taken');
+    for (const post of proxy.posts) assert.deepEqual(post.ids, ids(list).slice(ids(list).indexOf(post.ids[0]), ids(list).indexOf(post.ids[0]) + post.ids.length), 'each request a run of the queue in order');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await proxy.close();
+  }
+});
+
+test('a reload before terminated goes on with the session (no second initialized); after terminated it sends nothing and shows the ended screen', async () => {
+  const proxy = await startFaultyProxy(lrs.endpoint, () => null);
+  try {
+    const pkg = await served(cmi5Course([[], [], []], false));
+    const run = await prepareLaunch({ endpoint: proxy.endpoint, moveOn: 'Completed' });
+    const page = await openAu(pkg, run);
+    await until(() => ofRegistration(run), (l) => l.length === 2, 'initialized and progressed');
+
+    // the tab's renderer dies, so the page never hears it is leaving: no terminated
+    const cdp = await page.context().newCDPSession(page);
+    const crashed = new Promise((r) => page.once('crash', r));
+    cdp.send('Page.crash').catch(() => {});
+    await crashed;
+    await page.reload();
+    await page.waitForSelector('#pc');
+    await next(page, 2);
+    let list = await until(() => ofRegistration(run), (l) => l.length === 4, 'the session going on');
+    assert.deepEqual(list.map(verbOf), ['initialized', 'progressed', 'progressed', 'progressed']);
+    assert.deepEqual(list.map((s) => (s.result && s.result.extensions ? Object.values(s.result.extensions)[0] : null)), [null, 1, 1, 2]);
+
+    // an ordinary reload: leaving ends the session, and the launch cannot begin another
+    await page.reload();
+    await page.waitForSelector('#sessionEnded');
+    assert.equal(await page.textContent('#sessionEnded'), 'This session has ended \u2014 return to your LMS to launch it again');
+    assert.equal(await page.isVisible('#bookWrap'), false);
+    assert.equal(await page.isVisible('#navBar'), false);
+    // whatever the leaving page's last request carried is held until the LRS has said so
+    await page.waitForFunction(() => !Object.keys(sessionStorage).some((k) => k.startsWith('velmora.cmi5.queue:')));
+    list = await ofRegistration(run);
+    assert.deepEqual(list.map(verbOf), ['initialized', 'progressed', 'progressed', 'progressed', 'terminated']);
+    assertOnceInOrder(list);
+    const stored = new Set(ids(list));
+    assert.ok(proxy.posts.every((p) => p.ids.every((id) => stored.has(id))), 'nothing new after terminated');
+    assert.equal(page.fetches, 1, 'the token is fetched once for the launch');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await proxy.close();
+  }
 });

@@ -131,9 +131,11 @@ export async function openLaunch(env, pkg, { start = null, query = '', runtime =
     if (window === window.top || !window.fetch) return;
     const send = window.fetch.bind(window);
     window.fetch = (url, init) => {
-      const s = JSON.parse(init.body);
-      const n = s.result && s.result.extensions ? s.result.extensions['http://id.tincanapi.com/extension/page'] : '';
-      window.top.trace.push({ m: 'xapi', a: [s.verb.display['en-US'] + (n ? ':' + n : '')], err: '0' });
+      // one statement or a batch: one entry each, in the order they leave
+      for (const s of [].concat(JSON.parse(init.body))) {
+        const n = s.result && s.result.extensions ? s.result.extensions['http://id.tincanapi.com/extension/page'] : '';
+        window.top.trace.push({ m: 'xapi', a: [s.verb.display['en-US'] + (n ? ':' + n : '')], err: '0' });
+      }
       return send(url, init);
     };
   });

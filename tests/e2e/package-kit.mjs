@@ -119,8 +119,9 @@ export async function axeFaults(page) {
 }
 
 // ---- the LRS ---------------------------------------------------------------------------
-// Accepts statements at <base>/xapi/statements, checks the version and auth headers and
-// each statement, keeps what arrived (valid or not) and answers 400 to invalid ones.
+// Accepts statements at <base>/xapi/statements (one, or a batch in an array), checks the
+// version and auth headers and each statement, keeps what arrived (valid or not, one
+// entry per statement) and answers 400 to a request with an invalid one.
 export async function startLrs({ auth = null } = {}) {
   const received = [];
   const server = createServer((req, res) => {
@@ -133,18 +134,25 @@ export async function startLrs({ auth = null } = {}) {
     let body = '';
     req.on('data', (d) => { body += d; });
     req.on('end', () => {
-      const entry = { method: req.method, path: req.url, headers: req.headers, body, problems: [] };
-      let stmt = null;
-      try { stmt = JSON.parse(body); } catch { entry.problems.push('body is not JSON'); }
-      if (stmt) entry.problems.push(...validateStatement(stmt).map((w) => JSON.stringify(w)));
-      if (req.headers['x-experience-api-version'] !== '1.0.3') entry.problems.push('version header');
-      if (auth !== null && req.headers.authorization !== auth) entry.problems.push('auth header');
-      if (req.headers['content-type'] !== 'application/json') entry.problems.push('content type');
-      if (req.method !== 'POST' || req.url !== '/xapi/statements') entry.problems.push(`${req.method} ${req.url}`);
-      entry.statement = stmt;
-      received.push(entry);
-      if (entry.problems.length) res.writeHead(400, cors).end(JSON.stringify(entry.problems));
-      else res.writeHead(200, { ...cors, 'Content-Type': 'application/json' }).end('["id"]');
+      // one statement, or a batch of them in one array; one entry per statement
+      let parsed = null;
+      try { parsed = JSON.parse(body); } catch { parsed = null; }
+      const batch = Array.isArray(parsed) && parsed.length ? parsed : [parsed];
+      let refused = false;
+      for (const stmt of batch) {
+        const entry = { method: req.method, path: req.url, headers: req.headers, body, problems: [] };
+        if (stmt === null) entry.problems.push('body is not JSON');
+        else entry.problems.push(...validateStatement(stmt).map((w) => JSON.stringify(w)));
+        if (req.headers['x-experience-api-version'] !== '1.0.3') entry.problems.push('version header');
+        if (auth !== null && req.headers.authorization !== auth) entry.problems.push('auth header');
+        if (req.headers['content-type'] !== 'application/json') entry.problems.push('content type');
+        if (req.method !== 'POST' || req.url !== '/xapi/statements') entry.problems.push(`${req.method} ${req.url}`);
+        entry.statement = stmt;
+        received.push(entry);
+        if (entry.problems.length) refused = true;
+      }
+      if (refused) res.writeHead(400, cors).end(JSON.stringify(received.slice(-batch.length).flatMap((e) => e.problems)));
+      else res.writeHead(200, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify(batch.map((s) => s.id)));
     });
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));

@@ -98,3 +98,60 @@ export async function until(read, done, what) {
   }
   assert.fail(`${what}: ${JSON.stringify(last).slice(0, 600)}`);
 }
+
+// A proxy in front of the LRS that fails chosen statement POSTs. `fault(n, body)` is asked
+// for the n-th POST to the statements resource (from 1) and returns null to pass it on,
+// { status } to answer in its place, 'drop' to cut the connection, or { delay } (ms) to
+// pass it on late, or 'lose' to pass it on and cut the connection before the answer (the
+// LRS has the statements, the player does not know). Every POST is logged with its statement ids and what became of it.
+export async function startFaultyProxy(target, fault) {
+  const { createServer: createHttpServer } = await import('node:http');
+  const upstream = new URL(target);
+  const posts = [];
+  const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': '*' };
+  const server = createHttpServer((req, res) => {
+    const chunks = [];
+    req.on('data', (d) => chunks.push(d));
+    req.on('end', async () => {
+      const body = Buffer.concat(chunks);
+      let rule = null;
+      let post = null;
+      if (req.method === 'POST' && /\/statements$/.test(new URL(req.url, 'http://x').pathname)) {
+        const parsed = JSON.parse(body.toString('utf8'));
+        const ids = (Array.isArray(parsed) ? parsed : [parsed]).map((s) => s.id);
+        rule = fault(posts.length + 1, parsed);
+        post = { ids, rule, status: null };
+        posts.push(post);
+      }
+      if (rule === 'drop') {
+        req.socket.destroy();
+        return;
+      }
+      if (rule && rule.status) {
+        post.status = rule.status;
+        res.writeHead(rule.status, cors).end('fault');
+        return;
+      }
+      if (rule && rule.delay) await new Promise((r) => setTimeout(r, rule.delay));
+      const answer = await fetch(new URL(req.url, upstream), {
+        method: req.method, headers: { ...req.headers, host: upstream.host }, body: ['GET', 'HEAD'].includes(req.method) ? undefined : body,
+      });
+      if (post) post.status = answer.status;
+      if (rule === 'lose') {
+        req.socket.destroy();
+        return;
+      }
+      const headers = Object.fromEntries([...answer.headers].filter(([k]) => !['content-encoding', 'content-length', 'transfer-encoding', 'connection'].includes(k)));
+      res.writeHead(answer.status, headers).end(Buffer.from(await answer.arrayBuffer()));
+    });
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return {
+    endpoint: `http://127.0.0.1:${server.address().port}${upstream.pathname}`,
+    posts,
+    close: () => new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    }),
+  };
+}

@@ -37,11 +37,16 @@ test('last page with three pages, SCORM and xAPI on: the typical sequence', asyn
   await lms.leave();
   const calls = await writes(lms);
   const finish = calls.slice(-4);
-  assert.deepEqual(calls.slice(0, -4), [
-    'LMSInitialize', 'lesson_status=incomplete', 'LMSCommit', 'xapi launched',
-    'xapi progressed:1', 'lesson_location=1', 'suspend_data=B',
-    'xapi progressed:2', 'lesson_location=2', 'suspend_data=D',
-    'xapi progressed:3', 'lesson_status=completed', 'xapi completed', 'lesson_location=3', 'suspend_data=H', 'LMSCommit',
+  // statements leave in order, one request at a time, so they no longer interleave with
+  // the LMS calls at fixed places
+  assert.deepEqual(calls.slice(0, -4).filter((c) => !c.startsWith('xapi ')), [
+    'LMSInitialize', 'lesson_status=incomplete', 'LMSCommit',
+    'lesson_location=1', 'suspend_data=B',
+    'lesson_location=2', 'suspend_data=D',
+    'lesson_status=completed', 'lesson_location=3', 'suspend_data=H', 'LMSCommit',
+  ]);
+  assert.deepEqual(calls.filter((c) => c.startsWith('xapi ')), [
+    'xapi launched', 'xapi progressed:1', 'xapi progressed:2', 'xapi progressed:3', 'xapi completed',
   ]);
   assert.equal(finish[0], 'exit=');
   assert.match(finish[1], /^session_time=00:00:\d\d\.\d\d$/);
