@@ -70,9 +70,11 @@ async function prepareLaunch({ mode = 'Normal', masteryScore, moveOn = 'Complete
   return { registration, activityId, session, actor, query: `?${launchQuery}` };
 }
 
-// Opens the launch URL with the LMS's fetch URL answered by the test (once with a token).
-async function openAu(pkg, run) {
+// Opens the launch URL with the LMS's fetch URL answered by the test (once with a token);
+// `init` runs in the page before its own script at every load.
+async function openAu(pkg, run, init = null) {
   const page = await suite.env.context.newPage();
+  if (init) await page.addInitScript(init);
   page.errors = [];
   page.fetches = 0;
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -252,14 +254,16 @@ test('a reload before terminated goes on with the session (no second initialized
   try {
     const pkg = await served(cmi5Course([[], [], []], false));
     const run = await prepareLaunch({ endpoint: proxy.endpoint, moveOn: 'Completed' });
-    const page = await openAu(pkg, run);
+    // the first load never hears that it is leaving, as when the browser is killed
+    const page = await openAu(pkg, run, () => {
+      if (sessionStorage.getItem('test.loaded')) return;
+      sessionStorage.setItem('test.loaded', '1');
+      const add = window.addEventListener;
+      window.addEventListener = function (type, ...rest) {
+        if (!['pagehide', 'beforeunload', 'unload'].includes(type)) add.call(this, type, ...rest);
+      };
+    });
     await until(() => ofRegistration(run), (l) => l.length === 2, 'initialized and progressed');
-
-    // the tab's renderer dies, so the page never hears it is leaving: no terminated
-    const cdp = await page.context().newCDPSession(page);
-    const crashed = new Promise((r) => page.once('crash', r));
-    cdp.send('Page.crash').catch(() => {});
-    await crashed;
     await page.reload();
     await page.waitForSelector('#pc');
     await next(page, 2);
