@@ -1,14 +1,14 @@
 // The Course player against a real LRS (xapi-statements run offline on 127.0.0.1):
 // learners kept apart by their actor, one activity id across launches, answers and the
 // assessment with their results, a trailing "/" in the endpoint, the last statement of a
-// closing page, and a send that fails once.
+// closing page, a send that fails once, and an outage across a reload of the tab.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
 import { LMS_HTML, openLaunch, scormOn } from './lms-kit.mjs';
-import { startRealLrs, LRS_AUTH, until } from './real-lrs.mjs';
+import { startRealLrs, startFaultyProxy, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const validateStatement = createRequire(import.meta.url)('xapi-validation').default;
@@ -184,4 +184,36 @@ test('launch parameters win over the exported ones; a failed send goes again onc
   assert.deepEqual(again.map(verbOf).sort(), ['launched', 'progressed', 'progressed'], 'the refused one once more, no doubles');
   assert.ok(list.every((s) => s.object.id === `${ACTIVITY}-4`));
   await page.close();
+});
+
+test('an LRS away for a while, across a reload of the tab: launched and the rest arrive once each, in order', async () => {
+  let down = true;
+  const proxy = await startFaultyProxy(lrs.endpoint, (n) => (down ? (n % 2 ? { status: 503 } : 'drop') : null));
+  try {
+    const pkg = await served({
+      hotspots: [[], [], []],
+      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
+      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-5` },
+    });
+    const actor = { mbox: 'mailto:outage@example.com', name: 'Outage' };
+    const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
+    await next(page, 2);
+    await until(async () => proxy.posts.length, (n) => n >= 2, 'refused sends');
+    // the reload while the LRS is still away: the page's last try fails too
+    await page.reload();
+    await page.waitForSelector('#pc');
+    await until(async () => proxy.posts.filter((p) => p.ids.length >= 4).length, (n) => n >= 1, 'both loads\' statements tried together');
+    down = false;
+    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 5, 'every statement');
+    assert.deepEqual(list.map((s) => verbOf(s) + (s.result ? ':' + s.result.extensions['http://id.tincanapi.com/extension/page'] : '')),
+      ['launched', 'progressed:1', 'progressed:2', 'launched', 'progressed:1']);
+    assert.equal(new Set(list.map((s) => s.id)).size, 5, 'each once');
+    const times = list.map((s) => s.timestamp);
+    assert.deepEqual(times, [...times].sort());
+    assert.ok(proxy.posts.slice(0, 2).every((p) => p.status !== 200), 'the first tries failed');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await proxy.close();
+  }
 });
