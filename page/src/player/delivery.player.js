@@ -92,7 +92,7 @@ function statementQueue(key, url, headers) {
     let count = singly ? 1 : Math.min(BATCH_MAX, waiting.length - from);
     let body = JSON.stringify(waiting.slice(from, from + count));
     while (leaving && count > 1 && byteLength(body) + keepaliveBytes > KEEPALIVE_MAX) {
-      count = Math.max(1, Math.floor(count / 2));
+      count--;
       body = JSON.stringify(waiting.slice(from, from + count));
     }
     sent = from + count;
