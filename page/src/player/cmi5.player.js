@@ -199,9 +199,13 @@ function cmi5Answered(key, correct, response) {
 
 // The end of the session: terminated, last, once.
 function cmi5Finish() {
-  if (cmi5Queue) cmi5Queue.flush(true);
-  if (!cmi5Ready || cmi5Ended) return;
-  // marked before the statement is queued: both are kept in the same moment
+  if (!cmi5Ready || cmi5Ended) {
+    // what waits goes now
+    if (cmi5Queue) cmi5Queue.flush(true);
+    return;
+  }
+  // ended from the moment terminated is queued: no later load of this tab begins the
+  // session again, whether or not the LRS has it yet
   cmi5Session.ended = true;
   cmi5KeepSession();
   cmi5Send({ verb: 'terminated', kind: 'cmi5', result: { duration: cmi5Duration() } }, true);
