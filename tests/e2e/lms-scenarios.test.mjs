@@ -201,7 +201,7 @@ for (const runtime of ['1.2', '2004']) {
     });
   }
 
-  test(`SCORM ${runtime}: resume restores page and answers; the finished attempt relaunches at page 1, its status kept`, async () => {
+  test(`SCORM ${runtime}: resume restores page and answers; the finished attempt reopens where it ended, its record kept`, async () => {
     const pkg = await served(runtime, { hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []], scorm: scormOn('lastpage', { assessment: true }) });
     const learner = { id: 'u-77', name: 'Doe, Jane' };
     const rt = RUNTIMES[runtime];
@@ -229,7 +229,7 @@ for (const runtime of ['1.2', '2004']) {
     await lms.close();
 
     lms = await openLaunch(suite.env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
-    assert.equal(await info(lms), '1 / 4');
+    assert.equal(await info(lms), '4 / 4');
     assert.deepEqual(await lms.statusWrites(), []);
     await lms.leave();
     assert.equal(await lms.status(), 'passed');
