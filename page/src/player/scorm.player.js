@@ -257,7 +257,8 @@ function scormInit() {
   interactionCount = /^\d+$/.test(count) && lmsCall('lastError') === '0' ? Number(count) : -1;
   const at = readRecord();
   writeFirstStatus();
-  // a tab closed or a browser that dies after this loses no page turn
+  // hidden (another tab, a minimised window, a closing browser): what waits is committed,
+  // so a browser that dies after that loses nothing
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden' && (needsCommit || unsavedPageTurn)) lmsCommit();
   });
