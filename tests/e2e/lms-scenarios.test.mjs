@@ -302,7 +302,7 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
   const cmi = await lms.cmi();
   assert.equal(cmi['cmi.progress_measure'], '0.5');
   assert.equal(cmi['cmi.location'], '2');
-  assert.match(cmi['cmi.suspend_data'], /^v1\|4\|/);
+  assert.match(cmi['cmi.suspend_data'], /^v2\|4\|/);
   assert.match(cmi['cmi.session_time'], /^PT(\d+H)?(\d+M)?\d+(\.\d+)?S$/);
   assert.equal(cmi['cmi.exit'], 'suspend');
   const pick = (k) => cmi[`cmi.interactions.0.${k}`];
