@@ -1,4 +1,5 @@
-// An LMS for the Course player: scorm-again's SCORM 1.2 or SCORM 2004 API in a harness
+// An LMS for the Course player: scorm-again's SCORM 1.2 or SCORM 2004 API, or the strict
+// run time of strict-lms.js (also as an LMS that answers "" for entry and status), in a harness
 // page, the player in a same-origin frame inside a container, every call recorded with
 // the error code after it (xAPI sends from the frame interleaved). Launches can be
 // chained like a real LMS does: the next one starts from the record the previous one left.
@@ -54,9 +55,19 @@ export const RUNTIMES = {
   },
 };
 
-// The harness page of one run time.
-export function lmsHtml(runtime = '1.2') {
-  const rt = RUNTIMES[runtime];
+// The LMSs a launch can run in: the page of each in a served package, and how it makes its API.
+export const LMS_KINDS = {
+  'scorm-again': { page: 'lms.html' },
+  strict: { page: 'lms-strict.html', script: 'strict-lms.js', make: (rt) => `new Strict${rt.script === 'scorm12.min.js' ? 'Scorm12' : 'Scorm2004'}API()` },
+  'strict, "" for entry and status': {
+    page: 'lms-blank.html', script: 'strict-lms.js', make: (rt) => `new Strict${rt.script === 'scorm12.min.js' ? 'Scorm12' : 'Scorm2004'}API({ blank: true })`,
+  },
+};
+
+// The harness page of one run time in one LMS.
+export function lmsHtml(runtime = '1.2', kind = 'scorm-again') {
+  const lms = LMS_KINDS[kind];
+  const rt = lms.make ? { ...RUNTIMES[runtime], script: lms.script, make: lms.make(RUNTIMES[runtime]) } : RUNTIMES[runtime];
   const trace = runtime === '1.2' ? TRACE_API_CALLS : `window.trace = [];
 const getErr = API_1484_11.${rt.lastError}.bind(API_1484_11);
 for (const m of ${JSON.stringify(rt.fns)}) {
@@ -69,9 +80,10 @@ for (const m of ${JSON.stringify(rt.fns)}) {
     .replace(TRACE_API_CALLS, trace);
 }
 
-// The package files a launch of `runtime` needs besides the player.
+// The package files a launch of `runtime` needs besides the player (one page per LMS).
 export const lmsFiles = (runtime = '1.2') => ({
-  'lms.html': lmsHtml(runtime),
+  ...Object.fromEntries(Object.entries(LMS_KINDS).map(([kind, { page }]) => [page, lmsHtml(runtime, kind)])),
+  'strict-lms.js': readFileSync(join(ROOT, 'tests', 'e2e', 'strict-lms.js')),
   'scorm2004.min.js': readFileSync(join(ROOT, 'node_modules', 'scorm-again', 'dist', 'scorm2004.min.js')),
 });
 
@@ -122,7 +134,7 @@ export async function launchInLms(env, { html, start = null, query = '', ...opti
 
 // One launch of an already served package (holding lms.html): a new LMS page with the
 // start record.
-export async function openLaunch(env, pkg, { start = null, query = '', runtime = '1.2' } = {}) {
+export async function openLaunch(env, pkg, { start = null, query = '', runtime = '1.2', lms: kind = 'scorm-again' } = {}) {
   const rt = RUNTIMES[runtime];
   const page = await env.context.newPage();
   page.errors = [];
@@ -140,7 +152,7 @@ export async function openLaunch(env, pkg, { start = null, query = '', runtime =
     };
   });
   const hash = start ? '#' + encodeURIComponent(JSON.stringify(start)) : '';
-  await page.goto(`${pkg.url}/lms.html?src=${encodeURIComponent('index.html' + query)}${hash}`);
+  await page.goto(`${pkg.url}/${LMS_KINDS[kind].page}?src=${encodeURIComponent('index.html' + query)}${hash}`);
   const frame = await (await page.waitForSelector('#course')).contentFrame();
   await frame.waitForSelector('#pc');
   const lms = {
@@ -157,9 +169,10 @@ export async function openLaunch(env, pkg, { start = null, query = '', runtime =
     // the calls that change the record
     writes: async () => (await lms.calls()).filter((c) => !c.startsWith('get ')),
     // the flattened record leaves out the total time: taken from the API itself
+    // (the strict LMS flattens all of it)
     cmi: () => (runtime === '1.2'
-      ? page.evaluate(() => ({ ...window.API.getFlattenedCMI(), 'cmi.core.total_time': window.API.cmi.core.total_time }))
-      : page.evaluate(() => ({ ...window.API_1484_11.getFlattenedCMI(), 'cmi.total_time': window.API_1484_11.cmi.total_time }))),
+      ? page.evaluate(() => ({ 'cmi.core.total_time': window.API.cmi?.core.total_time, ...window.API.getFlattenedCMI() }))
+      : page.evaluate(() => ({ 'cmi.total_time': window.API_1484_11.cmi?.total_time, ...window.API_1484_11.getFlattenedCMI() }))),
     // the learner's status in SCORM 1.2 terms, and the writes of the status elements
     status: async () => rt.status(await lms.cmi()),
     statusWrites: async () => (await lms.trace()).filter((c) => c.m === rt.set && rt.statusElements.includes(c.a[0])).map((c) => `${c.a[0]}=${c.a[1]}`),

@@ -1,13 +1,14 @@
-// One table of LMS scenarios run against both SCORM run times (scorm-again's Scorm12API
-// and Scorm2004API, strict, records carried from launch to launch): every completion
-// mode, assessment pass/fail/retake, resume, relaunch never lowering, one finish on every
-// teardown and nothing after it. Statuses are stated in SCORM 1.2 terms; under SCORM 2004
+// One table of LMS scenarios run against both SCORM run times in three LMSs (scorm-again's
+// Scorm12API and Scorm2004API, the strict run time of strict-lms.js, and that one answering
+// "" for entry and status), records carried from launch to launch: every completion mode,
+// assessment pass/fail/retake, resume with or without entry, relaunch never lowering the
+// record, one finish on every teardown and nothing after it. Statuses are stated in SCORM 1.2 terms; under SCORM 2004
 // a verdict stands for the status, else the completion does (lms-kit RUNTIMES).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES, TEARDOWNS } from './lms-kit.mjs';
-import { generateViewerHtml } from '../page/player-assets.mjs';
+import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES, TEARDOWNS, LMS_KINDS } from './lms-kit.mjs';
+import { generateViewerHtml, learnerHelpers } from '../page/player-assets.mjs';
 
 const suite = playerBrowser();
 
@@ -19,8 +20,69 @@ function served(runtime, { hotspots, scorm }) {
 const info = (lms) => lms.frame.textContent('#pageInfo');
 const quizzes = (n) => Array.from({ length: n }, (_, i) => quizHotspot(10 + i * 15, 50));
 
-// Each scenario: a course, the steps of one launch and what the LMS holds after it.
+const { decodeSuspend } = learnerHelpers();
+const BLANK = 'strict, "" for entry and status';
+const ANSWERED_RIGHT_ON_PAGE_3 = async (lms) => {
+  await lms.next(2);
+  await lms.next(3);
+  await lms.answer(0, 0);
+};
+
+// Each scenario: a course, the steps of a first launch (when there is one), the steps of
+// the launch after it (or of the only one) and what the LMS holds at the end: status,
+// score, exit, location, pages seen and answers (as the resume record holds them).
 const SCENARIOS = [
+  ...[true, false].map((assessment) => ({
+    name: `relaunch after ${assessment ? 'passing' : 'completing'}: a wrong answer keeps score 100, location and pages seen`,
+    course: { hotspots: [[], [], [quizHotspot(50, 50)]], scorm: scormOn('lastpage', { assessment }) },
+    first: ANSWERED_RIGHT_ON_PAGE_3,
+    async run(lms) {
+      assert.equal(await info(lms), '3 / 3', 'resumed at the stored page');
+      await lms.answer(0, 1);
+      assert.deepEqual(await lms.statusWrites(), [], 'no status written');
+    },
+    status: assessment ? 'passed' : 'completed', score: '100', exit: 'normal', location: '3', seen: [0, 1, 2], answers: [true],
+  })),
+  {
+    name: 'relaunch after failing: a second wrong answer lowers nothing, a right one passes',
+    course: { hotspots: [[], [], quizzes(2)], scorm: scormOn('lastpage', { assessment: true }) },
+    async first(lms) {
+      await ANSWERED_RIGHT_ON_PAGE_3(lms);
+      await lms.answer(1, 1);
+    },
+    async run(lms) {
+      assert.equal(await info(lms), '3 / 3');
+      await lms.answer(0, 1);
+      assert.equal(await lms.status(), 'failed');
+      await lms.answer(1, 0);
+    },
+    status: 'passed', score: '100', exit: 'normal', location: '3', seen: [0, 1, 2], answers: [true, true],
+  },
+  {
+    name: 'resume mid-course: page, pages seen and answers back, whatever entry says',
+    course: { hotspots: [[], [quizHotspot(50, 50)], [], []], scorm: scormOn('lastpage', { assessment: true }) },
+    async first(lms) {
+      await lms.next(2);
+      await lms.answer(0, 0);
+      await lms.next(3);
+    },
+    async run(lms) {
+      assert.equal(await info(lms), '3 / 4');
+      assert.deepEqual(await lms.frame.evaluate('quizResults'), { slide2_hotspot1: true });
+      assert.equal(await lms.status(), 'incomplete');
+    },
+    status: 'incomplete', score: '100', exit: 'suspend', location: '3', seen: [0, 1, 2], answers: [true],
+  },
+  {
+    name: 'one session: a quiz answered right, then wrong, stays right for the record',
+    course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn('open') },
+    async run(lms) {
+      await lms.next(2);
+      await lms.answer(0, 0);
+      await lms.answer(0, 1);
+    },
+    status: 'completed', score: '100', exit: 'normal', location: '2', seen: [0, 1], answers: [true],
+  },
   {
     name: 'last page: completed on reaching page 3',
     course: { hotspots: [[], [], []], scorm: scormOn('lastpage') },
@@ -70,7 +132,7 @@ const SCENARIOS = [
       assert.equal(await lms.status(), 'passed');
       await lms.answer(0, 1);
     },
-    status: 'passed', score: '60', exit: 'normal',
+    status: 'passed', score: '80', exit: 'normal',
   },
   {
     name: 'retake: failed becomes passed',
@@ -83,37 +145,63 @@ const SCENARIOS = [
     },
     status: 'passed', score: '100', exit: 'normal',
   },
+  // an LMS that holds a status and a score but no resume record (from another player, or
+  // with resume off): neither is lowered; an LMS that answers "" for the status has
+  // nothing to go by here
   ...['completed', 'passed', 'failed'].flatMap((start) => ['lastpage', 'allpages', 'open'].map((mode) => ({
-    name: `relaunch after ${start} in ${mode} mode: never lowered by a wrong answer`,
+    name: `relaunch after ${start} in ${mode} mode, status and score only: never lowered by a wrong answer`,
     course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn(mode, { assessment: start !== 'completed' }) },
     start,
+    score: start === 'failed' ? '0' : '100',
+    skip: BLANK,
     async run(lms) {
       await lms.next(2);
       await lms.answer(0, 1);
       assert.deepEqual(await lms.statusWrites(), [], 'no status written');
+      assert.ok(!(await lms.trace()).some((c) => c.m === lms.rt.set && c.a[0] === lms.rt.score), 'no score written');
     },
-    status: start, score: '0',
+    status: start,
   }))),
 ];
 
-for (const runtime of ['1.2', '2004']) {
-  test(`SCORM ${runtime}: the scenario table`, async () => {
-    for (const sc of SCENARIOS) {
-      const pkg = await served(runtime, sc.course);
-      const lms = await openLaunch(suite.env, pkg, { runtime, start: RUNTIMES[runtime].start(sc.start) });
-      await sc.run(lms);
-      await lms.leave();
-      const cmi = await lms.cmi();
-      const rt = RUNTIMES[runtime];
-      assert.equal(rt.status(cmi), sc.status, sc.name);
-      if (sc.score) assert.equal(cmi[rt.score], sc.score, `${sc.name}: score`);
-      if (sc.exit) assert.equal(cmi[rt.exit], sc.exit === 'normal' ? rt.normalExit : sc.exit, `${sc.name}: exit`);
-      await assertClean(lms);
-      await lms.close();
-    }
-  });
+async function runScenario(runtime, lmsKind, sc) {
+  const rt = RUNTIMES[runtime];
+  const pkg = await served(runtime, sc.course);
+  let start = { ...rt.start(sc.start), ...(sc.start && sc.score ? { [rt.score]: sc.score } : {}) };
+  if (sc.first) {
+    const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind, start });
+    await sc.first(lms);
+    await lms.leave();
+    await assertClean(lms);
+    start = nextStart(runtime, await lms.cmi());
+    await lms.close();
+  }
+  const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind, start });
+  await sc.run(lms);
+  await lms.leave();
+  const cmi = await lms.cmi();
+  assert.equal(rt.status(cmi), sc.status, sc.name);
+  if (sc.score) assert.equal(cmi[rt.score], sc.score, `${sc.name}: score`);
+  if (sc.exit) assert.equal(cmi[rt.exit], sc.exit === 'normal' ? rt.normalExit : sc.exit, `${sc.name}: exit`);
+  if (sc.location) assert.equal(cmi[rt.location], sc.location, `${sc.name}: location`);
+  if (sc.seen) {
+    const record = decodeSuspend(cmi[rt.suspend], sc.course.hotspots.length, sc.answers.length);
+    assert.ok(record, `${sc.name}: a resume record of this course`);
+    assert.deepEqual([...record.visited], sc.seen, `${sc.name}: pages seen`);
+    assert.deepEqual([...record.answers], sc.answers, `${sc.name}: answers`);
+  }
+  await assertClean(lms);
+  await lms.close();
+}
 
-  test(`SCORM ${runtime}: resume restores page and answers; the finished attempt relaunches at page 1, its status kept`, async () => {
+for (const runtime of ['1.2', '2004']) {
+  for (const lmsKind of Object.keys(LMS_KINDS)) {
+    test(`SCORM ${runtime} in ${lmsKind}: the scenario table`, async () => {
+      for (const sc of SCENARIOS) if (sc.skip !== lmsKind) await runScenario(runtime, lmsKind, sc);
+    });
+  }
+
+  test(`SCORM ${runtime}: resume restores page and answers; the finished attempt reopens where it ended, its record kept`, async () => {
     const pkg = await served(runtime, { hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []], scorm: scormOn('lastpage', { assessment: true }) });
     const learner = { id: 'u-77', name: 'Doe, Jane' };
     const rt = RUNTIMES[runtime];
@@ -141,7 +229,7 @@ for (const runtime of ['1.2', '2004']) {
     await lms.close();
 
     lms = await openLaunch(suite.env, pkg, { runtime, start: nextStart(runtime, cmi, learner) });
-    assert.equal(await info(lms), '1 / 4');
+    assert.equal(await info(lms), '4 / 4');
     assert.deepEqual(await lms.statusWrites(), []);
     await lms.leave();
     assert.equal(await lms.status(), 'passed');
@@ -214,7 +302,7 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
   const cmi = await lms.cmi();
   assert.equal(cmi['cmi.progress_measure'], '0.5');
   assert.equal(cmi['cmi.location'], '2');
-  assert.match(cmi['cmi.suspend_data'], /^v1\|4\|/);
+  assert.match(cmi['cmi.suspend_data'], /^v2\|4\|/);
   assert.match(cmi['cmi.session_time'], /^PT(\d+H)?(\d+M)?\d+(\.\d+)?S$/);
   assert.equal(cmi['cmi.exit'], 'suspend');
   const pick = (k) => cmi[`cmi.interactions.0.${k}`];

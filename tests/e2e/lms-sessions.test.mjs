@@ -1,11 +1,12 @@
 // The Course player across several launches of one learner in an LMS that carries the
 // record over (scorm-again, strict values): statuses never lowered, resume, total time,
-// the size of the resume record, every way a session ends, and the commit policy.
+// the size of the resume record, every way a session ends, and the commit policy (in the
+// strict run time of strict-lms.js, which keeps what was committed apart).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
 import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
-import { LMS_HTML, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds, TEARDOWNS } from './lms-kit.mjs';
+import { LMS_HTML, LMS_KINDS, launchInLms, openLaunch, assertClean, carryOver, scormOn, centiseconds, lmsFiles, TEARDOWNS } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 let env;
@@ -44,7 +45,7 @@ test('a relaunch after completed, passed or failed keeps the status, in every mo
       assert.deepEqual(await statusWrites(lms), [], what);
       const cmi = await lms.cmi();
       assert.equal(cmi['cmi.core.lesson_status'], status, what);
-      assert.equal(cmi['cmi.core.score.raw'], '0', `${what}: the score follows the answer`);
+      assert.equal(cmi['cmi.core.score.raw'], status === 'failed' ? '0' : '100', `${what}: the score is never lowered`);
       await assertClean(lms);
       await lms.close();
     }
@@ -91,12 +92,12 @@ test('resume restores page, visited pages and answers in every mode, and time ad
     await assertClean(lms);
     await lms.close();
 
-    // a finished attempt starts afresh at page 1, its status kept
+    // a finished attempt (no entry "resume") reopens where it ended, its status kept
     const third = carryOver(cmi, learner);
     assert.equal(third['cmi.core.entry'], undefined);
     assert.ok(centiseconds(third['cmi.core.total_time']) > centiseconds(second['cmi.core.total_time']), 'the session time was added');
     lms = await openLaunch(env, pkg, { start: third });
-    assert.equal(await info(lms), '1 / 4');
+    assert.equal(await info(lms), '4 / 4');
     assert.deepEqual(await statusWrites(lms), []);
     await lms.close();
   }
@@ -214,35 +215,67 @@ test('nothing after LMSFinish, and nothing after an LMSInitialize that says "fal
   await lms.close();
 });
 
-test('page turns commit at most once per 30 s; a status or score change commits at once', async () => {
+test('page turns reach the LMS within 10 s and at once when the page is hidden; status and score at once', async () => {
   const hotspots = Array.from({ length: 20 }, (_, i) => (i === 5 ? [quizHotspot(40, 40)] : []));
-  const pkg = await servedCourse({ hotspots, scorm: scormOn('lastpage') });
+  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, { hotspots, scorm: scormOn('lastpage') }), ...lmsFiles('1.2') }, 'sessions-');
+  servers.push(pkg);
   const page = await env.context.newPage();
-  await page.clock.install();
-  await page.goto(`${pkg.url}/lms.html?src=index.html`);
+  const t0 = new Date('2026-01-05T10:00:00Z');
+  await page.clock.install({ time: t0 });
+  // the strict LMS keeps what was committed apart: what a crash would leave
+  await page.goto(`${pkg.url}/${LMS_KINDS.strict.page}?src=index.html`);
   const frame = await (await page.waitForSelector('#course')).contentFrame();
   await frame.waitForSelector('#pc');
   const commits = () => page.evaluate(() => window.trace.filter((c) => c.m === 'LMSCommit').length);
-  assert.equal(await commits(), 1, 'the first status');
-  // 100 page turns within a few seconds: no commit of their own
+  const stored = () => page.evaluate(() => window.API.getCommittedCMI()['cmi.core.lesson_location']);
+  assert.equal(await commits(), 1, 'the first status, at once');
+  // the clock stops a minute on: the first page's location and resume record went 10 s
+  // after the start
+  await page.clock.pauseAt(new Date(t0.getTime() + 60000));
+  assert.equal(await commits(), 2);
+  assert.equal(await stored(), '1');
+  // 101 page turns at one moment: none committed before 10 s are up, then once
   await frame.evaluate(() => {
     for (let n = 0; n < 100; n++) go(n % 20 < 10 ? 1 : -1);
+    go(1);
   });
-  assert.equal(await commits(), 1);
-  // an answer changes the score: one commit
+  assert.equal(await commits(), 2);
+  await page.clock.fastForward(10000);
+  assert.equal(await commits(), 3);
+  assert.equal(await stored(), '2');
+  // an answer changes the score: committed at once, with the turns before it
   await frame.evaluate(() => goTo(5));
   await frame.click('.beacon');
   await frame.click('.quiz-opt-btn >> nth=0');
-  assert.equal(await commits(), 2);
-  // half a minute later a page turn may commit once more, the next one not
-  await page.clock.fastForward(31000);
+  assert.equal(await commits(), 4);
+  assert.equal(await stored(), '6');
+  // turns after it reach the store 10 s after that commit, once
   await frame.evaluate(() => { go(1); go(1); });
-  assert.equal(await commits(), 3);
+  await page.clock.fastForward(9000);
+  assert.equal(await commits(), 4);
+  await page.clock.fastForward(1500);
+  assert.equal(await commits(), 5);
+  assert.equal(await stored(), '8');
+  await page.clock.fastForward(30000);
+  assert.equal(await commits(), 5, 'nothing more to commit');
+  // a turn, then the page is hidden (another tab, a minimised window, a closing browser):
+  // committed at once; hidden again with nothing new: no commit
+  await frame.evaluate(() => go(1));
+  const hide = () => frame.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await hide();
+  assert.equal(await commits(), 6);
+  assert.equal(await stored(), '9');
+  await hide();
+  assert.equal(await commits(), 6);
   // completing: one commit for the status
   await frame.evaluate(() => goTo(19));
-  assert.equal(await commits(), 4);
+  assert.equal(await commits(), 7);
   await page.evaluate(() => document.getElementById('course').remove());
   await page.waitForFunction(() => window.trace.some((c) => c.m === 'LMSFinish'));
-  assert.equal(await commits(), 5, 'and one at finish');
+  assert.equal(await commits(), 8, 'and one at finish');
+  assert.deepEqual((await page.evaluate(() => window.trace)).filter((c) => c.err !== '0'), []);
   await page.close();
 });

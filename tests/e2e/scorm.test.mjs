@@ -22,15 +22,17 @@ after(async () => {
 
 // the record-changing calls, suspend data (cmi.suspend_data: not a member of cmi.core)
 // shortened to its page part
-const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v1\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
+const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v2\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
   const lms = await launchInLms(env, {
     hotspots: [[], [], []], scorm: scormOn('lastpage'),
     xapi: { enabled: true, endpoint: lrs.endpoint, auth: '' },
   });
-  assert.deepEqual((await lms.calls()).slice(0, 5), [
-    'LMSInitialize', 'get lesson_status', 'get entry', 'get cmi.interactions._count', 'lesson_status=incomplete',
+  // the record the LMS holds is read before anything is written
+  const start = await lms.calls();
+  assert.deepEqual(start.slice(0, start.indexOf('lesson_status=incomplete')).sort(), [
+    'LMSInitialize', 'get cmi.interactions._count', 'get cmi.suspend_data', 'get entry', 'get lesson_status', 'get score.raw',
   ]);
   await lms.next(2);
   await lms.next(3);
@@ -105,7 +107,7 @@ test('assessment at 80: 3 of 4 fails; with one commit for the answer that decide
   await lms.close();
 });
 
-test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer changes the score only', async () => {
+test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer lowers nothing', async () => {
   const quizzes = [10, 25, 40, 55, 70].map((x) => quizHotspot(x, 50));
   const lms = await launchInLms(env, { hotspots: [[], quizzes], scorm: scormOn('lastpage', { assessment: true }) });
   await lms.next(2);
@@ -114,11 +116,15 @@ test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer cha
   await lms.answer(4, 1);
   assert.deepEqual(await statuses(lms), ['incomplete', 'passed']);
   assert.equal((await lms.cmi())['cmi.core.score.raw'], '80');
+  const before = (await lms.writes()).length;
   await lms.answer(0, 1);
+  const wrongTry = (await lms.writes()).slice(before);
+  assert.ok(wrongTry.some((c) => c.endsWith('.result=wrong')), 'the try itself is an interaction');
+  assert.deepEqual(wrongTry.filter((c) => /^(score|lesson_status|cmi\.suspend_data)/.test(c)), [], 'nothing of the record written');
   assert.deepEqual(await statuses(lms), ['incomplete', 'passed']);
   const cmi = await lms.cmi();
   assert.equal(cmi['cmi.core.lesson_status'], 'passed');
-  assert.equal(cmi['cmi.core.score.raw'], '60');
+  assert.equal(cmi['cmi.core.score.raw'], '80', 'the first quiz was answered right once');
   await lms.leave();
   assert.equal((await lms.cmi())['cmi.core.exit'], '');
   await assertClean(lms);
@@ -211,7 +217,7 @@ test('an LMS window of another origin ends the search quietly; an opener with th
   ]);
   await popup.waitForSelector('#pc');
   const calls = await page.evaluate(() => window.trace.map((c) => c.m + (c.a[1] ? '=' + c.a[1] : '')));
-  assert.deepEqual(calls.filter((c) => c !== 'LMSGetValue'), ['LMSInitialize', 'LMSSetValue=incomplete', 'LMSCommit', 'LMSSetValue=1', 'LMSSetValue=v1|2|B|0|']);
+  assert.deepEqual(calls.filter((c) => c !== 'LMSGetValue'), ['LMSInitialize', 'LMSSetValue=incomplete', 'LMSCommit', 'LMSSetValue=1', 'LMSSetValue=v2|2|B|0|i-|']);
   await popup.close();
   await page.close();
   await pkg.close();

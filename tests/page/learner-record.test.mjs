@@ -1,5 +1,5 @@
-// The Course player's learner-record helpers: the resume record, SCORM 1.2 time
-// formats, quiz keys and responses, and the xAPI launch parameters and address.
+// The Course player's learner-record helpers: the rule that keeps the record from going
+// backwards, the resume record, SCORM 1.2 time formats, quiz keys and responses, and the xAPI launch parameters and address.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { learnerHelpers } from './player-assets.mjs';
@@ -18,6 +18,7 @@ test('the resume record of 500 pages and 100 quizzes fits the LMS limit and read
   // every character SCORM 1.2 allows in CMIString4096
   assert.match(text, /^[\x20-\x7e]+$/);
   const back = plain(l.decodeSuspend(text, 500, 100));
+  assert.deepEqual([back.completion, back.success], ['', '']);
   assert.deepEqual(back.visited, Object.keys(visited).map(Number).sort((a, b) => a - b));
   assert.deepEqual(back.answers, plain(answers.map((a) => (a === undefined ? null : a))));
   // all visited and all answered: still far below the limit
@@ -31,15 +32,19 @@ test('a course too long for its visited pages keeps the answers', () => {
   for (let i = 0; i < 30000; i++) visited[i] = i % 2 === 0;
   const text = l.encodeSuspend(visited, 30000, [true, false]);
   assert.ok(text.length <= l.SUSPEND_LIMIT);
-  assert.deepEqual(plain(l.decodeSuspend(text, 30000, 2)), { visited: [], answers: [true, false] });
+  assert.deepEqual(plain(l.decodeSuspend(text, 30000, 2)), { visited: [], answers: [true, false], completion: '', success: '' });
 });
 
 test('damaged or foreign resume records are ignored, never fatal', () => {
-  const good = l.encodeSuspend({ 0: true, 2: true }, 3, [true]);
-  assert.deepEqual(plain(l.decodeSuspend(good, 3, 1)), { visited: [0, 2], answers: [true] });
+  const good = l.encodeSuspend({ 0: true, 2: true }, 3, [true], 4096, { completion: 'completed', success: 'passed' });
+  assert.equal(good, 'v2|3|F|1|cp|1');
+  assert.deepEqual(plain(l.decodeSuspend(good, 3, 1)), { visited: [0, 2], answers: [true], completion: 'completed', success: 'passed' });
+  // as earlier players wrote it
+  assert.deepEqual(plain(l.decodeSuspend('v1|3|F|1|1', 3, 1)), { visited: [0, 2], answers: [true], completion: '', success: '' });
   for (const bad of [
     '', null, undefined, 'garbage', 'v1|3|F|1', 'v2|3|F|1|1', 'v1|4|F|1|1', 'v1|3|F|2|1', 'v1|3|F|1|x',
-    'v1|3|FF|1|1', 'v1|3|*|1|1', 'v1|3|F|1|11', '{"a":1}', 'v1|3|F|1|1|extra',
+    'v1|3|FF|1|1', 'v1|3|*|1|1', 'v1|3|F|1|11', '{"a":1}', 'v1|3|F|1|1|extra', 'v1|3|F|1|cp|1', 'v2|3|F|1|xp|1',
+    'v2|3|F|1|c|1', 'v2|3|F|1|cpp|1', 'v3|3|F|1|cp|1', 'v2|3|F|1|cp|1|extra',
   ]) {
     assert.equal(l.decodeSuspend(bad, 3, 1), null, String(bad));
   }
@@ -131,4 +136,53 @@ test('a return address is followed only when it is http(s) once parsed, whatever
   ]) assert.equal(l.returnAddress(text, base), expected, JSON.stringify(text));
   // a relative address in a course opened from its folder is a file: address
   assert.equal(l.returnAddress('back.html', 'file:///tmp/course/index.html'), '');
+});
+
+// Each case: the record an LMS holds, what the session holds now, and what is written.
+const R = (o) => ({ completion: '', success: '', score: null, progress: null, visited: [], answers: [], ...o });
+test('the record never goes backwards: each member at the higher of stored and now', () => {
+  for (const [name, stored, now, expected] of [
+    ['nothing stored: the session as it is', null, R({ completion: 'incomplete', score: 0, visited: [0], answers: [false] }),
+      R({ completion: 'incomplete', score: 0, visited: [0], answers: [false] })],
+    ['passed after a relaunch answered wrong: score 100, pages seen and the right answer kept',
+      R({ completion: 'completed', success: 'passed', score: 100, progress: 1, visited: [0, 1, 2], answers: [true] }),
+      R({ completion: 'incomplete', success: 'failed', score: 0, progress: 1 / 3, visited: [0], answers: [false] }),
+      R({ completion: 'completed', success: 'passed', score: 100, progress: 1, visited: [0, 1, 2], answers: [true] })],
+    ['failed becomes passed; a higher score and more pages win',
+      R({ completion: 'completed', success: 'failed', score: 50, progress: 0.5, visited: [1], answers: [true, false] }),
+      R({ completion: 'completed', success: 'passed', score: 100, progress: 0.75, visited: [0, 2], answers: [true, true] }),
+      R({ completion: 'completed', success: 'passed', score: 100, progress: 0.75, visited: [0, 1, 2], answers: [true, true] })],
+    ['answers merge one by one: right over wrong over none',
+      R({ answers: [true, false, undefined, undefined] }), R({ answers: [false, undefined, false, undefined] }),
+      R({ answers: [true, false, false, undefined] })],
+    ['a score of 0 counts; none stored is below it', R({ score: null }), R({ score: 0 }), R({ score: 0 })],
+    ['no score now keeps the stored one', R({ score: 40 }), R({ score: null }), R({ score: 40 })],
+    ['incomplete never replaces completed', R({ completion: 'completed' }), R({ completion: 'incomplete' }), R({ completion: 'completed' })],
+    ['values outside the vocabularies count as none', R({ completion: 'unknown', success: 'unknown' }),
+      R({ completion: 'not attempted' }), R()],
+    ['a missing member of either side', { success: 'passed' }, { visited: [3] }, R({ success: 'passed', visited: [3] })],
+  ]) {
+    assert.deepEqual(plain(l.mergeRecords(stored, now)), plain(expected), name);
+    // merging is symmetric: the order of the two never matters
+    assert.deepEqual(plain(l.mergeRecords(now, stored)), plain(expected), `${name} (swapped)`);
+  }
+});
+
+test('SCORM 1.2 lesson status to the record and back: a verdict says more than a completion', () => {
+  for (const [status, record, back] of [
+    ['passed', { completion: 'completed', success: 'passed' }, 'passed'],
+    ['failed', { completion: '', success: 'failed' }, 'failed'],
+    ['completed', { completion: 'completed', success: '' }, 'completed'],
+    ['incomplete', { completion: 'incomplete', success: '' }, 'incomplete'],
+    ['browsed', { completion: 'incomplete', success: '' }, 'incomplete'],
+    ['not attempted', { completion: '', success: '' }, ''],
+    ['', { completion: '', success: '' }, ''],
+  ]) {
+    assert.deepEqual(plain(l.recordOfLessonStatus(status)), record, status);
+    assert.equal(l.lessonStatusOf(record), back, status);
+  }
+  // completed, then failed by an assessment switched on later: the verdict shows
+  const merged = l.mergeRecords(l.recordOfLessonStatus('completed'), { success: 'failed' });
+  assert.equal(l.lessonStatusOf(merged), 'failed');
+  assert.equal(l.lessonStatusOf(l.mergeRecords(l.recordOfLessonStatus('passed'), l.recordOfLessonStatus('failed'))), 'passed');
 });

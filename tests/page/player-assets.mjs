@@ -33,6 +33,7 @@ export function playerHelpers() {
 export function learnerHelpers() {
   const ctx = vm.createContext({ URLSearchParams, URL });
   vm.runInContext(`${learnerText}\n;this.l = { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime,
-    choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime };`, ctx);
+    choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime,
+    mergeRecords, betterAnswer, lessonStatusOf, recordOfLessonStatus };`, ctx);
   return ctx.l;
 }

@@ -1,12 +1,65 @@
-// Learner-record helpers of the Course player without any page access: the resume
-// record kept in suspend data, SCORM 1.2 and 2004 time formats, quiz responses, and the
-// xAPI launch parameters, actor and statements address, and the return address of a launch. The generator writes them in
-// front of the tracking code.
+// Learner-record helpers of the Course player without any page access: the rule that
+// keeps the learner's record from going backwards, the resume record kept in suspend
+// data, SCORM 1.2 and 2004 time formats, quiz responses, and the xAPI launch parameters,
+// actor and statements address, and the return address of a launch. The generator
+// writes them in front of the tracking code.
 
 // A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
 const SUSPEND_LIMIT = 4096;
-const SUSPEND_VERSION = 'v1';
+const SUSPEND_VERSION = 'v2';
 const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+// ---- the learner's record -------------------------------------------------------------
+// What an LMS or LRS keeps of one learner in one course:
+//   completion '' | 'incomplete' | 'completed',  success '' | 'failed' | 'passed',
+//   score: the quiz percentage 0-100 or null,      progress: share of pages seen 0-1 or null,
+//   visited: page indices,                        answers: per quiz in course order, true
+//   right, false wrong, undefined not answered.
+// The record never goes backwards: what is written is the stored record merged with what
+// the session now holds, each member at the higher of the two. An answer once right stays
+// right, whatever a later try gives.
+const COMPLETION_RANK = { '': 0, incomplete: 1, completed: 2 };
+const SUCCESS_RANK = { '': 0, failed: 1, passed: 2 };
+
+const higherOf = (rank, a, b) => ((rank[b] || 0) > (rank[a] || 0) ? b : rank[a] ? a : '');
+const higherNumber = (a, b) => (typeof a !== 'number' ? (typeof b === 'number' ? b : null) : typeof b === 'number' && b > a ? b : a);
+
+function betterAnswer(a, b) {
+  return a === true || b === true ? true : a === false || b === false ? false : undefined;
+}
+
+function mergeRecords(stored, now) {
+  const s = stored || {};
+  const n = now || {};
+  const visited = new Set([...(s.visited || []), ...(n.visited || [])]);
+  const sa = s.answers || [];
+  const na = n.answers || [];
+  const answers = [];
+  for (let i = 0; i < Math.max(sa.length, na.length); i++) answers.push(betterAnswer(sa[i], na[i]));
+  return {
+    completion: higherOf(COMPLETION_RANK, s.completion, n.completion),
+    success: higherOf(SUCCESS_RANK, s.success, n.success),
+    score: higherNumber(s.score, n.score),
+    progress: higherNumber(s.progress, n.progress),
+    visited: [...visited].sort((a, b) => a - b),
+    answers,
+  };
+}
+
+// SCORM 1.2 keeps one lesson status: a verdict says more than a completion.
+function lessonStatusOf(record) {
+  if (record.success) return record.success;
+  return record.completion;
+}
+
+function recordOfLessonStatus(status) {
+  if (status === 'passed') return { completion: 'completed', success: 'passed' };
+  if (status === 'failed') return { completion: '', success: 'failed' };
+  if (status === 'completed') return { completion: 'completed', success: '' };
+  // "browsed" stands where "incomplete" does: a start never writes over it
+  if (status === 'incomplete' || status === 'browsed') return { completion: 'incomplete', success: '' };
+  return { completion: '', success: '' };
+}
 
 // Visited pages as a bit set, six pages per character.
 function packBits(flags) {
@@ -29,24 +82,38 @@ function unpackBits(text, count) {
   return flags;
 }
 
-// Resume record: "v1|<page count>|<visited bits>|<quiz count>|<answers>", answers one
-// character per quiz in course order: "1" right, "0" wrong, "-" not answered (trailing
-// ones left out). The page and quiz counts tell a record of another course apart. When
-// the visited pages would not fit, they are left out (the page and answers still do).
-function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT) {
+// The record's statuses in suspend data: one character each, as some LMSs answer "" for
+// the status elements.
+const COMPLETION_MARKS = { '': '-', incomplete: 'i', completed: 'c' };
+const SUCCESS_MARKS = { '': '-', failed: 'f', passed: 'p' };
+const markOf = (marks, c) => Object.keys(marks).find((k) => marks[k] === c);
+
+// Resume record: "v2|<page count>|<visited bits>|<quiz count>|<statuses>|<answers>",
+// statuses as completion and success marks, answers one character per quiz in course
+// order: "1" right, "0" wrong, "-" not answered (trailing ones left out). The page and
+// quiz counts tell a record of another course apart. When the visited pages would not
+// fit, they are left out (the statuses and answers still do). Earlier players wrote
+// "v1|<page count>|<visited bits>|<quiz count>|<answers>"; those still read back.
+function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT, status = {}) {
   const flags = [];
   for (let i = 0; i < pageCount; i++) flags.push(!!visited[i]);
   const marks = answers.map((a) => (a === true ? '1' : a === false ? '0' : '-')).join('').replace(/-+$/, '');
-  const text = [SUSPEND_VERSION, pageCount, packBits(flags), answers.length, marks].join('|');
+  const statuses = COMPLETION_MARKS[status.completion || ''] + SUCCESS_MARKS[status.success || ''];
+  const text = [SUSPEND_VERSION, pageCount, packBits(flags), answers.length, statuses, marks].join('|');
   if (text.length <= limit) return text;
-  return [SUSPEND_VERSION, pageCount, '', answers.length, marks].join('|').slice(0, limit);
+  return [SUSPEND_VERSION, pageCount, '', answers.length, statuses, marks].join('|').slice(0, limit);
 }
 
-// The record back as { visited: [page index...], answers: [true|false|undefined...] },
-// or null when the text is not a record of this course. Never throws.
+// The record back as { visited: [page index...], answers: [true|false|undefined...],
+// completion, success }, or null when the text is not a record of this course. Never throws.
 function decodeSuspend(text, pageCount, quizCount) {
   const parts = String(text == null ? '' : text).split('|');
-  if (parts.length !== 5 || parts[0] !== SUSPEND_VERSION) return null;
+  let statuses = '--';
+  if (parts.length === 6 && parts[0] === SUSPEND_VERSION) statuses = parts.splice(4, 1)[0];
+  else if (parts.length !== 5 || parts[0] !== 'v1') return null;
+  const completion = markOf(COMPLETION_MARKS, statuses[0]);
+  const success = markOf(SUCCESS_MARKS, statuses[1]);
+  if (statuses.length !== 2 || completion === undefined || success === undefined) return null;
   if (parts[1] !== String(pageCount) || parts[3] !== String(quizCount)) return null;
   if (!/^[-01]*$/.test(parts[4]) || parts[4].length > quizCount) return null;
   const visited = [];
@@ -61,7 +128,7 @@ function decodeSuspend(text, pageCount, quizCount) {
     const c = parts[4][i];
     answers.push(c === '1' ? true : c === '0' ? false : undefined);
   }
-  return { visited, answers };
+  return { visited, answers, completion, success };
 }
 
 // A page index from cmi.core.lesson_location, or -1.

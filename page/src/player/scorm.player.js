@@ -1,11 +1,14 @@
 // Course player: the session with an LMS over SCORM 1.2 or SCORM 2004 (4th Edition) —
-// one session per page load, status rules that never lower the learner's record, score,
-// resume, time and interactions. The two run times differ in names and in status: SCORM
+// one session per page load; the learner's record (statuses, score, progress, pages seen,
+// answers) read at the start and written only where the merge with this session raises
+// it; resume, time and interactions. The two run times differ in names and in status: SCORM
 // 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
 /* global scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
-   assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId */
+   assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
+   mergeRecords, lessonStatusOf, recordOfLessonStatus */
 
-const PAGE_TURN_COMMIT_MS = 30000;
+// A page turn reaches the LMS's store within this time (and at once when the page is hidden).
+const PAGE_TURN_COMMIT_MS = 10000;
 
 const SCORM_RUNTIMES = {
   '1.2': {
@@ -30,13 +33,13 @@ const rt = SCORM_RUNTIMES[scorm.version === '2004' ? '2004' : '1.2'];
 let scormAPI = null;
 let lmsWindow = null;
 let lmsFinished = false;
-let lessonStatus = ''; // SCORM 1.2
-let completionStatus = ''; // SCORM 2004
-let successStatus = ''; // SCORM 2004
-let progressWritten = -1; // SCORM 2004
+// The learner's record as the LMS holds it, and the statuses this session reached.
+let held = mergeRecords(null, null);
+let sessionCompletion = '';
+let sessionSuccess = '';
 let lmsEntry = '';
 let lastCommitAt = 0;
-let scoreWritten = '';
+let commitTimer = 0;
 let needsCommit = false;
 let unsavedPageTurn = false;
 let locationWritten = null;
@@ -95,6 +98,8 @@ function lmsSet(element, value) {
 }
 
 function lmsCommit() {
+  clearTimeout(commitTimer);
+  commitTimer = 0;
   lmsCall('commit', '');
   lastCommitAt = Date.now();
   needsCommit = false;
@@ -107,68 +112,78 @@ function setWith(element, value) {
   return true;
 }
 
-// ---- status ------------------------------------------------------------------------------
-// SCORM 1.2: "passed" is final; "failed" only replaces a status below passed;
-// "completed" never replaces passed or failed and is not written while quizzes decide.
-function setStatus(status) {
-  if (!scormAPI || status === lessonStatus || lessonStatus === 'passed') return;
-  if (status === 'completed' && (assessed() || lessonStatus === 'failed' || lessonStatus === 'completed')) return;
-  if (setWith('cmi.core.lesson_status', status)) lessonStatus = status;
-}
-
-// SCORM 2004: completed is never taken back; passed is final, failed may become passed.
-function setCompletion(status) {
-  if (!scormAPI || completionStatus === 'completed' || status === completionStatus) return;
-  if (setWith('cmi.completion_status', status)) completionStatus = status;
-}
-
-function setSuccess(status) {
-  if (!scormAPI || successStatus === 'passed' || status === successStatus) return;
-  if (setWith('cmi.success_status', status)) successStatus = status;
-}
-
-// The course was experienced and the assessment, if any, is passed.
-function lmsCompleted() {
-  if (rt === SCORM_RUNTIMES['2004']) setCompletion('completed');
-  else setStatus('completed');
-}
-
-// Every quiz is answered on a complete navigation: the verdict. SCORM 2004 also records
-// the completion, which does not depend on the verdict there.
-function lmsOutcome(outcome) {
-  if (rt === SCORM_RUNTIMES['2004']) {
-    setSuccess(outcome);
-    setCompletion('completed');
-  } else setStatus(outcome);
-}
-
-function writeScore() {
-  if (!scormAPI || totalQuizCount === 0) return;
-  const raw = String(quizPercent());
-  if (raw === scoreWritten) return;
-  if (rt === SCORM_RUNTIMES['2004']) lmsSet(rt.score + 'scaled', String(Number(raw) / 100));
-  lmsSet(rt.score + 'raw', raw);
-  lmsSet(rt.score + 'min', '0');
-  lmsSet(rt.score + 'max', '100');
-  scoreWritten = raw;
-  needsCommit = true;
-}
-
-// SCORM 2004: pages seen of all pages, never below what the LMS holds.
-function writeProgress() {
-  if (!scormAPI || rt !== SCORM_RUNTIMES['2004']) return false;
-  const seen = Math.min(1, Object.keys(visitedPages).length / pages.length);
-  const value = Math.round(seen * 10000) / 10000;
-  if (value <= progressWritten || !lmsSet('cmi.progress_measure', String(value))) return false;
-  progressWritten = value;
-  return true;
-}
-
+// ---- the learner's record -----------------------------------------------------------------
 function currentAnswers() {
   return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
 }
 
-// Page and progress for the next launch; a write only when something changed.
+// What this session holds; the score only once a quiz has an answer.
+function sessionRecord() {
+  const visited = Object.keys(visitedPages).map(Number);
+  return {
+    completion: sessionCompletion,
+    success: sessionSuccess,
+    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+    progress: rt === SCORM_RUNTIMES['2004'] ? Math.round(Math.min(1, visited.length / pages.length) * 10000) / 10000 : null,
+    visited,
+    answers: currentAnswers(),
+  };
+}
+
+// The record to write: never below what the LMS holds.
+const wanted = () => mergeRecords(held, sessionRecord());
+
+// SCORM 1.2 keeps one lesson status; SCORM 2004 keeps completion and success apart.
+function writeStatus() {
+  if (!scormAPI) return;
+  const want = wanted();
+  if (rt === SCORM_RUNTIMES['1.2']) {
+    const status = lessonStatusOf(want);
+    if (!status || status === lessonStatusOf(held) || !setWith('cmi.core.lesson_status', status)) return;
+    held.completion = want.completion;
+    held.success = want.success;
+    return;
+  }
+  if (want.completion !== held.completion && setWith('cmi.completion_status', want.completion)) held.completion = want.completion;
+  if (want.success !== held.success && setWith('cmi.success_status', want.success)) held.success = want.success;
+}
+
+// The course was experienced and the assessment, if any, is passed.
+function lmsCompleted() {
+  sessionCompletion = 'completed';
+  writeStatus();
+}
+
+// Every quiz is answered on a complete navigation: the verdict, which also records the
+// completion (SCORM 1.2 shows the verdict in its one status).
+function lmsOutcome(outcome) {
+  sessionSuccess = outcome;
+  sessionCompletion = 'completed';
+  writeStatus();
+}
+
+function writeScore() {
+  if (!scormAPI) return;
+  const score = wanted().score;
+  if (score === null || score === held.score) return;
+  if (rt === SCORM_RUNTIMES['2004']) lmsSet(rt.score + 'scaled', String(score / 100));
+  lmsSet(rt.score + 'raw', String(score));
+  lmsSet(rt.score + 'min', '0');
+  lmsSet(rt.score + 'max', '100');
+  held.score = score;
+  needsCommit = true;
+}
+
+// SCORM 2004: pages seen of all pages.
+function writeProgress() {
+  if (!scormAPI || rt !== SCORM_RUNTIMES['2004']) return false;
+  const progress = wanted().progress;
+  if (progress === held.progress || !lmsSet('cmi.progress_measure', String(progress))) return false;
+  held.progress = progress;
+  return true;
+}
+
+// Page and record for the next launch; a write only when something changed.
 function writeResumeData() {
   if (!scormAPI || !resumeOn()) return false;
   let wrote = false;
@@ -177,55 +192,55 @@ function writeResumeData() {
     locationWritten = loc;
     wrote = true;
   }
-  const data = encodeSuspend(visitedPages, pages.length, currentAnswers(), rt.suspendLimit);
+  const want = wanted();
+  const data = encodeSuspend(want.visited.reduce((m, i) => { m[i] = true; return m; }, {}), pages.length, want.answers,
+    rt.suspendLimit, want);
   if (data !== suspendWritten && lmsSet('cmi.suspend_data', data)) {
     suspendWritten = data;
+    held.visited = want.visited;
+    held.answers = want.answers;
     wrote = true;
   }
   return wrote;
 }
 
-function readResumeData() {
-  if (lmsEntry !== 'resume' || !resumeOn()) return -1;
-  const stored = lmsGet('cmi.suspend_data');
-  const saved = decodeSuspend(stored, pages.length, quizOrder.length);
-  if (saved) {
-    for (const i of saved.visited) visitedPages[i] = true;
-    saved.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
-    suspendWritten = stored;
+// What the LMS holds at the start: statuses, score, pass mark, progress and, unless resume
+// is off, the record in suspend data, which counts whatever cmi.core.entry / cmi.entry say
+// (some LMSs answer "" there). Pages seen and answers of the record are this session's
+// from the start. Returns the page to open at (-1: the first).
+function readRecord() {
+  let stored;
+  if (rt === SCORM_RUNTIMES['1.2']) stored = recordOfLessonStatus(lmsGet('cmi.core.lesson_status'));
+  else {
+    stored = { completion: lmsGet('cmi.completion_status'), success: lmsGet('cmi.success_status') };
+    const pass = lmsGet('cmi.scaled_passing_score');
+    if (/^-?\d+(\.\d+)?$/.test(pass) && Number(pass) >= -1 && Number(pass) <= 1) lmsPassScaled = Number(pass);
+    const progress = lmsGet('cmi.progress_measure');
+    if (/^\d+(\.\d+)?$/.test(progress) && Number(progress) <= 1) stored.progress = Number(progress);
   }
+  const raw = lmsGet(rt.score + 'raw');
+  if (/^\d+(\.\d+)?$/.test(raw) && Number(raw) <= 100) stored.score = Number(raw);
+  held = mergeRecords(stored, null);
+  if (!resumeOn()) return -1;
+  const text = lmsGet('cmi.suspend_data');
+  const saved = decodeSuspend(text, pages.length, quizOrder.length);
+  if (saved) {
+    held = mergeRecords(held, saved);
+    suspendWritten = text;
+    for (const i of held.visited) visitedPages[i] = true;
+    held.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
+  }
+  if (!saved && lmsEntry !== 'resume') return -1;
   const at = decodeLocation(lmsGet(rt.location), pages.length);
   if (at >= 0) locationWritten = String(at + 1);
-  scoreWritten = lmsGet(rt.score + 'raw');
   return at;
 }
 
-// What the LMS holds at the start (statuses, pass mark, progress); the first status of a
-// new attempt is written here.
-function readStatus() {
-  if (rt === SCORM_RUNTIMES['1.2']) {
-    lessonStatus = lmsGet('cmi.core.lesson_status');
-    return;
-  }
-  completionStatus = lmsGet('cmi.completion_status');
-  successStatus = lmsGet('cmi.success_status');
-  const pass = lmsGet('cmi.scaled_passing_score');
-  if (/^-?\d+(\.\d+)?$/.test(pass) && Number(pass) >= -1 && Number(pass) <= 1) lmsPassScaled = Number(pass);
-  const progress = lmsGet('cmi.progress_measure');
-  if (/^\d+(\.\d+)?$/.test(progress)) progressWritten = Number(progress);
-}
-
+// A new attempt is "incomplete"; a record that is further on stays as it is.
 function writeFirstStatus() {
-  if (rt === SCORM_RUNTIMES['1.2']) {
-    if (lessonStatus !== '' && lessonStatus !== 'not attempted') return;
-    lmsSet('cmi.core.lesson_status', 'incomplete');
-    lessonStatus = 'incomplete';
-  } else {
-    if (completionStatus !== '' && completionStatus !== 'not attempted' && completionStatus !== 'unknown') return;
-    lmsSet('cmi.completion_status', 'incomplete');
-    completionStatus = 'incomplete';
-  }
-  lmsCommit();
+  sessionCompletion = 'incomplete';
+  writeStatus();
+  if (needsCommit) lmsCommit();
 }
 
 // Returns the page to open at (-1: the first).
@@ -237,12 +252,16 @@ function scormInit() {
     scormAPI = null;
     return -1;
   }
-  readStatus();
   lmsEntry = lmsGet(rt.entry);
   const count = lmsGet('cmi.interactions._count');
   interactionCount = /^\d+$/.test(count) && lmsCall('lastError') === '0' ? Number(count) : -1;
-  const at = readResumeData();
+  const at = readRecord();
   writeFirstStatus();
+  // hidden (another tab, a minimised window, a closing browser): what waits is committed,
+  // so a browser that dies after that loses nothing
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && (needsCommit || unsavedPageTurn)) lmsCommit();
+  });
   return at;
 }
 
@@ -271,8 +290,8 @@ function writeInteraction(key, correct, response) {
 // The learner may come back to this attempt unless it is over.
 function exitValue() {
   const over = rt === SCORM_RUNTIMES['1.2']
-    ? lessonStatus === 'completed' || lessonStatus === 'passed'
-    : completionStatus === 'completed' && (!assessed() || successStatus === 'passed');
+    ? ['completed', 'passed'].includes(lessonStatusOf(held))
+    : held.completion === 'completed' && (!assessed() || held.success === 'passed');
   return resumeOn() && !over ? 'suspend' : rt.normalExit;
 }
 
@@ -303,10 +322,18 @@ function scormQuizOpened() {
   quizOpenedAt = Date.now();
 }
 
+// Changes of the record are committed at once; page turns at most every PAGE_TURN_COMMIT_MS, the
+// last of them when that time is up.
 function scormCommitIfNeeded() {
-  if (!scormAPI) return;
-  if (needsCommit) lmsCommit();
-  else if (unsavedPageTurn && Date.now() - lastCommitAt >= PAGE_TURN_COMMIT_MS) lmsCommit();
+  if (!scormAPI || lmsFinished) return;
+  if (needsCommit) {
+    lmsCommit();
+    return;
+  }
+  if (!unsavedPageTurn || commitTimer) return;
+  const wait = lastCommitAt + PAGE_TURN_COMMIT_MS - Date.now();
+  if (wait <= 0) lmsCommit();
+  else commitTimer = setTimeout(() => { commitTimer = 0; scormCommitIfNeeded(); }, wait);
 }
 
 function scormPageShown() {

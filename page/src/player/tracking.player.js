@@ -7,7 +7,7 @@
    scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData,
    lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving,
    cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict,
-   lrs, cmi5 */
+   lrs, cmi5, betterAnswer */
 
 // quiz keys in course order, and what each quiz asks
 const quizOrder = [];
@@ -88,7 +88,8 @@ function quizOpened() {
 // `response`: the chosen option indices.
 function quizAnswered(key, correct, response) {
   if (!quizInfo[key]) return;
-  quizResults[key] = correct;
+  // the learner sees this try's feedback; for the record, an answer once right stays right
+  quizResults[key] = betterAnswer(quizResults[key], correct);
   scormAnswered(key, correct, response);
   xapiAnswered(key, correct, response);
   cmi5Answered(key, correct, response);
