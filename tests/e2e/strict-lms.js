@@ -133,9 +133,9 @@
         const el = String(element);
         const m = /^(cmi\.interactions(?:\.\d+\.correct_responses)?)\._count$/.exec(el);
         if (m) return fail(0, String(count(m[1])));
-        const spec = lookup(el);
-        if (!spec) return fail(rt.unknown, '');
-        if (spec.access === 'w') return fail(rt.writeOnly, '');
+        const rule = lookup(el);
+        if (!rule) return fail(rt.unknown, '');
+        if (rule.access === 'w') return fail(rt.writeOnly, '');
         if (blank && rt.blanks.includes(el)) return fail(0, '');
         if (!(el in data)) return fail(rt.notSet, '');
         return fail(0, data[el]);
@@ -146,10 +146,10 @@
         const el = String(element);
         const v = String(value);
         if (/\._(count|children|version)$/.test(el)) return fail(rt.keyword, 'false');
-        const spec = lookup(el);
-        if (!spec) return fail(rt.unknown, 'false');
-        if (spec.access === 'r') return fail(rt.readOnly, 'false');
-        const ok = spec.check(v);
+        const rule = lookup(el);
+        if (!rule) return fail(rt.unknown, 'false');
+        if (rule.access === 'r') return fail(rt.readOnly, 'false');
+        const ok = rule.check(v);
         if (ok !== true) return fail(rt[ok], 'false');
         // lists grow one entry at a time, from the id of an interaction on (2004: the
         // type before any response)
