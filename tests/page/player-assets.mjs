@@ -9,6 +9,7 @@ const dir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'page', 's
 const read = (name) => readFileSync(join(dir, name), 'utf8');
 
 export const helpersText = read('helpers.player.js');
+export const textsText = read('texts.player.js');
 export const learnerText = read('learner.player.js');
 export const scormText = read('scorm.player.js');
 export const deliveryText = read('delivery.player.js');
@@ -18,7 +19,7 @@ export const trackingText = read('tracking.player.js');
 export const uiText = read('ui.player.js');
 export const runtimeText = read('runtime.player.js');
 export const stylesText = read('styles.player.css');
-export const playerScript = [helpersText, learnerText, scormText, deliveryText, xapiText, cmi5Text, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
+export const playerScript = [helpersText, textsText, learnerText, scormText, deliveryText, xapiText, cmi5Text, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 
@@ -27,6 +28,13 @@ export function playerHelpers() {
   const ctx = vm.createContext({});
   vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, numberOf, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
   return ctx.h;
+}
+
+// The player's texts evaluated for a course language.
+export function playerSay(courseLanguage) {
+  const ctx = vm.createContext({ courseLanguage });
+  vm.runInContext(`${textsText}\n;this.say = say; this.tables = PLAYER_TEXTS;`, ctx);
+  return ctx;
 }
 
 // The learner-record helpers evaluated on their own: they touch no page either.

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
-import { generateViewerHtml, viewerHtmlPieces, playerHelpers, playerScript } from './player-assets.mjs';
+import { generateViewerHtml, viewerHtmlPieces, playerHelpers, playerScript, playerSay } from './player-assets.mjs';
 
 const EVIL = '</script><script>alert(1)</script><!-- <img src=x onerror="alert(2)"> & \u00a0';
 
@@ -178,4 +178,25 @@ test('the slide sizes follow the six records as a seventh constant', () => {
   const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] } });
   assert.equal(scriptOf(html).split('\n').filter(Boolean)[6], 'const slideSizes = {"0":[1920,1080]};');
   assert.equal(scriptOf(generateViewerHtml(...c.args)).split('\n').filter(Boolean)[6], 'const slideSizes = {};');
+});
+
+test('the course language: the page\'s lang, an eighth constant, and the player\'s texts in it', () => {
+  const c = course();
+  const lines = (layout) => scriptOf(generateViewerHtml(...c.args, layout)).split('\n').filter(Boolean);
+  for (const [given, tag] of [['fr', 'fr'], ['pt-BR', 'pt-BR'], [undefined, 'en'], ['"><x', 'en'], ['', 'en']]) {
+    const html = generateViewerHtml(...c.args, { language: given });
+    assert.match(html, new RegExp(`<html lang="${tag}">`));
+    assert.equal(lines({ language: given })[7], `const courseLanguage = ${JSON.stringify(tag)};`);
+  }
+  // every table holds every English key
+  const { tables } = playerSay('en');
+  for (const [lang, table] of Object.entries(tables)) {
+    assert.deepEqual(Object.keys(table).sort(), Object.keys(tables.en).sort(), lang);
+  }
+  const cases = [
+    ['fr', 'Quitter le cours'], ['fr-CA', 'Quitter le cours'], ['pt', 'Sair do curso'], ['zh-CN', '\u9000\u51fa\u8bfe\u7a0b'],
+    ['sv', 'Exit course'], ['en', 'Exit course'],
+  ];
+  for (const [lang, text] of cases) assert.equal(playerSay(lang).say('exitCourse'), text, lang);
+  assert.equal(playerSay('de').say('noSuchKey'), 'noSuchKey');
 });

@@ -110,7 +110,7 @@ test('export settings: stored without the xAPI key; old or damaged records get t
     singleFile: true,
   };
   const rec = buildProjectRecord({ ...course(), exportSettings: chosen });
-  assert.deepEqual(Object.keys(rec.exportSettings), ['packageFor', 'scorm', 'xapi', 'singleFile']);
+  assert.deepEqual(Object.keys(rec.exportSettings), ['packageFor', 'scorm', 'xapi', 'singleFile', 'language', 'keywords']);
   assert.equal(rec.exportSettings.packageFor, 'scorm12', 'saved before the package choice, with SCORM on');
   assert.deepEqual(rec.exportSettings.xapi, { enabled: true, endpoint: 'https://lrs.example/xapi', activityId: 'urn:x:1' });
   assert.equal(rec.exportSettings.scorm.completion, 'allpages');
@@ -118,9 +118,13 @@ test('export settings: stored without the xAPI key; old or damaged records get t
 
   const defaults = {
     packageFor: 'web',
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
+    scorm: {
+      enabled: false, completion: 'lastpage', completionPercent: 80, assessment: false, passPercent: 80, resume: true, firstAnswerOnly: false,
+    },
     xapi: { enabled: false, endpoint: '', activityId: '' },
     singleFile: false,
+    language: 'en',
+    keywords: '',
   };
   // a new course is a SCORM 1.2 package; a record from before any export setting a web course
   assert.deepEqual(defaultExportSettings(), { ...defaults, packageFor: 'scorm12', scorm: { ...defaults.scorm, enabled: true } });
@@ -129,10 +133,20 @@ test('export settings: stored without the xAPI key; old or damaged records get t
   }
   // member by member: a wrong kind falls back, the rest is kept
   const mixed = normaliseExportSettings({
-    scorm: { enabled: 'yes', completion: 'sometimes', assessment: true, passPercent: 0, resume: false },
+    scorm: {
+      enabled: 'yes', completion: 'sometimes', completionPercent: 101, assessment: true, passPercent: 0, resume: false, firstAnswerOnly: 1,
+    },
     xapi: { enabled: true, endpoint: 7, activityId: ' urn:y ' },
+    language: 'fr"><x',
+    keywords: 4,
   });
-  assert.deepEqual(mixed.scorm, { enabled: false, completion: 'lastpage', assessment: true, passPercent: 80, resume: false });
+  assert.deepEqual(mixed.scorm, {
+    enabled: false, completion: 'lastpage', completionPercent: 80, assessment: true, passPercent: 80, resume: false, firstAnswerOnly: false,
+  });
+  assert.deepEqual([mixed.language, mixed.keywords], ['en', '']);
+  const kept = normaliseExportSettings({ scorm: { completion: 'percent', completionPercent: 60, firstAnswerOnly: true }, language: ' pt-BR ', keywords: ' safety, ladders ' });
+  assert.deepEqual([kept.scorm.completion, kept.scorm.completionPercent, kept.scorm.firstAnswerOnly, kept.language, kept.keywords],
+    ['percent', 60, true, 'pt-BR', 'safety, ladders']);
   assert.deepEqual(mixed.xapi, { enabled: true, endpoint: '', activityId: 'urn:y' });
   // the package choice: kept when known, else from the SCORM switch; the switch follows it
   const cases = [

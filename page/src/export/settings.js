@@ -5,7 +5,9 @@ import { $ } from '../dom.js';
 import { t } from '../i18n/i18n.js';
 import { parsePassPercent } from './records.js';
 
-const MODES = ['lastpage', 'allpages', 'open'];
+// completion modes: the last page reached, every page viewed, the course opened, or a
+// share of the pages viewed (`completionPercent`)
+const MODES = ['lastpage', 'allpages', 'open', 'percent'];
 // What the package is for: an LMS over SCORM 1.2, SCORM 2004 4th Edition or cmi5, or a
 // plain web course.
 export const PACKAGE_FORMATS = ['scorm12', 'scorm2004', 'cmi5', 'web'];
@@ -15,9 +17,15 @@ export const isScormPackage = (packageFor) => packageFor === 'scorm12' || packag
 export function defaultExportSettings() {
   return {
     packageFor: 'scorm12',
-    scorm: { enabled: true, completion: 'lastpage', assessment: false, passPercent: 80, resume: true },
+    scorm: {
+      enabled: true, completion: 'lastpage', completionPercent: 80, assessment: false, passPercent: 80, resume: true,
+      firstAnswerOnly: false,
+    },
     xapi: { enabled: false, endpoint: '', activityId: '' },
     singleFile: false,
+    // the course's language tag and its keywords, for the package's metadata
+    language: 'en',
+    keywords: '',
   };
 }
 
@@ -27,6 +35,7 @@ export function derivedActivityId(projectId) {
   return `urn:velmora:course:${encodeURIComponent(String(projectId ?? '') || 'course')}`;
 }
 
+const LANGUAGE_TAG = /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/;
 const bool = (v, fallback) => (typeof v === 'boolean' ? v : fallback);
 const text = (v) => (typeof v === 'string' ? v.trim() : '');
 
@@ -45,12 +54,17 @@ export function normaliseExportSettings(raw) {
     scorm: {
       enabled: isScormPackage(packageFor),
       completion: MODES.includes(s.completion) ? s.completion : d.scorm.completion,
+      completionPercent: Number.isInteger(s.completionPercent) && s.completionPercent >= 1 && s.completionPercent <= 100
+        ? s.completionPercent : d.scorm.completionPercent,
       assessment: bool(s.assessment, d.scorm.assessment),
       passPercent: Number.isInteger(s.passPercent) && s.passPercent !== 0 ? s.passPercent : d.scorm.passPercent,
       resume: bool(s.resume, d.scorm.resume),
+      firstAnswerOnly: bool(s.firstAnswerOnly, d.scorm.firstAnswerOnly),
     },
     xapi: { enabled: bool(x.enabled, d.xapi.enabled), endpoint: text(x.endpoint), activityId: text(x.activityId) },
     singleFile: bool(r.singleFile, d.singleFile),
+    language: LANGUAGE_TAG.test(text(r.language)) ? text(r.language) : d.language,
+    keywords: text(r.keywords),
   };
 }
 

@@ -17,7 +17,6 @@ const CMI5_MASTERY = CMI5 + 'extensions/masteryscore';
 const CMI5_AU_TYPE = 'http://adlnet.gov/expapi/activities/lesson';
 // What this course keeps of a registration in the State API: which verdicts were sent.
 const CMI5_OWN_STATE = 'https://velmora.app/cmi5/state';
-const CMI5_ENDED_TEXT = 'This session has ended \u2014 return to your LMS to launch it again';
 
 let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
 let cmi5Ready = false;
@@ -222,7 +221,7 @@ function cmi5ShowEnded() {
   note.className = 'session-ended';
   note.id = 'sessionEnded';
   note.setAttribute('role', 'status');
-  note.textContent = CMI5_ENDED_TEXT;
+  note.textContent = say('sessionEnded');
   document.body.appendChild(note);
 }
 

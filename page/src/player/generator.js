@@ -48,6 +48,12 @@ function scriptJsonPieces(map) {
   return pieces;
 }
 
+// A language tag as BCP 47 writes one (letters, digits, hyphens); "en" otherwise.
+export function courseLanguageTag(tag) {
+  const s = String(tag ?? '').trim();
+  return /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(s) ? s : 'en';
+}
+
 // The cover's image is asked for while the page itself still arrives (unless it is inline).
 function firstImagePreload(manifest, images) {
   const first = manifest.pages[0] && manifest.pages[0].slides[0];
@@ -64,8 +70,11 @@ export function makeViewerGenerator({ script, styles }) {
   const code = `${transitionsScript()}\n\n${script.trim()}`.replace(/\r\n?/g, '\n');
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
+  // `layout.language`: the course's language tag, the page's `lang` and the language of
+  // the player's own texts.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi, layout) {
     const constant = (name, pieces) => [`const ${name} = `, ...pieces, ';\n'];
+    const language = courseLanguageTag(layout && layout.language);
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
     // the text of the script element, between its tags
     const scriptText = [
@@ -77,12 +86,13 @@ export function makeViewerGenerator({ script, styles }) {
       ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
       ...constant('transcriptData', [scriptJson(transcripts || {})]),
       ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
+      ...constant('courseLanguage', [scriptJson(language)]),
       `${code}\n`,
     ];
     const policy = playerPolicy({ scriptHashes: [base64(sha256(scriptText))], pages: manifest.pages, xapi });
     const head = [
       '<!DOCTYPE html>',
-      '<html lang="en">',
+      `<html lang="${escHtml(language)}">`,
       '<head>',
       '<meta charset="UTF-8">',
       // first, so that it covers everything the page loads

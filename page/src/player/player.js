@@ -1,6 +1,7 @@
 // The Course player generator of the Builder page, with the player's script and styles
 // that the bundle carries as text.
 import helpers from './helpers.player.js';
+import texts from './texts.player.js';
 import learner from './learner.player.js';
 import scormRuntime from './scorm.player.js';
 import delivery from './delivery.player.js';
@@ -13,6 +14,6 @@ import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
-  script: [helpers, learner, scormRuntime, delivery, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
+  script: [helpers, texts, learner, scormRuntime, delivery, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
   styles,
 });
