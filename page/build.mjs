@@ -18,12 +18,27 @@ const require = createRequire(import.meta.url);
 const vendorFiles = [
   ['pdfjs-dist/build/pdf.min.js', 'pdf.min.js'],
   ['pdfjs-dist/build/pdf.worker.min.js', 'pdf.worker.min.js'],
-  ['jszip/dist/jszip.min.js', 'jszip.min.js'],
   ...[400, 500, 600, 700].map((w) => [
     `@fontsource/inter/files/inter-latin-${w}-normal.woff2`,
     `inter-latin-${w}-normal.woff2`,
   ]),
 ];
+
+// The licence texts of what the page ships, after the notices that list them: the
+// project's own licence and the texts exactly as each package carries them.
+const LICENCE_TEXTS = [
+  ['PDF.js (Apache License 2.0)', 'pdfjs-dist/LICENSE'],
+  ['Inter (SIL Open Font License 1.1)', '@fontsource/inter/LICENSE'],
+];
+
+function noticesText() {
+  const rule = '='.repeat(78);
+  const parts = [readFileSync(join(root, 'THIRD_PARTY_NOTICES'), 'utf8').trimEnd()];
+  for (const [name, file] of LICENCE_TEXTS) {
+    parts.push(`${rule}\n${name}\n${rule}\n\n${readFileSync(require.resolve(file), 'utf8').trimEnd()}`);
+  }
+  return `${parts.join('\n\n')}\n`;
+}
 
 // The hotspots' video players, as the player's lightbox embeds them.
 const VIDEO_FRAME_ORIGINS = Object.values(VIDEO_HOSTS);
@@ -86,11 +101,6 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     // the transition code as written, for the player pages the bundle generates
     define: { TRANSITIONS_SOURCE: JSON.stringify(transitionsSource) },
   });
-  // The page's setImmediate, which must be in place before the ZIP library loads.
-  const immediate = await build({
-    ...scriptOptions,
-    stdin: { contents: "import { installImmediate } from './export/immediate.js'; installImmediate(window);", resolveDir: src },
-  });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],
     bundle: true,
@@ -104,7 +114,6 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
   html = html
     .replace('__LOGO_LIGHT__', () => pngDataUrl('logo-light.png'))
     .replace('__LOGO_DARK__', () => pngDataUrl('logo-dark.png'))
-    .replace('/*IMMEDIATE*/', () => immediate.outputFiles[0].text.replace(/<\/script/gi, '<\\/script'))
     .replace('/*STYLES*/', () => css.outputFiles[0].text + transitionCss('anim'))
     .replace('/*SCRIPT*/', () => script);
   html = withPolicy(html);
@@ -113,6 +122,8 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
   mkdirSync(join(outDir, 'vendor'), { recursive: true });
   writeFileSync(join(outDir, 'builder.html'), html);
   for (const [from, to] of vendorFiles) copyFileSync(require.resolve(from), join(outDir, 'vendor', to));
+  copyFileSync(join(root, 'LICENSE'), join(outDir, 'LICENSE.txt'));
+  writeFileSync(join(outDir, 'THIRD_PARTY_NOTICES.txt'), noticesText());
   return { html };
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/asset_table.h"
 #include "core/config.h"
 #include "gtk/owned.h"
 #include "gtk/quit.h"
@@ -26,6 +27,19 @@ void append_section(GMenu* menu, Ref<GMenu> section) {
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
 }
 
+// The project's licence, then the notices of what it ships with their
+// licence texts, as the build put them beside the page.
+std::string licence_text() {
+    std::string text;
+    for (const char* key : {"/LICENSE.txt", "/THIRD_PARTY_NOTICES.txt"}) {
+        std::optional<std::string> part = builtin_assets().load(key);
+        if (!part) continue;
+        if (!text.empty()) text += "\n\n";
+        text += *part;
+    }
+    return text;
+}
+
 GtkWindow* active_window(GApplication* app) {
     return gtk_application_get_active_window(GTK_APPLICATION(app));
 }
@@ -36,6 +50,10 @@ void show_about(GSimpleAction*, GVariant*, gpointer app) {
     gtk_about_dialog_set_program_name(dialog, config::kProductName);
     gtk_about_dialog_set_version(dialog, config::kVersion);
     gtk_about_dialog_set_comments(dialog, config::kDescription);
+    if (const std::string licence = licence_text(); !licence.empty()) {
+        gtk_about_dialog_set_license(dialog, licence.c_str());
+        gtk_about_dialog_set_wrap_license(dialog, TRUE);
+    }
     if (auto* icon = static_cast<GdkPaintable*>(g_object_get_data(G_OBJECT(app), kWindowIconKey))) {
         gtk_about_dialog_set_logo(dialog, icon);
     }

@@ -344,19 +344,3 @@ test('an export that fails says so and gives the button back', async () => {
   assert.equal(downloads, 0);
 });
 
-test('the ZIP library defers its work with the page\'s own setImmediate, not its fallback', async () => {
-  const seen = await page.evaluate(async () => {
-    const own = window.setImmediate;
-    let calls = 0;
-    window.setImmediate = (...args) => { calls++; return own(...args); };
-    try {
-      const bytes = await new window.JSZip().file('a.txt', 'x'.repeat(40000)).generateAsync({ type: 'uint8array' });
-      return { calls, bytes: bytes.length, fallback: typeof Object.getPrototypeOf(window).setImmediate };
-    } finally {
-      window.setImmediate = own;
-    }
-  });
-  assert.ok(seen.calls > 0, 'JSZip called the page\'s setImmediate');
-  assert.ok(seen.bytes > 40000);
-  assert.equal(seen.fallback, 'undefined', 'JSZip installed no fallback of its own');
-});

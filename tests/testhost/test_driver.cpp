@@ -403,11 +403,13 @@ void TestDriver::finish() {
         if (GTK_IS_ABOUT_DIALOG(other) && gtk_widget_get_visible(GTK_WIDGET(other))) {
             GtkAboutDialog* about = GTK_ABOUT_DIALOG(other);
             const char* version = gtk_about_dialog_get_version(about);
+            const char* licence = gtk_about_dialog_get_license(about);
             dialogs.emplace_back(json::Object{
                 {"kind", "about"},
                 {"programName", gtk_about_dialog_get_program_name(about)},
                 {"version", version ? version : ""},
                 {"transientForMain", gtk_window_get_transient_for(other) == window},
+                {"licence", licence ? licence : ""},
             });
         }
         g_object_unref(other);
