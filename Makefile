@@ -4,13 +4,13 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 
-.PHONY: run test setup page host build test-host test-page test-window test-e2e bench clean install
+.PHONY: run test setup page host build test-host test-host-sanitized test-page test-window test-e2e bench clean install
 
 run: build
 	./$(BUILD_DIR)/velmora
 
 test: build
-	$(MAKE) --no-print-directory test-host test-page test-window test-e2e
+	$(MAKE) --no-print-directory test-host test-host-sanitized test-page test-window test-e2e
 
 setup:
 	@scripts/setup
@@ -27,6 +27,14 @@ build: host
 # C++ unit suites (GoogleTest through CTest)
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# The same C++ suites built with AddressSanitizer and UndefinedBehaviorSanitizer
+SANITIZE_DIR ?= build-sanitize
+test-host-sanitized: page
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target velmora-host-tests
+	ASAN_OPTIONS=detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 
 # Pure page modules, and the host's page scripts, in Node
 test-page:
