@@ -114,7 +114,12 @@ function showCourseLanguage(tag) {
   const known = languages.some((l) => l.code === tag);
   const entries = known ? languages : [...languages, { code: tag, label: tag }];
   if (select.options.length !== entries.length || [...select.options].some((o, i) => o.value !== entries[i].code)) {
-    select.replaceChildren(...entries.map((l) => new Option(l.label, l.code)));
+    select.replaceChildren(...entries.map((l) => {
+      const option = new Option(l.label, l.code);
+      // read out in its own language
+      option.lang = l.code;
+      return option;
+    }));
   }
   select.value = tag;
 }
