@@ -220,6 +220,7 @@ test('the package choice: the options that apply, and each package with its own 
   // the course described and completed on a share of pages, with first-answer scoring
   await page.selectOption('#courseLanguage', 'fr');
   await page.fill('#courseKeywords', 'incendie, <échelles> & "sécurité"');
+  await page.selectOption('#packageFor', 'scorm12');
   await page.check('input[name="scormCompletion"][value="percent"]');
   await page.fill('#scormCompletionPercent', '70');
   const cases = {
