@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {
   descriptorName, descriptorText, scorm2004Manifest, cmi5CourseStructure, scaledPassMark,
 } from '../../page/src/export/package-descriptors.js';
-import { packageOptions } from '../../page/src/export/records.js';
+import { packageOptions, parseCompletionPercent } from '../../page/src/export/records.js';
 import { manifestIdentifier } from '../../page/src/export/scorm-manifest.js';
 import { keywordList } from '../../page/src/export/course-metadata.js';
 import { validateScormManifest, validateCmi5 } from './scorm-schema.mjs';
@@ -78,6 +78,14 @@ test('option records for the player follow the package choice', () => {
   // a web course: no LMS, no assessment; the author's LRS when switched on
   assert.deepEqual(packageOptions('web', rules, lrs).scorm, { enabled: false, completion: 'allpages', assessment: false, passPercent: 80 });
   assert.deepEqual(packageOptions('web', rules, { ...lrs, enabled: false }).xapi, { enabled: false });
+  // a share of pages and first-answer scoring travel to every run time; the share only with its mode
+  const share = { ...rules, completion: 'percent', completionPercent: '65', firstAnswerOnly: true };
+  for (const packageFor of ['scorm12', 'scorm2004', 'cmi5', 'web']) {
+    const { scorm } = packageOptions(packageFor, share, lrs);
+    assert.deepEqual([scorm.completion, scorm.completionPercent, scorm.firstAnswerOnly], ['percent', 65, true], packageFor);
+  }
+  assert.equal('completionPercent' in packageOptions('scorm2004', { ...share, completion: 'allpages' }, lrs).scorm, false);
+  assert.deepEqual(['250', '0', '-3', '', 'x', '55.9', 100].map(parseCompletionPercent), [100, 1, 1, 80, 80, 55, 100]);
 });
 
 // The general category of a manifest's LOM as [element, language, text] in document order
