@@ -33,7 +33,7 @@ import {
   closeHotspotModal, renderHotspotSlideSelect, openHotspotModal, removeQuizOption, addQuizOption, deleteHotspot,
 } from './hotspots/index.js';
 import {
-  exportZip, onPackageForChange, renderExportStats,
+  exportZip, onPackageForChange, onCompletionPercentChange, renderExportStats,
 } from './export/export.js';
 import { revealExport } from './export/result.js';
 
@@ -60,7 +60,7 @@ export function registerPageActions() {
     deleteCurrentHotspot: () => deleteCurrentHotspot(),
     closeHotspotModal: () => closeHotspotModal(),
     exportZip: () => exportZip(),
-    onPackageForChange,
+    onPackageForChange, onCompletionPercentChange,
     revealExport: () => revealExport(),
   });
 

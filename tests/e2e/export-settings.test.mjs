@@ -42,6 +42,11 @@ const step5 = (page) => page.evaluate(() => {
     endpoint: $('xapiEndpoint').value,
     activityId: $('xapiActivityId').value,
     auth: $('xapiAuth').value,
+    percent: $('scormCompletionPercent').value,
+    percentOn: $('completionPercentRow').style.display !== 'none' && !$('scormCompletionPercent').disabled,
+    firstOnly: $('scormFirstAnswerOnly').checked,
+    language: $('courseLanguage').value,
+    keywords: $('courseKeywords').value,
   };
 });
 
@@ -49,6 +54,7 @@ const step5 = (page) => page.evaluate(() => {
 const DEFAULTS = {
   packageFor: 'web', panel: 'none', mode: 'lastpage', assessment: false, pass: '80', resume: true,
   xapi: false, endpoint: '', activityId: '', auth: '',
+  percent: '80', percentOn: false, firstOnly: false, language: 'en', keywords: '',
 };
 
 // Nothing was changed since the project was opened: the back button returns at once.
@@ -58,7 +64,7 @@ async function backUnchanged(page) {
   await page.waitForSelector('#dashboard .project-card');
 }
 
-test('settings round trip with the project; the key stays out; old records open with the defaults', async () => {
+test('settings round trip with the project; the key stays out; old records open with the defaults; a new course in the interface language', async () => {
   const older = project({ id: 'proj_1', title: 'Older' });
   const page = await openBuilder(env, { storage: storageWith(older, project({ id: 'proj_2', title: 'Other' })) });
   await openCard(page, 0);
@@ -67,8 +73,21 @@ test('settings round trip with the project; the key stays out; old records open 
   assert.equal(await page.getAttribute('#xapiActivityId', 'placeholder'), 'urn:velmora:course:proj_1');
 
   await page.selectOption('#packageFor', 'scorm2004');
-  await page.check('input[name="scormCompletion"][value="open"]');
+  // the share of pages shows with its mode only; a number out of range is brought within 1 to 100
+  assert.equal((await step5(page)).percentOn, false);
+  await page.check('input[name="scormCompletion"][value="percent"]');
+  assert.equal((await step5(page)).percentOn, true);
+  await page.fill('#scormCompletionPercent', '250');
+  await page.press('#scormCompletionPercent', 'Tab');
+  assert.equal((await step5(page)).percent, '100');
+  await page.fill('#scormCompletionPercent', '55');
   await page.check('#scormAssessment');
+  await page.check('#scormFirstAnswerOnly');
+  // the eight interface languages, each named in itself
+  assert.deepEqual(await page.$$eval('#courseLanguage option', (os) => os.map((o) => `${o.value}=${o.textContent}`)),
+    ['en=English', 'fr=Français', 'de=Deutsch', 'es=Español', 'pt-BR=Português (BR)', 'nl=Nederlands', 'ja=日本語', 'zh-CN=中文']);
+  await page.selectOption('#courseLanguage', 'pt-BR');
+  await page.fill('#courseKeywords', ' fire, <ladders> ');
   await page.fill('#scormPassPercent', '65');
   await page.uncheck('#scormResume');
   await page.check('#xapiToggle');
@@ -81,9 +100,13 @@ test('settings round trip with the project; the key stays out; old records open 
   const rec = (await stored(page)).find((p) => p.id === 'proj_1');
   assert.deepEqual(rec.exportSettings, {
     packageFor: 'scorm2004',
-    scorm: { enabled: true, completion: 'open', assessment: true, passPercent: 65, resume: false },
+    scorm: {
+      enabled: true, completion: 'percent', completionPercent: 55, assessment: true, passPercent: 65, resume: false, firstAnswerOnly: true,
+    },
     xapi: { enabled: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older' },
     singleFile: false,
+    language: 'pt-BR',
+    keywords: 'fire, <ladders>',
   });
   assert.doesNotMatch(JSON.stringify(await stored(page)), /c2VjcmV0/);
 
@@ -98,15 +121,23 @@ test('settings round trip with the project; the key stays out; old records open 
   await page.waitForSelector('#dashboard .project-card');
   await openCard(page, 0);
   await page.click('.step-tab[data-step="5"]');
-  assert.deepEqual(await step5(page), {
-    packageFor: 'scorm2004', panel: '', mode: 'open', assessment: true, pass: '65', resume: false,
+  const reopened = {
+    packageFor: 'scorm2004', panel: '', mode: 'percent', assessment: true, pass: '65', resume: false,
     xapi: true, endpoint: 'https://lrs.example.com/xapi/', activityId: 'https://courses.example.com/older', auth: '',
-  });
-  // a new project starts as a SCORM 1.2 package
+    percent: '55', percentOn: true, firstOnly: true, language: 'pt-BR', keywords: 'fire, <ladders>',
+  };
+  assert.deepEqual(await step5(page), reopened);
+  // in another interface language the course keeps its own
+  await backUnchanged(page);
+  await page.evaluate(() => window.velmora.setLanguage('fr'));
+  await openCard(page, 0);
+  await page.click('.step-tab[data-step="5"]');
+  assert.deepEqual(await step5(page), reopened);
+  // a new project starts as a SCORM 1.2 package in the interface language of the moment
   await backUnchanged(page);
   await page.click('.new-project-btn');
   await page.click('.step-tab[data-step="5"]');
-  assert.deepEqual(await step5(page), { ...DEFAULTS, packageFor: 'scorm12', panel: '' });
+  assert.deepEqual(await step5(page), { ...DEFAULTS, packageFor: 'scorm12', panel: '', language: 'fr' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -186,6 +217,12 @@ test('the package choice: the options that apply, and each package with its own 
   const page = await openBuilder(env, { storage: storageWith(project({ id: 'proj_pk', title: 'Packs', slideCount: 2 })) });
   await openCard(page, 0);
   await page.click('.step-tab[data-step="5"]');
+  // the course described and completed on a share of pages, with first-answer scoring
+  await page.selectOption('#courseLanguage', 'fr');
+  await page.fill('#courseKeywords', 'incendie, <échelles> & "sécurité"');
+  await page.selectOption('#packageFor', 'scorm12');
+  await page.check('input[name="scormCompletion"][value="percent"]');
+  await page.fill('#scormCompletionPercent', '70');
   const cases = {
     scorm12: { descriptor: 'imsmanifest.xml', options: { scormOptions: true, scormAssessment: true, scormResume: true, xapiToggle: true, xapiActivityId: false }, lms: /Moodle, Canvas/ },
     scorm2004: { descriptor: 'imsmanifest.xml', options: { scormOptions: true, scormAssessment: true, scormResume: true, xapiToggle: true, xapiActivityId: false }, lms: /SCORM 2004, for example/ },
@@ -195,6 +232,7 @@ test('the package choice: the options that apply, and each package with its own 
   for (const [packageFor, want] of Object.entries(cases)) {
     await page.selectOption('#packageFor', packageFor);
     await page.check('#scormAssessment', { force: true });
+    await page.check('#scormFirstAnswerOnly', { force: true });
     assert.deepEqual(await shown(page), want.options, packageFor);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
     const path = join(tempDir('packs-'), download.suggestedFilename());
@@ -206,16 +244,23 @@ test('the package choice: the options that apply, and each package with its own 
     assert.match(await page.textContent('#exportChecklist'), want.lms, packageFor);
     const html = zip.entries['index.html'].toString('utf8');
     const xml = want.descriptor && zip.entries[want.descriptor].toString('utf8');
+    assert.match(html, /^<!DOCTYPE html>\n<html lang="fr">/, packageFor);
+    assert.match(html, /const scorm = \{[^;]*"completion":"percent","completionPercent":70[^;]*"firstAnswerOnly":true/, packageFor);
     if (packageFor === 'scorm2004') {
       assert.ok(validateScormManifest(xml, 'scorm2004').valid);
       assert.match(xml, /<imsss:minNormalizedMeasure>0\.8<\/imsss:minNormalizedMeasure>/);
+      assert.match(xml, /<lom xmlns="http:\/\/ltsc\.ieee\.org\/xsd\/LOM">\s*<general>\s*<title><string language="fr">Packs<\/string><\/title>\s*<language>fr<\/language>\s*<keyword><string language="fr">incendie<\/string><\/keyword>\s*<keyword><string language="fr">&lt;échelles&gt; &amp; &quot;sécurité&quot;<\/string><\/keyword>\s*<\/general>/);
+      assert.match(xml, /<adlcp:completionThreshold completedByMeasure="true" minProgressMeasure="0\.70"\/>/);
       assert.match(html, /const scorm = \{"enabled":true,[^;]*"version":"2004"\}/);
     } else if (packageFor === 'scorm12') {
       assert.ok(validateScormManifest(xml).valid);
       assert.doesNotMatch(html, /"version":"2004"/);
+      assert.match(xml, /<imsmd:title><imsmd:langstring xml:lang="fr">Packs<\/imsmd:langstring><\/imsmd:title>\s*<imsmd:language>fr<\/imsmd:language>\s*<imsmd:keyword>/);
+      assert.doesNotMatch(xml, /completionThreshold/);
     } else if (packageFor === 'cmi5') {
       assert.ok(validateCmi5(xml).valid, validateCmi5(xml).output);
       assert.match(xml, /<au id="urn:velmora:course:proj_pk" moveOn="CompletedOrPassed" masteryScore="0.8" launchMethod="AnyWindow">/);
+      assert.match(xml, /<title><langstring lang="fr">Packs<\/langstring><\/title>/);
       assert.match(html, /const xapi = \{"enabled":true,"cmi5":true,"activityId":"urn:velmora:course:proj_pk"\}/);
     }
   }

@@ -1,7 +1,7 @@
 // One table of LMS scenarios run against both SCORM run times in three LMSs (scorm-again's
 // Scorm12API and Scorm2004API, the strict run time of strict-lms.js, and that one answering
 // "" for entry and status), records carried from launch to launch: every completion mode,
-// assessment pass/fail/retake, resume with or without entry, relaunch never lowering the
+// assessment pass/fail/retake, first-answer scoring, resume with or without entry, relaunch never lowering the
 // record, one finish on every teardown and nothing after it. Statuses are stated in SCORM 1.2 terms; under SCORM 2004
 // a verdict stands for the status, else the completion does (lms-kit RUNTIMES).
 import { test } from 'node:test';
@@ -145,6 +145,48 @@ const SCENARIOS = [
     },
     status: 'passed', score: '100', exit: 'normal',
   },
+  {
+    name: 'a share of pages at 60: 2 of 4 seen is not complete, 3 of 4 is; SCORM 2004 holds the progress',
+    course: { hotspots: [[], [], [], []], scorm: scormOn('percent', { completionPercent: 60 }) },
+    async run(lms) {
+      await lms.next(2);
+      assert.equal(await lms.status(), 'incomplete', '50% seen');
+      await lms.next(3);
+    },
+    status: 'completed', exit: 'normal', progress: '0.75',
+  },
+  {
+    name: 'a share of pages at 80: 3 of 4 seen stays incomplete',
+    course: { hotspots: [[], [], [], []], scorm: scormOn('percent', { completionPercent: 80 }) },
+    async run(lms) {
+      await lms.next(2);
+      await lms.next(3);
+    },
+    status: 'incomplete', exit: 'suspend', progress: '0.75',
+  },
+  {
+    name: 'a share of pages at 60 over two launches: the pages seen before count',
+    course: { hotspots: [[], [], [], [], []], scorm: scormOn('percent', { completionPercent: 60 }) },
+    async first(lms) {
+      await lms.next(2);
+    },
+    async run(lms) {
+      assert.equal(await info(lms), '2 / 5');
+      assert.equal(await lms.status(), 'incomplete');
+      await lms.next(3);
+    },
+    status: 'completed', exit: 'normal', location: '3', seen: [0, 1, 2], answers: [], progress: '0.6',
+  },
+  {
+    name: 'first answer only: a wrong first answer stays for the score after a right retry',
+    course: { hotspots: [quizzes(2)], scorm: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
+    async run(lms) {
+      await lms.answer(0, 1);
+      await lms.answer(0, 0);
+      await lms.answer(1, 0);
+    },
+    status: 'failed', score: '50', exit: 'suspend', location: '1', seen: [0], answers: [false, true],
+  },
   // an LMS that holds a status and a score but no resume record (from another player, or
   // with resume off): neither is lowered; an LMS that answers "" for the status has
   // nothing to go by here
@@ -184,6 +226,7 @@ async function runScenario(runtime, lmsKind, sc) {
   if (sc.score) assert.equal(cmi[rt.score], sc.score, `${sc.name}: score`);
   if (sc.exit) assert.equal(cmi[rt.exit], sc.exit === 'normal' ? rt.normalExit : sc.exit, `${sc.name}: exit`);
   if (sc.location) assert.equal(cmi[rt.location], sc.location, `${sc.name}: location`);
+  if (sc.progress && runtime === '2004') assert.equal(cmi['cmi.progress_measure'], sc.progress, `${sc.name}: progress`);
   if (sc.seen) {
     const record = decodeSuspend(cmi[rt.suspend], sc.course.hotspots.length, sc.answers.length);
     assert.ok(record, `${sc.name}: a resume record of this course`);

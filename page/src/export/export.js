@@ -2,14 +2,14 @@
 // course as one ZIP package (player page, manifests, texts, slide images, videos).
 import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
-import { t, onLanguageChange } from '../i18n/i18n.js';
+import { t, onLanguageChange, getLang } from '../i18n/i18n.js';
 import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
 import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { escHtml } from './escape.js';
 import { subtitleOf } from '../model/course.js';
 import {
-  courseManifest, imageMap, indexedTranscripts, packageOptions, missingVideos, exportStats,
+  courseManifest, imageMap, indexedTranscripts, packageOptions, missingVideos, exportStats, parseCompletionPercent,
 } from './records.js';
 import {
   manifestJson, transcriptText, hasTranscriptFile, readmeText, downloadName, checklistHtml,
@@ -43,13 +43,21 @@ export function registerExportStep() {
   onCourseChange((change) => {
     if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
   });
-  onEditorReset(() => applyExportSettings(defaultExportSettings(), null));
+  // a new course is in the interface language of the moment
+  onEditorReset(() => applyExportSettings({ ...defaultExportSettings(), language: getLang() }, null));
   registerExportResult();
 }
 
-// The package choice, the assessment and the LRS switch each show what applies to them.
+// The package choice, the completion mode, the assessment and the LRS switch each show
+// what applies to them.
 export function onPackageForChange() {
   showPackageOptions();
+}
+
+// The share of pages shows the number the export takes (within 1 to 100).
+export function onCompletionPercentChange() {
+  const field = $('scormCompletionPercent');
+  field.value = String(parseCompletionPercent(field.value));
 }
 
 // The option records for the player, from step 5. The course gets its project id now
@@ -57,10 +65,16 @@ export function onPackageForChange() {
 // through later saves and exports.
 function readOptions() {
   if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-  const { packageFor, scorm: sc, xapi: xa } = readExportSettings();
+  const { packageFor, scorm: sc, xapi: xa, language, keywords } = readExportSettings();
   const activityId = xa.activityId || derivedActivityId(state.currentProjectId);
-  const rules = { completion: sc.completion, assessment: sc.assessment, passText: $('scormPassPercent').value, resume: sc.resume };
-  return { packageFor, activityId, ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }) };
+  const rules = {
+    completion: sc.completion, completionPercent: sc.completionPercent, assessment: sc.assessment,
+    passText: $('scormPassPercent').value, resume: sc.resume, firstAnswerOnly: sc.firstAnswerOnly,
+  };
+  return {
+    packageFor, activityId, language, keywords,
+    ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }),
+  };
 }
 
 function offerDownload(blob, name) {
@@ -122,7 +136,7 @@ async function buildPackage() {
   const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
-  const { scorm, xapi, packageFor, activityId } = readOptions();
+  const { scorm, xapi, packageFor, activityId, language, keywords } = readOptions();
   const descriptor = descriptorName(packageFor);
 
   const archive = storedZip();
@@ -137,7 +151,7 @@ async function buildPackage() {
   // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
   // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes })));
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes, language })));
   // Slides are read as the archive reaches them, one at a time; the chosen videos go in as
   // the files they are.
   archive.folder('slides');
@@ -156,7 +170,8 @@ async function buildPackage() {
     const files = archive.fileNames().filter((n) => n !== descriptor);
     archive.file(descriptor, descriptorText(packageFor, {
       title, subtitle, identifier: manifestIdentifier(state.currentProjectId), activityId,
-      assessment: scorm.assessment, passPercent: scorm.passPercent, files,
+      assessment: scorm.assessment, passPercent: scorm.passPercent, files, language, keywords,
+      completionPercent: scorm.completion === 'percent' ? scorm.completionPercent : null,
     }));
   }
   const blob = await archive.toBlob('application/zip');

@@ -83,12 +83,31 @@ export function parsePassPercent(text) {
   return Number.isNaN(n) || n === 0 ? 80 : n;
 }
 
+// The share of pages the 'percent' completion asks for: a base-10 integer read from the
+// leading digits, kept within 1 to 100; no number at all means 80.
+export function parseCompletionPercent(text) {
+  const n = parseInt(String(text ?? ''), 10);
+  return Number.isNaN(n) ? 80 : Math.min(100, Math.max(1, n));
+}
+
+// The completion rules the player applies whatever it reports to: the mode, with the share
+// of pages for 'percent', and `firstAnswerOnly` when only a quiz's first answer counts for
+// the score. Each member is there only when it applies, so the records of courses that
+// use neither stay as they were.
+function completionRules({ completion, completionPercent, firstAnswerOnly }) {
+  const rules = { completion };
+  if (completion === 'percent') rules.completionPercent = parseCompletionPercent(completionPercent);
+  if (firstAnswerOnly) rules.firstAnswerOnly = true;
+  return rules;
+}
+
 // With SCORM off the completion mode still travels: the player's xAPI completion uses it.
 // `resume`: the player keeps the learner's page and answers between launches.
-export function scormOptions({ enabled, completion, assessment, passText, resume = true }) {
-  if (!enabled) return { enabled: false, completion, assessment: false, passPercent: 80 };
+export function scormOptions({ enabled, assessment, passText, resume = true, ...rules }) {
+  if (!enabled) return { enabled: false, ...completionRules(rules), assessment: false, passPercent: 80 };
   return {
-    enabled: true, completion, assessment: !!assessment, passPercent: parsePassPercent(passText), resume: resume !== false,
+    enabled: true, ...completionRules(rules), assessment: !!assessment, passPercent: parsePassPercent(passText),
+    resume: resume !== false,
   };
 }
 
@@ -109,7 +128,7 @@ export function packageOptions(packageFor, rules, lrs) {
   if (packageFor === 'cmi5') {
     const passPercent = parsePassPercent(rules.passText);
     return {
-      scorm: { enabled: false, completion: rules.completion, assessment: !!rules.assessment, passPercent },
+      scorm: { enabled: false, ...completionRules(rules), assessment: !!rules.assessment, passPercent },
       xapi: { enabled: true, cmi5: true, activityId: String(lrs.activityId ?? '').trim() },
     };
   }

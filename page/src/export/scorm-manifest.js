@@ -1,6 +1,7 @@
 // imsmanifest.xml: a single-SCO SCORM 1.2 content package whose resource lists every file
 // of the package. Pure: no DOM.
 import { escHtml } from './escape.js';
+import { imsmdLom } from './course-metadata.js';
 
 export const IMSCP_NS = 'http://www.imsproject.org/xsd/imscp_rootv1p1p2';
 export const ADLCP_NS = 'http://www.adlnet.org/xsd/adlcp_rootv1p2';
@@ -19,8 +20,10 @@ export function fileHref(path) {
 }
 
 // `masteryScore`: the pass percentage when the assessment decides, else null; an LMS
-// reads it as 0 to 100, so it is kept within that range.
-export function generateScormManifest(title, { identifier, masteryScore = null, files = ['index.html'] } = {}) {
+// reads it as 0 to 100, so it is kept within that range. `about`: the course's
+// description for the LMS (`description`, `language`, `keywords`), as IMS metadata in the
+// manifest's metadata.
+export function generateScormManifest(title, { identifier, masteryScore = null, files = ['index.html'], about = {} } = {}) {
   const t = escHtml(title);
   const pad = ' '.repeat('<manifest '.length);
   const mastery = masteryScore === null || masteryScore === undefined
@@ -35,6 +38,7 @@ export function generateScormManifest(title, { identifier, masteryScore = null, 
     '  <metadata>',
     '    <schema>ADL SCORM</schema>',
     '    <schemaversion>1.2</schemaversion>',
+    ...imsmdLom({ ...about, title }, '    '),
     '  </metadata>',
     '  <organizations default="org1">',
     '    <organization identifier="org1">',

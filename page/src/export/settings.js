@@ -2,8 +2,8 @@
 // them (`exportSettings`). The xAPI auth key is a secret and never part of them: it stays
 // in its field for the page's session only.
 import { $ } from '../dom.js';
-import { t } from '../i18n/i18n.js';
-import { parsePassPercent } from './records.js';
+import { t, languages } from '../i18n/i18n.js';
+import { parsePassPercent, parseCompletionPercent } from './records.js';
 
 // completion modes: the last page reached, every page viewed, the course opened, or a
 // share of the pages viewed (`completionPercent`)
@@ -74,12 +74,16 @@ export function readExportSettings() {
     packageFor: $('packageFor').value,
     scorm: {
       completion: checked ? checked.value : 'lastpage',
+      completionPercent: parseCompletionPercent($('scormCompletionPercent').value),
       assessment: $('scormAssessment').checked,
       passPercent: parsePassPercent($('scormPassPercent').value),
       resume: $('scormResume').checked,
+      firstAnswerOnly: $('scormFirstAnswerOnly').checked,
     },
     xapi: { enabled: $('xapiToggle').checked, endpoint: $('xapiEndpoint').value, activityId: $('xapiActivityId').value },
     singleFile: $('singleFileToggle').checked,
+    language: $('courseLanguage').value,
+    keywords: $('courseKeywords').value,
   });
 }
 
@@ -95,9 +99,29 @@ export function showPackageOptions() {
   }
   $('xapiOptions').style.display = $('xapiToggle').checked ? 'block' : 'none';
   $('assessmentOptions').style.display = $('scormAssessment').checked ? 'block' : 'none';
+  const percent = document.querySelector('input[name="scormCompletion"][value="percent"]').checked;
+  $('completionPercentRow').style.display = percent ? '' : 'none';
+  $('scormCompletionPercent').disabled = !percent;
   const note = $('packageNote');
   note.dataset.i18n = `packageNote_${packageFor}`;
   note.textContent = t(note.dataset.i18n);
+}
+
+// The course language menu: the Builder's interface languages, each named in itself. A
+// stored tag outside that list gets an entry of its own, so that it is kept as it is.
+function showCourseLanguage(tag) {
+  const select = $('courseLanguage');
+  const known = languages.some((l) => l.code === tag);
+  const entries = known ? languages : [...languages, { code: tag, label: tag }];
+  if (select.options.length !== entries.length || [...select.options].some((o, i) => o.value !== entries[i].code)) {
+    select.replaceChildren(...entries.map((l) => {
+      const option = new Option(l.label, l.code);
+      // read out in its own language
+      option.lang = l.code;
+      return option;
+    }));
+  }
+  select.value = tag;
 }
 
 // Puts settings into step 5's controls. The activity id field shows the derived id as
@@ -111,6 +135,10 @@ export function applyExportSettings(settings, projectId) {
   $('scormAssessment').checked = s.scorm.assessment;
   $('scormPassPercent').value = String(s.scorm.passPercent);
   $('scormResume').checked = s.scorm.resume;
+  $('scormCompletionPercent').value = String(s.scorm.completionPercent);
+  $('scormFirstAnswerOnly').checked = s.scorm.firstAnswerOnly;
+  showCourseLanguage(s.language);
+  $('courseKeywords').value = s.keywords;
   $('xapiToggle').checked = s.xapi.enabled;
   $('xapiEndpoint').value = s.xapi.endpoint;
   $('xapiActivityId').value = s.xapi.activityId;

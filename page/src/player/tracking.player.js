@@ -52,6 +52,8 @@ function navigationComplete() {
   if (mode === 'open') return true;
   if (mode === 'lastpage') return cur === pages.length - 1;
   if (mode === 'allpages') return Object.keys(visitedPages).length >= pages.length;
+  // a share of the pages seen: completionPercent of 100
+  if (mode === 'percent') return Object.keys(visitedPages).length * 100 >= pages.length * (scorm.completionPercent || 80);
   return false;
 }
 
@@ -88,8 +90,9 @@ function quizOpened() {
 // `response`: the chosen option indices.
 function quizAnswered(key, correct, response) {
   if (!quizInfo[key]) return;
-  // the learner sees this try's feedback; for the record, an answer once right stays right
-  quizResults[key] = betterAnswer(quizResults[key], correct);
+  // the learner sees this try's feedback; for the record, an answer once right stays right,
+  // or with firstAnswerOnly the first answer stays whatever comes after it
+  if (!scorm.firstAnswerOnly || quizResults[key] === undefined) quizResults[key] = betterAnswer(quizResults[key], correct);
   scormAnswered(key, correct, response);
   xapiAnswered(key, correct, response);
   cmi5Answered(key, correct, response);
