@@ -162,7 +162,7 @@ test('upload checklist: the case, its texts and escaped names', () => {
   assert.equal(checklistCase(['a.mp4'], 3), 'missing');
   assert.equal(checklistCase([], 3), 'videos');
   assert.equal(checklistCase([], 0), 'none');
-  const missing = checklistHtml(['<b>x</b>.mp4', 'a&b.mp4'], 0, t);
+  const missing = String(checklistHtml(['<b>x</b>.mp4', 'a&b.mp4'], 0, t));
   assert.match(missing, /^<h3>Before uploading to your LMS:<\/h3><ol><li>Unzip the package<\/li>/);
   assert.match(missing, /<li>Add the missing MP4 files to the <strong>videos\/<\/strong> folder:<br>/);
   assert.match(missing, />&lt;b&gt;x&lt;\/b&gt;\.mp4, a&amp;b\.mp4</);
@@ -170,14 +170,14 @@ test('upload checklist: the case, its texts and escaped names', () => {
   const takes = (p) => `<p class="checklist-lms">${t(`packageNote_${p}`)}</p>`;
   assert.ok(missing.endsWith(`<li>Re-zip and upload to your LMS</li></ol>${takes('scorm12')}`));
   assert.match(takes('cmi5'), /cmi5, one AU/);
-  assert.equal(checklistHtml([], 2, t), `<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>${takes('scorm12')}`);
+  assert.equal(String(checklistHtml([], 2, t)), `<h3>Ready to upload!</h3><p>2 video(s) are included in the ZIP. Upload directly to your LMS.</p>${takes('scorm12')}`);
   for (const p of ['scorm12', 'scorm2004', 'cmi5']) {
-    assert.equal(checklistHtml([], 0, t, p), `<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>${takes(p)}`);
+    assert.equal(String(checklistHtml([], 0, t, p)), `<h3>Ready to upload!</h3><p>No local videos referenced. Upload the ZIP to your LMS.</p>${takes(p)}`);
   }
   // a web course, never "upload to your LMS"
   const web = (k) => `[${k}]`;
   for (const [m, added] of [[[], 0], [[], 2], [['<b>x</b>.mp4'], 0]]) {
-    const html = checklistHtml(m, added, web, 'web');
+    const html = String(checklistHtml(m, added, web, 'web'));
     assert.match(html, /^<h3>\[webCourseReady\]<\/h3><p>\[webOnlyPackage\]<\/p>/);
     assert.doesNotMatch(html, /LMS|readyUpload/);
     if (m.length) assert.match(html, /&lt;b&gt;x&lt;\/b&gt;\.mp4/);

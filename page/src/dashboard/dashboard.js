@@ -1,18 +1,21 @@
-// The dashboard: greeting, New Project, and one card per saved project, drawn afresh
-// from the project summaries at every call (never from the records, so its cost does not
-// grow with the slides stored). Until the store has read the list it shows a loading
-// state. Cards show the most recently edited project first; the stored order is left as
-// it is. Each card is a button that opens the project, with its trash button beside it.
+// The dashboard: greeting, New Project, and one card per saved project, drawn from the
+// project summaries at every call (never from the records, so its cost does not grow
+// with the slides stored). Until the store has read the list it shows a loading state.
+// Cards show the most recently edited project first; the stored order is left as it is.
+// Each card is a button that opens the project, with its trash button beside it. Cards
+// are keyed by project id: a redraw brings the cards shown up to date and moves them,
+// so the one holding the keyboard focus keeps it.
 import { $ } from '../dom.js';
 import { t } from '../i18n/i18n.js';
-import { escHtml } from '../export/escape.js';
+import { html, trusted, setMarkup, element } from '../view/html.js';
+import { syncKeyed, setAttr, setText } from '../view/keyed.js';
 import { getSavedProjects, isStoreLoaded, projectProblem } from '../store/saved-projects.js';
 import { formatRelativeDate } from '../store/relative-date.js';
 import { savedAtMs } from '../store/summary.js';
 
-const DOCUMENT_ICON = `<svg class="empty-icon" width="48" height="48" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/><path d="M8 13h8M8 17h8M8 9h2"/></svg>`;
+const DOCUMENT_ICON = trusted(`<svg class="empty-icon" width="48" height="48" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/><path d="M8 13h8M8 17h8M8 9h2"/></svg>`);
 
-const TRASH_ICON = `<svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M3 6h18"/><path d="M8 6V4h8v2"/><path d="M19 6l-1 14H6L5 6"/><path d="M10 11v6M14 11v6"/></svg>`;
+const TRASH_ICON = trusted(`<svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M3 6h18"/><path d="M8 6V4h8v2"/><path d="M19 6l-1 14H6L5 6"/><path d="M10 11v6M14 11v6"/></svg>`);
 
 // What the dashboard's controls do, given by the store at start-up (the store draws the
 // dashboard, so the dashboard does not import it).
@@ -43,35 +46,75 @@ export function newestFirst(projects) {
     .map((x) => x.p);
 }
 
-function cardHtml(project, now) {
-  const thumb = project.thumbnail
-    ? `<img src="${escHtml(project.thumbnail)}" alt="Thumbnail">`
-    : '<span class="project-thumb-empty" aria-hidden="true">\u{1F4C4}</span>';
-  const title = project.title || 'Untitled';
+function cardElement() {
+  return element(html`<div class="project-card" data-action="open">
+  <button type="button" class="project-open"><span class="project-thumb"></span><span class="project-info"><span class="project-title"></span><span class="project-meta"></span></span></button>
+  <button type="button" class="project-delete" data-action="delete">${TRASH_ICON}</button>
+</div>`);
+}
+
+// Brings a card up to date; touches only what changed.
+function updateCard(card, project, now) {
+  setAttr(card, 'data-id', project.id);
+  const thumb = card.querySelector('.project-thumb');
+  const src = project.thumbnail || '';
+  if (thumb.dataset.src !== src) {
+    thumb.dataset.src = src;
+    setMarkup(thumb, src
+      ? html`<img src="${src}" alt="Thumbnail">`
+      : html`<span class="project-thumb-empty" aria-hidden="true">\u{1F4C4}</span>`);
+  }
+  setText(card.querySelector('.project-title'), project.title || 'Untitled');
+  setText(card.querySelector('.project-meta'), cardLine(project, now));
   const damaged = projectProblem(project.id) !== null;
-  const mark = damaged ? `<span class="project-damaged">${escHtml(t('projectDamagedCard'))}</span>` : '';
-  return `<div class="project-card${damaged ? ' damaged' : ''}" data-action="open" data-id="${escHtml(project.id)}">
-  <button type="button" class="project-open"><span class="project-thumb">${thumb}</span><span class="project-info"><span class="project-title">${escHtml(title)}</span><span class="project-meta">${escHtml(cardLine(project, now))}</span>${mark}</span></button>
-  <button type="button" class="project-delete" data-action="delete" title="${escHtml(t('delete'))}" aria-label="${escHtml(t('delete'))}">${TRASH_ICON}</button>
-</div>`;
+  card.classList.toggle('damaged', damaged);
+  let mark = card.querySelector('.project-damaged');
+  if (damaged && !mark) {
+    mark = element(html`<span class="project-damaged"></span>`);
+    card.querySelector('.project-info').append(mark);
+  } else if (!damaged && mark) {
+    mark.remove();
+  }
+  if (mark) setText(mark, t('projectDamagedCard'));
+  const trash = card.querySelector('.project-delete');
+  setAttr(trash, 'title', t('delete'));
+  setAttr(trash, 'aria-label', t('delete'));
 }
 
-function bodyHtml(projects, loaded, now) {
-  if (!loaded) {
-    return `<div class="dash-loading" role="status" aria-busy="true"><span class="dash-spinner" aria-hidden="true"></span><span>${escHtml(t('loadingProjects'))}</span></div>`;
-  }
-  const list = projects.filter((p) => p && typeof p === 'object');
-  if (list.length === 0) {
-    return `<div class="empty-state">${DOCUMENT_ICON}<p class="empty-title">${escHtml(t('noProjects'))}</p><p class="empty-desc">${escHtml(t('noProjectsDesc'))}</p></div>`;
-  }
-  return `<div class="project-grid">${newestFirst(list).map((p) => cardHtml(p, now)).join('')}</div>`;
+// The fixed part: greeting, New Project, the section heading, then the body.
+function frameMarkup() {
+  return html`<h1 class="dash-welcome"></h1>
+<button type="button" class="new-project-btn" data-action="new"><span class="plus" aria-hidden="true">+</span><span class="new-project-label"></span></button>
+<div class="dash-section"><h2></h2><span class="section-line"></span></div>
+<div class="dash-body"></div>`;
 }
 
-export function dashboardHtml(projects, { loaded = true, now = Date.now() } = {}) {
-  return `<h1 class="dash-welcome">${escHtml(t('welcome'))}</h1>
-<button type="button" class="new-project-btn" data-action="new"><span class="plus" aria-hidden="true">+</span><span>${escHtml(newProjectLabel())}</span></button>
-<div class="dash-section"><h2>${escHtml(t('yourProjects'))}</h2><span class="section-line"></span></div>
-${bodyHtml(projects, loaded, now)}`;
+// The body: loading, the empty state, or the grid (kept while it stays a grid).
+function drawBody(body, projects, loaded, now) {
+  const list = loaded ? projects.filter((p) => p && typeof p === 'object') : [];
+  const kind = !loaded ? 'loading' : list.length === 0 ? 'empty' : 'grid';
+  if (body.dataset.kind !== kind) {
+    body.dataset.kind = kind;
+    if (kind === 'loading') {
+      setMarkup(body, html`<div class="dash-loading" role="status" aria-busy="true"><span class="dash-spinner" aria-hidden="true"></span><span>${t('loadingProjects')}</span></div>`);
+    } else if (kind === 'empty') {
+      setMarkup(body, html`<div class="empty-state">${DOCUMENT_ICON}<p class="empty-title"></p><p class="empty-desc"></p></div>`);
+    } else {
+      setMarkup(body, html`<div class="project-grid"></div>`);
+    }
+  }
+  if (kind === 'loading') setText(body.querySelector('.dash-loading span:last-child'), t('loadingProjects'));
+  if (kind === 'empty') {
+    setText(body.querySelector('.empty-title'), t('noProjects'));
+    setText(body.querySelector('.empty-desc'), t('noProjectsDesc'));
+  }
+  if (kind === 'grid') {
+    syncKeyed(body.firstElementChild, newestFirst(list), {
+      key: (p) => String(p.id),
+      create: cardElement,
+      update: (card, p) => updateCard(card, p, now),
+    });
+  }
 }
 
 // One listener for the whole area: New Project, a card (pointer or Enter/Space on its
@@ -94,13 +137,12 @@ export function renderDashboard() {
     area.addEventListener('click', onDashboardClick);
     listening = area;
   }
-  // keep the keyboard focus on the card it was on, where that card is still shown
+  // a card that moves loses the keyboard focus: it goes back to the same button
   const focused = area.contains(document.activeElement) ? document.activeElement : null;
-  const focusedId = focused?.closest('.project-card')?.dataset.id;
-  const focusedClass = focused?.classList.contains('project-delete') ? 'project-delete' : 'project-open';
-  area.innerHTML = dashboardHtml(getSavedProjects(), { loaded: isStoreLoaded() });
-  if (focusedId !== undefined) {
-    const card = [...area.querySelectorAll('.project-card')].find((c) => c.dataset.id === focusedId);
-    card?.querySelector(`.${focusedClass}`)?.focus();
-  }
+  if (!area.querySelector(':scope > .dash-body')) setMarkup(area, frameMarkup());
+  setText(area.querySelector('.dash-welcome'), t('welcome'));
+  setText(area.querySelector('.new-project-label'), newProjectLabel());
+  setText(area.querySelector('.dash-section h2'), t('yourProjects'));
+  drawBody(area.querySelector(':scope > .dash-body'), getSavedProjects(), isStoreLoaded(), Date.now());
+  if (focused && focused.isConnected && document.activeElement !== focused) focused.focus();
 }

@@ -6,7 +6,7 @@ import { t, onLanguageChange, getLang } from '../i18n/i18n.js';
 import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
 import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
-import { escHtml } from './escape.js';
+import { html, setMarkup } from '../view/html.js';
 import { subtitleOf } from '../model/course.js';
 import {
   courseManifest, imageMap, indexedTranscripts, packageOptions, missingVideos, exportStats, parseCompletionPercent,
@@ -30,9 +30,8 @@ import { heldImage, noteImageCrc } from '../store/image-blobs.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
-  $('exportStats').innerHTML = exportStats({ ...getCourse(), pages: coursePages() })
-    .map(({ label, value }) => `<div class="export-stat"><div class="num">${value}</div><div class="lbl">${escHtml(t(label))}</div></div>`)
-    .join('');
+  const stats = exportStats({ ...getCourse(), pages: coursePages() });
+  setMarkup($('exportStats'), html`${stats.map(({ label, value }) => html`<div class="export-stat"><div class="num">${value}</div><div class="lbl">${t(label)}</div></div>`)}`);
 }
 
 // Step 5 draws its counters each time it is shown; a new course starts from the
@@ -91,14 +90,14 @@ let lastChecklist = null;
 
 onLanguageChange(() => {
   if (lastChecklist && $('exportChecklist').style.display !== 'none') {
-    $('exportChecklist').innerHTML = checklistHtml(lastChecklist[0], lastChecklist[1], t, lastChecklist[2]);
+    setMarkup($('exportChecklist'), checklistHtml(lastChecklist[0], lastChecklist[1], t, lastChecklist[2]));
   }
 });
 
 function showChecklist(missing, addedCount, packageFor) {
   const box = $('exportChecklist');
   lastChecklist = [missing, addedCount, packageFor];
-  box.innerHTML = checklistHtml(missing, addedCount, t, packageFor);
+  setMarkup(box, checklistHtml(missing, addedCount, t, packageFor));
   box.style.display = 'block';
   box.classList.remove('shown');
   void box.offsetWidth;

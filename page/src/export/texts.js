@@ -1,6 +1,6 @@
 // Text files of the package (manifest.json, transcript.txt, videos/README.txt), the
 // download name and the upload checklist shown after an export. Pure: no DOM.
-import { escHtml } from './escape.js';
+import { html } from '../view/html.js';
 
 // Two-space indentation, one member or element per line, "[]" for an empty list and no
 // line feed at the end: exactly what JSON.stringify writes with an indent of 2.
@@ -54,32 +54,30 @@ export function checklistCase(missing, addedCount) {
   return 'none';
 }
 
-const missingList = (missing) => `<span class="checklist-missing">${escHtml(missing.join(', '))}</span>`;
+const missingList = (missing) => html`<span class="checklist-missing">${missing.join(', ')}</span>`;
 
 // "Add the missing MP4 files to the videos/ folder:" with the folder's name in bold.
-const addMissing = (t) => escHtml(t('addMissingVideos')).replace('{folder}', '<strong>videos/</strong>');
+function addMissing(t) {
+  const [before, after = ''] = t('addMissingVideos').split('{folder}');
+  return html`${before}<strong>videos/</strong>${after}`;
+}
 
 // A web course is for any web server, not for an LMS: the checklist says so instead of
-// asking for an upload. An LMS package's checklist names the LMSs that take it.
+// asking for an upload. An LMS package's checklist names the LMSs that take it. Returns
+// `html` markup.
 export function checklistHtml(missing, addedCount, t, packageFor = 'scorm12') {
   if (packageFor === 'web' || packageFor === false) {
-    let html = `<h3>${escHtml(t('webCourseReady'))}</h3><p>${escHtml(t('webOnlyPackage'))}</p>`;
-    if (missing.length > 0) {
-      html += `<p>${addMissing(t)}<br>${missingList(missing)}</p>`;
-    }
-    return html;
+    const extra = missing.length > 0 ? html`<p>${addMissing(t)}<br>${missingList(missing)}</p>` : '';
+    return html`<h3>${t('webCourseReady')}</h3><p>${t('webOnlyPackage')}</p>${extra}`;
   }
   const which = packageFor === 'scorm2004' || packageFor === 'cmi5' ? packageFor : 'scorm12';
-  const takes = `<p class="checklist-lms">${escHtml(t(`packageNote_${which}`))}</p>`;
+  const takes = html`<p class="checklist-lms">${t(`packageNote_${which}`)}</p>`;
   switch (checklistCase(missing, addedCount)) {
     case 'missing':
-      return `<h3>${escHtml(t('beforeUpload'))}</h3><ol>`
-        + `<li>${escHtml(t('unzipPackage'))}</li>`
-        + `<li>${addMissing(t)}<br>${missingList(missing)}</li>`
-        + `<li>${escHtml(t('rezipUpload'))}</li></ol>${takes}`;
+      return html`<h3>${t('beforeUpload')}</h3><ol><li>${t('unzipPackage')}</li><li>${addMissing(t)}<br>${missingList(missing)}</li><li>${t('rezipUpload')}</li></ol>${takes}`;
     case 'videos':
-      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${addedCount} ${escHtml(t('allVideosIncluded'))}</p>${takes}`;
+      return html`<h3>${t('readyUpload')}</h3><p>${addedCount} ${t('allVideosIncluded')}</p>${takes}`;
     default:
-      return `<h3>${escHtml(t('readyUpload'))}</h3><p>${escHtml(t('noLocalVideos'))}</p>${takes}`;
+      return html`<h3>${t('readyUpload')}</h3><p>${t('noLocalVideos')}</p>${takes}`;
   }
 }

@@ -3,7 +3,7 @@
 import { $ } from '../dom.js';
 import { getCourse, coursePages } from '../model/open-course.js';
 import { t } from '../i18n/i18n.js';
-import { escHtml } from '../export/escape.js';
+import { html, setMarkup } from '../view/html.js';
 import { pageBlockHtml, dotsHtml, counterText } from './page-markup.js';
 import { entryClass, turnPage, motionAllowed } from './transitions.js';
 
@@ -17,7 +17,7 @@ export function createPager(cfg) {
 
   function drawNav(count, current) {
     const dots = $(cfg.dots);
-    if (dots) dots.innerHTML = dotsHtml({ count, current, dotClass: cfg.dotClass, onClick: cfg.goToName });
+    if (dots) setMarkup(dots, html`${dotsHtml({ count, current, dotClass: cfg.dotClass, onClick: cfg.goToName })}`);
     const prev = $(cfg.prev);
     const next = $(cfg.next);
     if (prev) prev.disabled = count === 0 || current <= 0;
@@ -31,7 +31,7 @@ export function createPager(cfg) {
     if (!stage) return;
     const pages = coursePages();
     if (pages.length === 0) {
-      stage.innerHTML = `<div class="preview-empty" data-i18n="previewEmpty">${escHtml(t('previewEmpty'))}</div>`;
+      setMarkup(stage, html`<div class="preview-empty" data-i18n="previewEmpty">${t('previewEmpty')}</div>`);
       drawNav(0, 0);
       return;
     }
@@ -40,7 +40,7 @@ export function createPager(cfg) {
     // Swap without a flash: hidden while replaced, layout forced before the entry class
     // so the animation starts from its first frame on the new content.
     stage.style.visibility = 'hidden';
-    stage.innerHTML = block(pages[current], cfg.markers);
+    setMarkup(stage, block(pages[current], cfg.markers));
     void stage.offsetHeight;
     if (animClass) $(cfg.block)?.classList.add(animClass);
     stage.style.visibility = '';
@@ -64,7 +64,7 @@ export function createPager(cfg) {
         copy?.removeAttribute('id');
         return copy ? copy.outerHTML : '';
       },
-      newHtml: () => block(coursePages()[target], cfg.curlMarkers),
+      newHtml: () => String(block(coursePages()[target], cfg.curlMarkers)),
       setBusy: cfg.setBusy,
     }, { motion: motionAllowed(), lockWithoutMotion: true });
   }
