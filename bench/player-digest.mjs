@@ -5,8 +5,8 @@
 import { createHash } from 'node:crypto';
 import { coursePackage } from '../tests/e2e/package-kit.mjs';
 import { generateViewerHtml, viewerHtmlPieces } from '../tests/page/player-assets.mjs';
-import { sha256 } from '../page/src/export/sha256.js';
-import { utf8Join } from '../page/src/export/utf8.js';
+import { sha256 } from '../page/src/formats/sha256.js';
+import { utf8Join } from '../page/src/formats/utf8.js';
 import { slidePng } from './lib/slide-png.mjs';
 import { stats, fmt } from './lib/import-stats.mjs';
 

@@ -4,10 +4,13 @@ import { installPageActions } from './view/actions.js';
 import { initTheme } from './shell/theme.js';
 import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
-import { initStore } from './store/store.js';
+import { initSession } from './session/session.js';
+import { installDashboard } from './dashboard/dashboard.js';
 import { installLateImages } from './store/late-images.js';
-import { showDashboard, watchCourseFields } from './shell/shell.js';
+import { showDashboard, watchCourseFields, followSession } from './shell/shell.js';
 import { installCourseFields } from './shell/course-fields.js';
+import { installSaveFailure } from './shell/save-failure.js';
+import { installStorageBanner } from './shell/banner.js';
 import { installSaveShortcut, installPageApi } from './shell/saving.js';
 import { installUploadZone } from './import/upload.js';
 import { installArrangement } from './arrange/index.js';
@@ -22,8 +25,13 @@ initTheme();
 setCurrentLang(readStoredLang(localStorage));
 // 4. the language menu closes on outside clicks
 installLangMenuCloser();
-// 5. project store (inside the desktop host, the projects file read starts here)
-initStore();
+// 5. project store (inside the desktop host, the projects file read starts here); the
+// views follow the project session
+installDashboard();
+followSession();
+installSaveFailure();
+installStorageBanner();
+initSession();
 installLateImages();
 // 6. authoring handlers: the fixed markup's actions, the views that follow the course
 registerPageActions();

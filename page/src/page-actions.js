@@ -16,10 +16,10 @@ import { toggleTheme } from './shell/theme.js';
 import { showStorageWarning } from './shell/banner.js';
 import { setLanguage, toggleLangMenu, applyTranslations } from './i18n/selector.js';
 import { t } from './i18n/i18n.js';
+import { newProject, loadProject } from './session/session.js';
 import {
-  newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject, closeDeleteModal,
-  executeDeleteCurrentProject,
-} from './store/store.js';
+  confirmDeleteProject, confirmDeleteCurrentProject, closeDeleteModal, executeDeleteCurrentProject,
+} from './shell/delete-dialog.js';
 import { getSavedProjects, storeReady, whenProjectsWritten } from './store/saved-projects.js';
 import { whenSlideImages } from './store/late-images.js';
 import { inlineGo, inlineGoTo, onAnimSelectChange, renderInlinePreview } from './preview/inline.js';

@@ -13,7 +13,7 @@ import {
 import { generateScormManifest, manifestIdentifier } from '../../page/src/export/scorm-manifest.js';
 import { pageEntries } from '../../page/src/model/course.js';
 import { validateScormManifest } from './scorm-schema.mjs';
-import { utf8Join } from '../../page/src/export/utf8.js';
+import { utf8Join } from '../../page/src/formats/utf8.js';
 
 function smallCourse() {
   const slides = [

@@ -1,5 +1,6 @@
-// The Builder page's modules import one another without a cycle: a walk over the
-// static imports of page/src, reporting the first cycle found.
+// The Builder page's modules import one another without a cycle, and folders import only
+// the folders below them: a walk over the static imports of page/src, reporting the
+// first cycle found and every folder-to-folder import the layering does not allow.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -62,4 +63,66 @@ test('page/src has no import cycle', () => {
   assert.ok(graph.size > 30, 'the walk sees the page modules');
   const cycle = findCycle(graph);
   assert.equal(cycle && cycle.map((p) => relative(src, p)).join(' -> '), null);
+});
+
+// What each folder may import (besides itself). `base` is dom.js and state.js, `app` the
+// start-up (main.js, page-actions.js). The model, the views' tools and the file formats
+// import nothing above them; the store keeps to records and formats, never a view; the
+// session, shell and dashboard follow one another downwards only.
+const LAYERS = {
+  base: [],
+  model: [],
+  view: [],
+  formats: [],
+  store: ['model', 'formats'],
+  i18n: ['base', 'model', 'view'],
+  session: ['base', 'model', 'store', 'i18n'],
+  shell: ['base', 'model', 'store', 'i18n', 'session'],
+  dashboard: ['base', 'model', 'view', 'store', 'i18n', 'session', 'shell'],
+  preview: ['base', 'model', 'view', 'store', 'i18n', 'shell'],
+  player: ['formats', 'preview'],
+  arrange: ['base', 'model', 'view', 'formats', 'i18n', 'shell'],
+  hotspots: ['base', 'model', 'view', 'i18n', 'shell', 'arrange'],
+  import: ['base', 'model', 'formats', 'store', 'i18n', 'arrange'],
+  export: ['base', 'model', 'view', 'formats', 'store', 'i18n', 'shell', 'player'],
+  app: ['base', 'model', 'view', 'store', 'i18n', 'session', 'shell', 'dashboard', 'preview', 'arrange', 'hotspots',
+    'import', 'export'],
+};
+
+const folderOf = (file) => {
+  const parts = relative(src, file).split('/');
+  if (parts.length > 1) return parts[0];
+  return ['main.js', 'page-actions.js'].includes(parts[0]) ? 'app' : 'base';
+};
+
+// Imports between folders that the table does not allow, as "file -> file" lines.
+export function forbiddenImports(graph, layers = LAYERS) {
+  const found = [];
+  for (const [file, imports] of graph) {
+    const from = folderOf(file);
+    for (const to of imports) {
+      const target = folderOf(to);
+      if (target !== from && !(layers[from] || []).includes(target)) {
+        found.push(`${relative(src, file)} -> ${relative(src, to)}`);
+      }
+    }
+  }
+  return found;
+}
+
+test('the layering check names an import the table does not allow', () => {
+  const at = (p) => join(src, p);
+  const graph = new Map([
+    [at('store/a.js'), [at('model/b.js'), at('shell/c.js')]],
+    [at('model/b.js'), []],
+    [at('shell/c.js'), [at('store/a.js'), at('dom.js')]],
+  ]);
+  assert.deepEqual(forbiddenImports(graph), ['store/a.js -> shell/c.js']);
+});
+
+test('page/src folders import only what the layering allows; every folder is in the table', () => {
+  const graph = new Map(jsFiles(src).map((f) => [f, importsOf(f)]));
+  assert.deepEqual(forbiddenImports(graph), []);
+  const folders = new Set([...graph.keys()].map(folderOf));
+  assert.deepEqual([...folders].filter((f) => !(f in LAYERS)), []);
 });

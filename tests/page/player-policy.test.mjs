@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { sha256, base64 } from '../../page/src/export/sha256.js';
+import { sha256, base64 } from '../../page/src/formats/sha256.js';
 import { packageOptions } from '../../page/src/export/records.js';
 import { generateViewerHtml, playerHelpers } from './player-assets.mjs';
 

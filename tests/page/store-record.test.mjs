@@ -4,7 +4,7 @@ import {
   buildProjectRecord, hasMp4Hotspot, parseProjectList, newProjectId,
 } from '../../page/src/store/record.js';
 import { settleSave, placeSummary, withoutSummary, readSummary, isProjectId } from '../../page/src/store/summary.js';
-import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/export/settings.js';
+import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/model/export-settings.js';
 import { checkProjectRecord } from '../../page/src/store/record-check.js';
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { crc32 as zlibCrc32 } from 'node:zlib';
 import JSZip from 'jszip';
 import { storedZip } from '../../page/src/export/stored-zip.js';
-import { crc32 } from '../../page/src/export/crc32.js';
+import { crc32 } from '../../page/src/formats/crc32.js';
 
 function bytesOf(seed, length) {
   const out = new Uint8Array(length);

@@ -4,7 +4,7 @@
 // the places that show the full size.
 import { getCourse, commit, courseEpoch, onCourseChange } from '../model/open-course.js';
 import { setThumb } from '../model/course.js';
-import { dataUrlBytes } from '../export/data-url.js';
+import { dataUrlBytes } from '../formats/data-url.js';
 
 export const THUMB_WIDTH = 320;
 export const THUMB_QUALITY = 0.8;

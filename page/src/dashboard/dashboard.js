@@ -12,18 +12,15 @@ import { syncKeyed, setAttr, setText } from '../view/keyed.js';
 import { getSavedProjects, isStoreLoaded, projectProblem } from '../store/saved-projects.js';
 import { formatRelativeDate } from '../store/relative-date.js';
 import { savedAtMs } from '../store/summary.js';
+import { state } from '../state.js';
+import { bus } from '../model/bus.js';
+import { newProject, loadProject, onProjectEvent } from '../session/session.js';
+import { confirmDeleteProject } from '../shell/delete-dialog.js';
 
 const DOCUMENT_ICON = trusted(`<svg class="empty-icon" width="48" height="48" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/><path d="M8 13h8M8 17h8M8 9h2"/></svg>`);
 
 const TRASH_ICON = trusted(`<svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M3 6h18"/><path d="M8 6V4h8v2"/><path d="M19 6l-1 14H6L5 6"/><path d="M10 11v6M14 11v6"/></svg>`);
 
-// What the dashboard's controls do, given by the store at start-up (the store draws the
-// dashboard, so the dashboard does not import it).
-let actions = { create() {}, open() {}, remove() {} };
-
-export function setDashboardActions(given) {
-  actions = { ...actions, ...given };
-}
 
 // The New Project text without its leading "+ "; the button draws its own sign.
 function newProjectLabel() {
@@ -123,9 +120,9 @@ function onDashboardClick(e) {
   const target = e.target.closest('[data-action]');
   if (!target || !e.currentTarget.contains(target)) return;
   const action = target.dataset.action;
-  if (action === 'new') actions.create();
-  else if (action === 'delete') actions.remove(target.closest('.project-card').dataset.id);
-  else if (action === 'open') actions.open(target.dataset.id);
+  if (action === 'new') newProject();
+  else if (action === 'delete') confirmDeleteProject(target.closest('.project-card').dataset.id);
+  else if (action === 'open') loadProject(target.dataset.id);
 }
 
 let listening = null;
@@ -145,4 +142,12 @@ export function renderDashboard() {
   setText(area.querySelector('.dash-section h2'), t('yourProjects'));
   drawBody(area.querySelector(':scope > .dash-body'), getSavedProjects(), isStoreLoaded(), Date.now());
   if (focused && focused.isConnected && document.activeElement !== focused) focused.focus();
+}
+
+// Drawn when shown, when the list is read or changes, and in a new interface language
+// while shown.
+export function installDashboard() {
+  bus.on('view', ({ shown }) => { if (shown === 'dashboard') renderDashboard(); });
+  bus.on('language', () => { if (state.showingDashboard) renderDashboard(); });
+  onProjectEvent(({ kind }) => { if (kind === 'listed' || kind === 'listChanged') renderDashboard(); });
 }

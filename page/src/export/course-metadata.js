@@ -1,7 +1,7 @@
 // The course described for an LMS catalogue in a SCORM manifest's metadata: title,
 // description (the subtitle), language and keywords. SCORM 1.2 takes IMS Learning
 // Resource Meta-data 1.2.1, SCORM 2004 takes IEEE LOM; both are written inline. Pure: no DOM.
-import { xmlText } from './escape.js';
+import { xmlText } from '../formats/escape.js';
 
 export const IMSMD_NS = 'http://www.imsglobal.org/xsd/imsmd_rootv1p2p1';
 export const LOM_NS = 'http://ltsc.ieee.org/xsd/LOM';

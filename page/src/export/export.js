@@ -3,7 +3,7 @@
 import { $, showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t, onLanguageChange, getLang } from '../i18n/i18n.js';
-import { courseTitle, onStepShown, onEditorReset } from '../shell/shell.js';
+import { courseTitle, onStepShown } from '../shell/shell.js';
 import { getCourse, coursePages, onCourseChange } from '../model/open-course.js';
 import { viewerHtmlPieces } from '../player/player.js';
 import { html, setMarkup } from '../view/html.js';
@@ -16,14 +16,15 @@ import {
 } from './texts.js';
 import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
-import { utf8Join } from './utf8.js';
+import { utf8Join } from '../formats/utf8.js';
 import { uniqueSlideNames, imageSize } from './slide-files.js';
-import { dataUrlBytes, dataUrlHead } from './data-url.js';
+import { dataUrlBytes, dataUrlHead } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
-import { crc32 } from './crc32.js';
+import { crc32 } from '../formats/crc32.js';
 import {
-  readExportSettings, applyExportSettings, defaultExportSettings, derivedActivityId, showPackageOptions,
+  installExportSettings, courseExportSettings, showPackageOptions,
 } from './settings.js';
+import { derivedActivityId } from '../model/export-settings.js';
 import { newProjectId } from '../store/record.js';
 import { whenSlideImages } from '../store/late-images.js';
 import { heldImage, noteImageCrc } from '../store/image-blobs.js';
@@ -42,8 +43,9 @@ export function registerExportStep() {
   onCourseChange((change) => {
     if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
   });
-  // a new course is in the interface language of the moment
-  onEditorReset(() => applyExportSettings({ ...defaultExportSettings(), language: getLang() }, null));
+  // the controls show the course's settings; a new course is in the interface language
+  // of the moment
+  installExportSettings({ projectId: () => state.currentProjectId, language: getLang });
   registerExportResult();
 }
 
@@ -59,19 +61,20 @@ export function onCompletionPercentChange() {
   field.value = String(parseCompletionPercent(field.value));
 }
 
-// The option records for the player, from step 5. The course gets its project id now
+// The option records for the player, from the course's export settings (and the xAPI
+// key, which only its field holds). The course gets its project id now
 // if it has none yet, so the package identifier and the activity id stay the same
 // through later saves and exports.
 function readOptions() {
   if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-  const { packageFor, scorm: sc, xapi: xa, language, keywords } = readExportSettings();
+  const { packageFor, scorm: sc, xapi: xa, language, keywords, singleFile } = courseExportSettings();
   const activityId = xa.activityId || derivedActivityId(state.currentProjectId);
   const rules = {
     completion: sc.completion, completionPercent: sc.completionPercent, assessment: sc.assessment,
-    passText: $('scormPassPercent').value, resume: sc.resume, firstAnswerOnly: sc.firstAnswerOnly,
+    passText: String(sc.passPercent), resume: sc.resume, firstAnswerOnly: sc.firstAnswerOnly,
   };
   return {
-    packageFor, activityId, language, keywords,
+    packageFor, activityId, language, keywords, singleFile,
     ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }),
   };
 }
@@ -128,14 +131,13 @@ async function buildPackage() {
   await whenSlideImages();
   const title = courseTitle();
   const subtitle = subtitleOf(getCourse());
-  const singleFile = $('singleFileToggle').checked;
+  const { scorm, xapi, packageFor, activityId, language, keywords, singleFile } = readOptions();
   const { slides, hotspots, transcripts, transition: animation, videoFiles } = getCourse();
   const fileNames = uniqueSlideNames(slides.map((s) => s.name));
   const manifest = courseManifest({ title, subtitle, animation, pages: coursePages(), slides, hotspots, transcripts, fileNames });
   const images = imageMap(slides, { fileNames, inline: singleFile });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
-  const { scorm, xapi, packageFor, activityId, language, keywords } = readOptions();
   const descriptor = descriptorName(packageFor);
 
   const archive = storedZip();

@@ -1,7 +1,7 @@
 // The file that tells an LMS what the package is, by package choice: imsmanifest.xml for
 // SCORM 1.2 and SCORM 2004 4th Edition, cmi5.xml for cmi5, none for a web course.
 // Pure: no DOM.
-import { escHtml, xmlText } from './escape.js';
+import { escHtml, xmlText } from '../formats/escape.js';
 import { generateScormManifest, fileHref } from './scorm-manifest.js';
 import { ieeeLom } from './course-metadata.js';
 

@@ -1,6 +1,6 @@
 // imsmanifest.xml: a single-SCO SCORM 1.2 content package whose resource lists every file
 // of the package. Pure: no DOM.
-import { escHtml } from './escape.js';
+import { escHtml } from '../formats/escape.js';
 import { imsmdLom } from './course-metadata.js';
 
 export const IMSCP_NS = 'http://www.imsproject.org/xsd/imscp_rootv1p1p2';

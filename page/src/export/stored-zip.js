@@ -10,7 +10,7 @@
 // content. The archive is the classic format without extensions (as every LMS reads it):
 // more than 65535 entries or 4 GiB are refused with a clear message. Names are UTF-8,
 // flagged as such where they are not ASCII.
-import { crc32 } from './crc32.js';
+import { crc32 } from '../formats/crc32.js';
 
 const LOCAL_HEADER = 0x04034b50;
 const CENTRAL_HEADER = 0x02014b50;

@@ -5,7 +5,6 @@ import {
   t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang, languageChanged,
 } from './i18n.js';
 import { html, setMarkup } from '../view/html.js';
-import { renderDashboard } from '../dashboard/dashboard.js';
 import { bus } from '../model/bus.js';
 
 export function renderLangMenu() {
@@ -36,7 +35,6 @@ export function applyTranslations() {
   document.querySelectorAll('[data-i18n-placeholder]').forEach((el) => {
     el.placeholder = t(el.getAttribute('data-i18n-placeholder'));
   });
-  if (state.showingDashboard) renderDashboard();
   // views with texts of their own draw them again
   bus.emit('language');
   languageChanged();

@@ -2,7 +2,7 @@
 // become a slide; images up to MAX_IMAGE_SIDE keep their own bytes, larger ones are
 // scaled down in their own format.
 import { sniffImage, tooLargeToDecode, fitSize, MAX_IMAGE_SIDE } from './image-info.js';
-import { crc32 } from '../export/crc32.js';
+import { crc32 } from '../formats/crc32.js';
 
 export const JPEG_QUALITY = 0.9;
 

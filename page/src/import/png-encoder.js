@@ -7,7 +7,7 @@
 // with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
 // own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
 import { makePngWriter } from './png-write.js';
-import { makeCrc32 } from '../export/crc32.js';
+import { makeCrc32 } from '../formats/crc32.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
 // What every worker that writes slide images holds: the PNG writer, the engine's

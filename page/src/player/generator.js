@@ -4,8 +4,8 @@
 // the caller (the page bundle imports them as text; tests read them from disk); the page
 // transitions come from the code the Builder preview runs. The page carries a
 // Content-Security-Policy that admits its own script by digest and no other.
-import { escHtml } from '../export/escape.js';
-import { sha256, base64 } from '../export/sha256.js';
+import { escHtml } from '../formats/escape.js';
+import { sha256, base64 } from '../formats/sha256.js';
 import { transitionsScript, transitionCss } from '../preview/transitions.js';
 import { playerPolicy } from './policy.js';
 

@@ -1,6 +1,7 @@
 // The storage-full banner: at most one at a time, closed only by its own button. Its
 // text is marked, so that it follows a language switch.
 import { t } from '../i18n/i18n.js';
+import { bus } from '../model/bus.js';
 
 export function showStorageWarning() {
   if (document.getElementById('storageWarning')) return;
@@ -20,4 +21,9 @@ export function showStorageWarning() {
   close.addEventListener('click', () => bar.remove());
   bar.append(close);
   document.body.prepend(bar);
+}
+
+// Shown when the store finds the browser's storage full.
+export function installStorageBanner() {
+  bus.on('storage', ({ kind }) => { if (kind === 'full') showStorageWarning(); });
 }

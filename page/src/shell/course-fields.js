@@ -1,10 +1,9 @@
-// The fields of the open course that the author types or picks (title, subtitle, the
-// export settings of step 5) keep the course record current; when the course is replaced,
-// the fields show the new one. The transition menus are the preview's.
+// The fields of the open course that the author types or picks (title, subtitle) keep the
+// course record current; when the course is replaced, the fields show the new one. The
+// transition menus are the preview's; step 5's settings are the export's.
 import { $ } from '../dom.js';
 import { getCourse, commit, onCourseChange } from '../model/open-course.js';
 import { setFields } from '../model/course.js';
-import { readExportSettings } from '../export/settings.js';
 
 // Typing counts as a change through the editor's field watcher already.
 function setField(key, value) {
@@ -14,10 +13,6 @@ function setField(key, value) {
 export function installCourseFields() {
   $('bookTitle').addEventListener('input', (e) => setField('title', e.target.value));
   $('bookSubtitle').addEventListener('input', (e) => setField('subtitle', e.target.value));
-  const step5 = $('step5');
-  const settings = () => setField('exportSettings', readExportSettings());
-  step5.addEventListener('input', settings);
-  step5.addEventListener('change', settings);
   onCourseChange((change) => {
     if (change.kind !== 'replaced') return;
     const course = getCourse();

@@ -4,7 +4,7 @@
 import { $, pageNotice } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import { saveProject } from '../store/store.js';
+import { saveProject } from '../session/session.js';
 import { whenProjectsWritten } from '../store/saved-projects.js';
 import { hasUnsavedChanges } from '../model/changes.js';
 import { showDashboard, openModal, closeModal } from './shell.js';

@@ -2,11 +2,12 @@
 // completion marks, the editor reset and the way back to the dashboard.
 import { $, setShown } from '../dom.js';
 import { state } from '../state.js';
-import { renderDashboard } from '../dashboard/dashboard.js';
+import { bus } from '../model/bus.js';
 import { hasUnsavedChanges, markSaved, watchEditorFields } from '../model/changes.js';
 import { getCourse, replaceCourse, onCourseChange } from '../model/open-course.js';
 import { titleOf } from '../model/course.js';
 import { onLanguageChange } from '../i18n/i18n.js';
+import { closeProject, onProjectEvent } from '../session/session.js';
 
 // Drawers that a step runs each time it is shown, registered by the step's owners.
 const stepDrawers = new Map();
@@ -60,7 +61,7 @@ export function showDashboard() {
   setShown($('mainPanel'), false);
   setShown($('backToDashBtn'), false);
   state.showingDashboard = true;
-  renderDashboard();
+  bus.emit('view', { shown: 'dashboard' });
 }
 
 export function showEditor() {
@@ -168,9 +169,24 @@ export function closeBackModal() {
 
 export function discardAndExit() {
   closeBackModal();
-  state.currentProjectId = null;
-  resetAllState();
-  showDashboard();
+  closeProject();
+}
+
+// The views follow the session: a new or opened project is edited from step 1, a closed
+// one gives way to the dashboard.
+export function followSession() {
+  onProjectEvent(({ kind }) => {
+    if (kind === 'new') {
+      resetAllState();
+      showEditor();
+    } else if (kind === 'opened') {
+      showFirstStep();
+      showEditor();
+    } else if (kind === 'closed') {
+      resetAllState();
+      showDashboard();
+    }
+  });
 }
 
 // Edits in the editor's fields, here and in the full-screen preview's transition menu,

@@ -9,8 +9,8 @@
 // not base64, or whose base64 does not decode, are stored as text, as before. Beside the
 // Blob, `imageCrc` keeps the CRC-32 of its bytes where it is known, so that the export
 // can put the Blob into its archive as it is (stored-zip.js).
-import { dataUrlBytes } from '../export/data-url.js';
-import { crc32 } from '../export/crc32.js';
+import { dataUrlBytes } from '../formats/data-url.js';
+import { crc32 } from '../formats/crc32.js';
 
 const BASE64_HEAD = /^data:[^,]*;base64,/i;
 

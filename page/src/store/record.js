@@ -1,7 +1,7 @@
 // The Project record: building one from the open course, and reading a stored list of
 // the earlier form. Pure: no DOM.
 
-import { normaliseExportSettings } from '../export/settings.js';
+import { normaliseExportSettings } from '../model/export-settings.js';
 
 // A full, independent copy of plain JSON data (maps of hotspots and transcripts).
 export function deepCopy(value) {

@@ -7,8 +7,7 @@ import { hostBridge } from './host.js';
 import { fileBackend } from './project-files.js';
 import { dbBackend } from './project-db.js';
 import { settleSave, placeSummary, withoutSummary, isProjectId, byPlace } from './summary.js';
-import { isQuotaError } from './save-failure.js';
-import { showStorageWarning } from '../shell/banner.js';
+import { bus } from '../model/bus.js';
 
 let inDesktopHost = false;
 let backend = null;
@@ -33,8 +32,13 @@ function changed() {
   listeners.forEach((fn) => fn());
 }
 
+export function isQuotaError(error) {
+  return Boolean(error) && (error.name === 'QuotaExceededError' || error.code === 22);
+}
+
+// The browser's storage is full: the page tells the author (a "storage" event).
 function noteQuota(error) {
-  if (isQuotaError(error)) showStorageWarning();
+  if (isQuotaError(error)) bus.emit('storage', { kind: 'full' });
 }
 
 // Projects whose record is not there are marked once the list is shown.

@@ -1,38 +1,44 @@
-// Project operations: save the open course, open a stored project, start a new one,
-// and the delete dialog. The list itself lives in saved-projects.js.
-import { $, showMessage } from '../dom.js';
+// The project session: the one open project and the operations on it — start a new
+// one, open a stored one, save, delete — told to the rest of the page as "project"
+// events on the bus, which the shell (views), the dashboard and step 5 follow:
+//   { kind: 'listed' }        the store has read the list of projects
+//   { kind: 'listChanged' }   a project was added, changed, damaged or deleted
+//   { kind: 'new' }           an empty course, bound to no record, is to be edited
+//   { kind: 'opened', id }    a stored project is open in the editor
+//   { kind: 'saved', id }     the open course is stored
+//   { kind: 'saveFailed', error } a save failed; the course stays open
+//   { kind: 'closed' }        the open project is closed; the dashboard is shown
+// The storage itself (back ends, summaries, migration, the record check) is the store's.
+import { showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
-import {
-  showDashboard, showEditor, resetAllState, courseTitle, openModal, closeModal, showFirstStep,
-} from '../shell/shell.js';
-import { renderDashboard, setDashboardActions } from '../dashboard/dashboard.js';
+import { bus } from '../model/bus.js';
 import { getCourse, replaceCourse, courseEpoch } from '../model/open-course.js';
-import { courseFromRecord, subtitleOf, slideById } from '../model/course.js';
+import { courseFromRecord, subtitleOf, titleOf, slideById } from '../model/course.js';
+import { changeMark, markSaved } from '../model/changes.js';
 import {
   startStore, storeReady, storeRecord, readStoredRecord, deleteStoredProject, findSummary, onSavedProjectsChange,
-} from './saved-projects.js';
-import { checkProjectRecord } from './record-check.js';
-import { showSaveFailure, hideSaveFailure } from './save-failure.js';
-import { changeMark, markSaved } from '../model/changes.js';
-import { buildProjectRecord, hasMp4Hotspot, newProjectId } from './record.js';
-import { generateThumbnail } from './thumbnail.js';
-import { readExportSettings, applyExportSettings } from '../export/settings.js';
-import { loadLateImages, whenSlideImages } from './late-images.js';
+} from '../store/saved-projects.js';
+import { checkProjectRecord } from '../store/record-check.js';
+import { buildProjectRecord, hasMp4Hotspot, newProjectId } from '../store/record.js';
+import { generateThumbnail } from '../store/thumbnail.js';
+import { loadLateImages, whenSlideImages } from '../store/late-images.js';
 
 export const PROJECT_NOT_FOUND = 'Project not found.';
 export const MP4_REMINDER =
   'Note: This project has MP4 video hotspots. The video files could not be saved locally — you will need to re-select them in the hotspot editor.';
 export const MP4_REMINDER_DELAY_MS = 500;
 
+const announce = (kind, detail = {}) => bus.emit('project', { kind, ...detail });
+export const onProjectEvent = (fn) => bus.on('project', fn);
+
 // Start-up step 5: choose the back end and read the list of projects; the dashboard
 // shows its loading state until then and is drawn again once the list is known, and
 // whenever the store finds a change of its own (a damaged project).
-export function initStore() {
-  setDashboardActions({ create: newProject, open: loadProject, remove: confirmDeleteProject });
-  onSavedProjectsChange(renderDashboard);
+export function initSession() {
+  onSavedProjectsChange(() => announce('listChanged'));
   startStore().then(() => {
-    renderDashboard();
+    announce('listed');
     // for the benchmarks: when the dashboard first lists the stored projects
     performance.mark?.('velmora-dashboard-listed');
   });
@@ -65,13 +71,12 @@ async function runSave() {
     await whenSlideImages();
     const mark = changeMark();
     const course = getCourse();
-    const title = courseTitle();
+    const title = titleOf(course);
     if (course.slides.length === 0 && title === '') {
       markSaved(mark);
       return { ok: true, error: null };
     }
     if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-    const exportSettings = readExportSettings();
     const record = buildProjectRecord({
       id: state.currentProjectId,
       title,
@@ -83,20 +88,20 @@ async function runSave() {
       updatedAt: null,
       thumbnail: await thumbnailOfFirstSlide(course),
       hasMp4Warning: hasMp4Hotspot(course.hotspots),
-      exportSettings,
+      exportSettings: course.exportSettings,
     });
     record.updatedAt = new Date().toISOString();
     const error = await storeRecord(record);
     if (error) {
-      showSaveFailure(error);
+      announce('saveFailed', { error });
       return { ok: false, error };
     }
     markSaved(mark);
-    hideSaveFailure();
+    announce('saved', { id: record.id });
     return { ok: true, error: null };
   } catch (e) {
     console.error('Saving the project failed:', e);
-    showSaveFailure(e);
+    announce('saveFailed', { error: e });
     return { ok: false, error: e };
   } finally {
     state.savingInProgress = false;
@@ -131,7 +136,7 @@ export async function loadProject(id) {
   }
   if (!read.ok) {
     console.error('Refused a damaged project:', read.problem);
-    renderDashboard();
+    announce('listChanged');
     showMessage(`${t('projectDamaged')} (${read.problem})`);
     return;
   }
@@ -146,14 +151,11 @@ export async function loadProject(id) {
   // The open course becomes the record's; its views draw themselves from it.
   replaceCourse(courseFromRecord(record, getCourse().slideIdCounter));
   const epoch = courseEpoch();
-  applyExportSettings(record.exportSettings, record.id);
-  showFirstStep();
-
   if (record.hasMp4Warning === true) {
     setTimeout(() => showMessage(MP4_REMINDER), MP4_REMINDER_DELAY_MS);
   }
   markSaved();
-  showEditor();
+  announce('opened', { id: record.id });
   // for the benchmarks: the grid is drawn from the small images; the full ones follow
   performance.mark?.('velmora-project-shown');
   // not awaited: the editor is in use meanwhile
@@ -162,19 +164,15 @@ export async function loadProject(id) {
 
 // The full images of a project whose store handed them over as Blobs (none to wait for
 // otherwise); then the stored thumbnail is known to be of the first slide's image. An
-// image that cannot be read makes the project damaged: the editor closes it unsaved, as it refuses one whose
-// record is damaged, and the stored project stays as it is.
+// image that cannot be read makes the project damaged: the editor closes it unsaved, as
+// it refuses one whose record is damaged, and the stored project stays as it is.
 async function followLateImages(record, stillOpen) {
   try {
     await loadLateImages(record.slides);
   } catch (e) {
     if (!stillOpen()) return;
     console.error('Refused a damaged project:', e);
-    openRequest += 1;
-    resetAllState();
-    state.currentProjectId = null;
-    markSaved();
-    showDashboard();
+    closeProject();
     showMessage(`${t('projectDamaged')} (${e.message})`);
     return;
   }
@@ -188,61 +186,26 @@ async function followLateImages(record, stillOpen) {
 // New Project on the dashboard: an empty editor at step 1, bound to no record.
 export function newProject() {
   openRequest += 1;
-  resetAllState();
   state.currentProjectId = null;
+  announce('new');
   markSaved();
-  showEditor();
+}
+
+// Closes the open project without saving: the dashboard is shown.
+export function closeProject() {
+  openRequest += 1;
+  state.currentProjectId = null;
+  announce('closed');
+  markSaved();
 }
 
 // Removes a stored project; the dashboard drops its card at once (it comes back if the
-// store refuses).
+// store refuses). The open project, when it is the one removed, is closed.
 export async function deleteProject(id) {
+  if (state.currentProjectId !== null && String(id) === String(state.currentProjectId)) closeProject();
   const removing = deleteStoredProject(id);
-  renderDashboard();
+  announce('listChanged');
   await removing;
 }
 
-// The dialog names the project it acts on.
-function openDeleteDialog(title) {
-  $('deleteProjectText').textContent = t('deleteConfirmNamed').replace('{title}', () => title || 'Untitled');
-  openModal('deleteProjectModal');
-}
-
-// Trash button of a dashboard card.
-export function confirmDeleteProject(id) {
-  state.pendingDeleteProjectId = id;
-  openDeleteDialog(findSummary(id)?.title);
-}
-
-// Delete in the steps bar: acts on the open project.
-export function confirmDeleteCurrentProject() {
-  state.pendingDeleteProjectId = null;
-  openDeleteDialog(courseTitle());
-}
-
-export function closeDeleteModal() {
-  closeModal('deleteProjectModal');
-  state.pendingDeleteProjectId = null;
-}
-
-export function executeDeleteCurrentProject() {
-  closeModal('deleteProjectModal');
-  const pending = state.pendingDeleteProjectId;
-  if (pending !== null && pending !== undefined) {
-    if (state.currentProjectId !== null && String(pending) === String(state.currentProjectId)) {
-      state.currentProjectId = null;
-      resetAllState();
-    }
-    deleteProject(pending);
-    state.pendingDeleteProjectId = null;
-    renderDashboard();
-    return;
-  }
-  if (state.currentProjectId) {
-    const id = state.currentProjectId;
-    state.currentProjectId = null;
-    deleteProject(id);
-    resetAllState();
-    showDashboard();
-  }
-}
+export const projectTitle = (id) => findSummary(id)?.title;

@@ -2,6 +2,8 @@
 // the cause in the interface language and says that the course is still open. It stays
 // until the next successful save or its close button.
 import { t, onLanguageChange } from '../i18n/i18n.js';
+import { isQuotaError } from '../store/saved-projects.js';
+import { onProjectEvent } from '../session/session.js';
 
 export const SAVE_FAILURE_ID = 'saveFailure';
 
@@ -17,10 +19,6 @@ const CAUSES = [
 function failureText(error) {
   if (error && typeof error === 'object' && 'message' in error) return String(error.message);
   return String(error ?? '');
-}
-
-export function isQuotaError(error) {
-  return Boolean(error) && (error.name === 'QuotaExceededError' || error.code === 22);
 }
 
 // The translation key of the cause, or null when only the raw text can tell it.
@@ -70,4 +68,12 @@ export function showSaveFailure(error) {
 
 export function hideSaveFailure() {
   document.getElementById(SAVE_FAILURE_ID)?.remove();
+}
+
+// The banner follows the session: a failed save shows it, a stored one takes it away.
+export function installSaveFailure() {
+  onProjectEvent(({ kind, error }) => {
+    if (kind === 'saveFailed') showSaveFailure(error);
+    else if (kind === 'saved') hideSaveFailure();
+  });
 }
