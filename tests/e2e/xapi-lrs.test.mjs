@@ -125,7 +125,8 @@ test('question activities: id from the hotspot, the same after a slide reorder; 
   for (const hotspots of [[[], [quiz], [other]], [[], [other], [quiz]]]) {
     const pkg = await served({ title: 'Sécurité incendie', hotspots, scorm, xapi, language: 'fr' });
     const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
-    await next(page, hotspots[1][0] === quiz ? 2 : 3);
+    await next(page, 2);
+    if (hotspots[2][0] === quiz) await next(page, 3);
     await answer(page, 1);
     assert.deepEqual(page.errors, []);
     await page.close();
