@@ -203,7 +203,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   assert.deepEqual(parsed.pages.map((p) => p.type), ['cover', 'single', 'single', 'back']);
   assert.deepEqual(parsed.pages.flatMap((p) => p.slides[0].hotspots.map((h) => h.type)), ['video', 'text', 'quiz', 'video']);
   // every hotspot keeps the fields of the other types
-  assert.deepEqual(Object.keys(parsed.pages[0].slides[0].hotspots[0]), ['x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent', 'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect']);
+  assert.deepEqual(Object.keys(parsed.pages[0].slides[0].hotspots[0]), ['id', 'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent', 'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect']);
   const transcript = zip.entries['transcript.txt'].toString('utf8');
   assert.equal(transcript, transcriptText(TITLE, SUBTITLE, snap.slides, snap.transcripts));
   assert.match(transcript, /--- Slide \d: Intro_page_001\.png ---\nHello <b>world<\/b> <\/script> one\n/);

@@ -61,7 +61,9 @@ test('a click on the image places a hotspot there in percent and opens its dialo
   await placeSaved(page, 1 / 3, 1 / 3, 'third');
   const [centre, third] = await spots(page);
   assert.deepEqual([centre.x, centre.y, third.x, third.y], [50, 50, 33.33, 33.33]);
-  assert.deepEqual(Object.keys(centre), ['x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
+  assert.match(centre.id, /^h[0-9a-z]{8}$/);
+  assert.notEqual(centre.id, third.id);
+  assert.deepEqual(Object.keys(centre), ['id', 'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
     'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect']);
 
   // the marker's centre lies on the point

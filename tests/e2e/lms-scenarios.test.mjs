@@ -6,9 +6,11 @@
 // a verdict stands for the status, else the completion does (lms-kit RUNTIMES).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { playerBrowser, coursePlayer, quizHotspot, pngDataUrl } from './package-kit.mjs';
 import { openLaunch, assertClean, scormOn, lmsFiles, nextStart, RUNTIMES, TEARDOWNS, LMS_KINDS } from './lms-kit.mjs';
-import { generateViewerHtml, learnerHelpers } from '../page/player-assets.mjs';
+import { generateViewerHtml, learnerHelpers, playerSay } from '../page/player-assets.mjs';
+import { emptyCourse, addSlides, placeHotspot, updateHotspot, moveSlide, pageEntries } from '../../page/src/model/course.js';
+import { courseManifest } from '../../page/src/export/records.js';
 
 const suite = playerBrowser();
 
@@ -187,6 +189,24 @@ const SCENARIOS = [
     },
     status: 'failed', score: '50', exit: 'suspend', location: '1', seen: [0], answers: [false, true],
   },
+  {
+    name: 'first answer only: a wrong first answer is the record; a right one later, in the same or the next launch, is not',
+    course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
+    async first(lms) {
+      await lms.next(2);
+      await lms.answer(0, 1);
+      await lms.answer(0, 0);
+    },
+    async run(lms) {
+      assert.equal(await info(lms), '2 / 2');
+      // the answer restored from the LMS counts as the first: this try shows its feedback
+      // (answer() goes on through it) and is neither scored nor reported
+      await lms.answer(0, 0);
+      const sets = (await lms.trace()).filter((c) => c.m === lms.rt.set).map((c) => c.a[0]);
+      assert.deepEqual(sets.filter((el) => el.startsWith('cmi.interactions.') || el === lms.rt.score), []);
+    },
+    status: 'failed', score: '0', exit: 'suspend', location: '2', seen: [0, 1], answers: [false],
+  },
   // an LMS that holds a status and a score but no resume record (from another player, or
   // with resume off): neither is lowered; an LMS that answers "" for the status has
   // nothing to go by here
@@ -349,11 +369,131 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
   assert.match(cmi['cmi.session_time'], /^PT(\d+H)?(\d+M)?\d+(\.\d+)?S$/);
   assert.equal(cmi['cmi.exit'], 'suspend');
   const pick = (k) => cmi[`cmi.interactions.0.${k}`];
+  // a hotspot without an id is named by its place, inside a URN
   assert.deepEqual([pick('id'), pick('type'), pick('learner_response'), pick('result'), pick('correct_responses.0.pattern')],
-    ['slide1_hotspot1', 'choice', 'a[,]c', 'correct', 'a[,]c']);
+    ['urn:velmora:slide1_hotspot1', 'choice', 'a[,]c', 'correct', 'a[,]c']);
+  assert.deepEqual([pick('weighting'), pick('description')], ['1', '{lang=en}Q?']);
   assert.match(pick('timestamp'), /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d/);
   assert.match(pick('latency'), /^PT/);
   assert.equal(cmi['cmi.completion_status'], 'incomplete');
   await assertClean(lms);
   await lms.close();
 });
+
+// ---- quizzes as LMS reports see them, and Exit course ---------------------------------------
+// A course as the author makes it in the Builder: three slides, a one-answer quiz on the
+// second and a several-answer quiz on the third; then the same course with its last two
+// slides swapped. Both go through the export's manifest into the player.
+function authoredCourse() {
+  let c = addSlides(emptyCourse(), [0, 1, 2].map((i) => ({ name: `p${i}.png`, dataUrl: pngDataUrl(160, 90, [60, 60, 200], i) }))).course;
+  c = placeHotspot(c, 's2', 30, 50);
+  c = updateHotspot(c, 's2', 0, { ...quizHotspot(30, 50, { question: 'Which sign means stop?', label: 'Stop' }), x: 30 });
+  c = placeHotspot(c, 's3', 60, 50);
+  c = updateHotspot(c, 's3', 0, quizHotspot(60, 50, { question: 'Which of these are exits?', answerType: 'multiple', correct: [true, false, true] }));
+  return c;
+}
+
+function exportedPlayer(course, scorm) {
+  const manifest = courseManifest({
+    title: 'Course', subtitle: '', animation: 'none', pages: pageEntries(course.slides), slides: course.slides,
+    hotspots: course.hotspots, transcripts: course.transcripts,
+  });
+  const images = Object.fromEntries(course.slides.map((sl, i) => [String(i), sl.dataUrl]));
+  return generateViewerHtml('Course', '', manifest, images, 'none', scorm, {}, undefined, undefined);
+}
+
+// Answers the quiz of the page shown right: the first option, or the right ones of a
+// several-answer quiz.
+async function answerRight(lms) {
+  await lms.frame.click('.beacon');
+  if (await lms.frame.$('.quiz-check-btn')) {
+    await lms.frame.click('.quiz-check-label >> nth=0');
+    await lms.frame.click('.quiz-check-label >> nth=2');
+    await lms.frame.click('.quiz-check-btn');
+  } else {
+    await lms.frame.click('.quiz-opt-btn >> nth=0');
+  }
+  await lms.frame.click('#quizContinue');
+}
+
+// The interactions the LMS holds, by id.
+function interactionsOf(cmi) {
+  const out = {};
+  for (let n = 0; `cmi.interactions.${n}.id` in cmi; n++) {
+    const at = (k) => cmi[`cmi.interactions.${n}.${k}`];
+    out[at('id')] = { pattern: at('correct_responses.0.pattern'), weighting: at('weighting'), description: at('description'), result: at('result') };
+  }
+  return out;
+}
+
+for (const runtime of ['1.2', '2004']) {
+  for (const lmsKind of ['scorm-again', 'strict']) {
+    test(`SCORM ${runtime} in ${lmsKind}: quiz interactions keep their ids when slides are reordered; pattern, weighting, description`, async () => {
+      const course = authoredCourse();
+      const [one, many] = [course.hotspots.s2[0].id, course.hotspots.s3[0].id];
+      const scorm = { ...scormOn('lastpage'), version: RUNTIMES[runtime].version };
+      const reported = [];
+      for (const version of [course, moveSlide(course, 2, 1)]) {
+        const pkg = await suite.serve({ 'index.html': exportedPlayer(version, scorm), ...lmsFiles(runtime) }, `ids-${runtime}-`);
+        const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind });
+        await lms.next(2);
+        await answerRight(lms);
+        await lms.next(3);
+        await answerRight(lms);
+        await lms.leave();
+        reported.push(interactionsOf(await lms.cmi()));
+        await assertClean(lms);
+        await lms.close();
+      }
+      const id = (h) => (runtime === '2004' ? `urn:velmora:quiz-${h}` : `quiz-${h}`);
+      const description = (text) => (runtime === '2004' ? `{lang=en}${text}` : undefined);
+      const expected = {
+        [id(one)]: { pattern: 'a', weighting: '1', description: description('Which sign means stop?'), result: 'correct' },
+        [id(many)]: {
+          pattern: runtime === '2004' ? 'a[,]c' : 'a,c', weighting: '1', description: description('Which of these are exits?'), result: 'correct',
+        },
+      };
+      assert.deepEqual(reported[0], expected);
+      assert.deepEqual(reported[1], expected, 'the same ids after the reorder');
+    });
+  }
+
+  test(`SCORM ${runtime}: Exit course ends the session once, suspended mid-course and normally once over, and says the course can be closed`, async () => {
+    const rt = RUNTIMES[runtime];
+    const en = playerSay('en').say;
+    for (const lmsKind of ['scorm-again', 'strict']) {
+      for (const [name, scorm, exit, nav] of [
+        ['mid-course', scormOn('lastpage'), 'suspend', 'suspendAll'],
+        ['completed', scormOn('open'), rt.normalExit, 'exitAll'],
+        ['resume off', scormOn('lastpage', { resume: false }), rt.normalExit, 'exitAll'],
+      ]) {
+        const pkg = await served(runtime, { hotspots: [[], [], []], scorm });
+        const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind });
+        await lms.next(2);
+        assert.equal(await lms.frame.textContent('#exitBtn:visible'), en('exitCourse'));
+        await lms.frame.click('#exitBtn');
+        assert.equal(await lms.frame.textContent('#courseClosed'), en('courseClosed'), name);
+        assert.equal(await lms.frame.isVisible('#bookWrap'), false);
+        // the LMS takes the frame away afterwards: nothing more is called
+        await lms.leave();
+        await lms.page.waitForTimeout(200);
+        const trace = await lms.trace();
+        const sets = Object.fromEntries(trace.filter((c) => c.m === rt.set).map((c) => [c.a[0], c.a[1]]));
+        assert.equal(sets[rt.exit], exit, `${lmsKind} ${name}: exit`);
+        assert.ok(sets[runtime === '2004' ? 'cmi.session_time' : 'cmi.core.session_time'], 'session time');
+        assert.equal(sets['adl.nav.request'], runtime === '2004' ? nav : undefined, `${lmsKind} ${name}: navigation request`);
+        assert.deepEqual(trace.filter((c) => c.m !== 'xapi').slice(-2).map((c) => c.m), [rt.commit, rt.finish]);
+        if (scorm.resume !== false) assert.equal(sets[rt.location], '2', 'the resume data written');
+        await assertClean(lms);
+        await lms.close();
+      }
+    }
+    // without an LMS the button stays hidden
+    const pkg = await served(runtime, { hotspots: [[], []], scorm: scormOn('lastpage') });
+    const page = await suite.env.context.newPage();
+    await page.goto(`${pkg.url}/index.html`);
+    await page.waitForSelector('#pc');
+    assert.equal(await page.isHidden('#exitBtn'), true);
+    await page.close();
+  });
+}

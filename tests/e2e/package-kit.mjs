@@ -197,9 +197,9 @@ export function editPlayerScript(html, edit) {
   return head.replace(digest(old), digest(script)) + script + html.slice(close);
 }
 
-export function quizHotspot(x, y, { correct = [true, false], answerType = 'single', label = '', question = 'Q?' } = {}) {
+export function quizHotspot(x, y, { correct = [true, false], answerType = 'single', label = '', question = 'Q?', id } = {}) {
   return {
-    x, y, label, type: 'quiz', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
+    ...(id ? { id } : {}), x, y, label, type: 'quiz', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
     question, answerType, options: correct.map((c, i) => ({ text: `opt${i}`, correct: c })),
     feedbackCorrect: '', feedbackIncorrect: '',
   };
@@ -216,7 +216,7 @@ const COLOURS = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
 // The files of such a course as an export lays them out: index.html, and unless `inline`
 // the slide images under slides/ (`size` gives each one's pixel size, by page index).
 export function coursePackage(generateViewerHtml, {
-  hotspots, anim = 'none', scorm, xapi, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90],
+  hotspots, anim = 'none', scorm, xapi, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90], language,
 }) {
   const files = {};
   const images = {};
@@ -235,6 +235,7 @@ export function coursePackage(generateViewerHtml, {
     return { type, slides: [{ index: i, filename: name, hotspots: list, transcript: transcripts[i] || '' }] };
   });
   const manifest = { title, subtitle: '', animation: anim, pages };
-  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, scorm, transcripts, xapi, inline ? undefined : { sizes });
+  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, scorm, transcripts, xapi,
+    inline ? (language ? { language } : undefined) : { sizes, language });
   return files;
 }

@@ -75,7 +75,8 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   });
   assert.deepEqual(opened.sizes, sizes);
   assert.deepEqual(opened.ids, Array.from({ length: 100 }, (_, i) => `s${i + 1}`));
-  assert.deepEqual(opened.hotspot, { x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty' });
+  // stored without an id, as earlier records were: it gets one from its slide and place
+  assert.deepEqual(opened.hotspot, { x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty', id: 's50-1' });
   assert.equal(opened.transcript, 'text 100');
   assert.equal(opened.counter, 100);
   assert.deepEqual(page.errors, []);

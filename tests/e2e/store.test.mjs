@@ -147,7 +147,8 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
     };
   });
   assert.deepEqual(st.slides, [['s2', null, true], ['s7', null, true], ['x9', null, true]]);
-  assert.deepEqual(st.hotspots, rec.hotspots);
+  // the hotspot of a record made before hotspots had ids gets one from its slide and place
+  assert.deepEqual(st.hotspots, { ...rec.hotspots, s7: [{ ...rec.hotspots.s7[0], id: 's7-1' }] });
   assert.deepEqual(st.transcripts, rec.transcripts);
   assert.equal(st.anim, 'zoom');
   assert.equal(st.counter, 7);
@@ -169,6 +170,8 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   await page.click('.step-tab[data-step="4"]');
   await saveExit(page);
   await waitDashboard(page);
+  const saved = (await stored(page)).find((r) => r.id === 'proj_7');
+  assert.deepEqual(saved.hotspots.s7.map((h) => h.id), ['s7-1'], 'the save stores the id');
   await openCard(page, 'proj_7');
   assert.equal(await page.locator('.step-tab.active').getAttribute('data-step'), '1');
   assert.equal(await page.locator('.step-tab.completed').count(), 0);

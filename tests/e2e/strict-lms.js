@@ -1,7 +1,8 @@
 // A strict SCORM run time for the player's tests, written from the ADL run-time rules
 // (SCORM 1.2 RTE and SCORM 2004 4th Edition RTE): call states (not initialized, running,
 // terminated) with their error codes, read-only and write-only elements, vocabularies,
-// data types (CMITimespan, CMITime, ISO 8601 durations and times, scores, identifiers),
+// data types (CMITimespan, CMITime, ISO 8601 durations and times, scores, identifiers,
+// URIs, localized strings), the 2004 navigation requests,
 // the 4096 / 64000 suspend-data limits, interaction order and the 2004 dependencies.
 // `new StrictScorm12API({ blank: true })` (or StrictScorm2004API) answers "" for the entry
 // and the status elements, as some LMSs do. A classic script for the LMS harness page.
@@ -17,6 +18,16 @@
   const DURATION = /^P(?!$)(\d+Y)?(\d+M)?(\d+D)?(T(?=\d)(\d+H)?(\d+M)?(\d+(\.\d{1,2})?S)?)?$/;
   const ISOTIME = /^\d{4}(-\d\d(-\d\d(T\d\d(:\d\d(:\d\d(\.\d{1,2})?)?)?)?)?)?(Z|[+-]\d\d(:\d\d)?)?$/;
   const IDENTIFIER = /^[\x21-\x7e]{1,255}$/;
+  // long_identifier_type: a URI (scheme, ":", no spaces)
+  const uri = (max) => (v) => (v.length > max ? 'range' : /^[A-Za-z][A-Za-z0-9+.-]*:\S+$/.test(v) || 'type');
+  // localized_string_type: an optional "{lang=<tag>}" first; any other "{" there is a
+  // malformed delimiter; the whole counted against the limit
+  const localized = (max) => (v) => {
+    const rest = v.replace(/^\{lang=[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*\}/, '');
+    if (rest.startsWith('{')) return 'type';
+    return v.length <= max || 'range';
+  };
+  const NAV_REQUEST = /^(continue|previous|exit|exitAll|abandon|abandonAll|suspendAll|_none_|\{target=[^{}\s]+\}(choice|jump))$/;
 
   // [name pattern (N: an index), access, check of a value set]
   const ELEMENTS = {
@@ -53,7 +64,7 @@
       ['cmi.exit', 'w', oneOf('', 'time-out', 'suspend', 'logout', 'normal')],
       ['cmi.session_time', 'w', re(DURATION)],
       ['cmi.suspend_data', 'rw', str(64000)],
-      ['cmi.interactions.N.id', 'rw', re(/^\S{1,4000}$/)],
+      ['cmi.interactions.N.id', 'rw', uri(4000)],
       ['cmi.interactions.N.type', 'rw', oneOf('true-false', 'choice', 'fill-in', 'long-fill-in', 'likert', 'matching', 'performance', 'sequence', 'numeric', 'other')],
       ['cmi.interactions.N.timestamp', 'rw', re(ISOTIME)],
       ['cmi.interactions.N.weighting', 'rw', re(DECIMAL)],
@@ -61,7 +72,8 @@
       ['cmi.interactions.N.correct_responses.N.pattern', 'rw', str(4000)],
       ['cmi.interactions.N.result', 'rw', either(oneOf('correct', 'incorrect', 'unanticipated', 'neutral'), re(DECIMAL))],
       ['cmi.interactions.N.latency', 'rw', re(DURATION)],
-      ['cmi.interactions.N.description', 'rw', str(250)],
+      ['cmi.interactions.N.description', 'rw', localized(250)],
+      ['adl.nav.request', 'rw', re(NAV_REQUEST)],
     ],
   };
 

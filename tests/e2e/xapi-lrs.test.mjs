@@ -103,7 +103,8 @@ test('two learners are apart by agent, one activity across launches, every state
   assert.equal(q.id, `${ACTIVITY}/slide2_hotspot1`);
   assert.equal(q.definition.interactionType, 'choice');
   assert.deepEqual(q.definition.correctResponsesPattern, ['a']);
-  assert.equal(q.definition.name['en-US'], 'Exit?');
+  // no label: the question names it, in the course's language
+  assert.deepEqual([q.definition.name, q.definition.description], [{ en: 'Exit?' }, { en: 'Exit?' }]);
   assert.deepEqual(answered[0].context.contextActivities.parent.map((p) => p.id), [ACTIVITY]);
 
   const completed = all.filter((s) => verbOf(s) === 'completed');
@@ -112,6 +113,40 @@ test('two learners are apart by agent, one activity across launches, every state
   assert.equal(withRegistration.length, 6, 'the registration of the first launch');
 
   for (const s of all) assert.deepEqual(validateStatement(s), [], JSON.stringify(s));
+});
+
+test('question activities: id from the hotspot, the same after a slide reorder; texts in the course language', async () => {
+  const long = 'Quelle sortie prendre si le couloir est enfumé ? '.repeat(3).trim();
+  const quiz = quizHotspot(50, 50, { id: 'hq7x2k9m0', label: 'Sortie', question: long, correct: [false, true] });
+  const other = quizHotspot(50, 50, { question: 'Alarme ?' });
+  const xapi = { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-fr` };
+  const scorm = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
+  const actor = { mbox: 'mailto:chloe@example.com', name: 'Chloé' };
+  for (const hotspots of [[[], [quiz], [other]], [[], [other], [quiz]]]) {
+    const pkg = await served({ title: 'Sécurité incendie', hotspots, scorm, xapi, language: 'fr' });
+    const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
+    await next(page, 2);
+    if (hotspots[2][0] === quiz) await next(page, 3);
+    await answer(page, 1);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+  const answered = await until(() => byAgent({ mbox: actor.mbox }, { verb: `${VERB}answered` }), (l) => l.length >= 2, 'answers');
+  assert.deepEqual(answered.map((s) => s.object.id), [`${ACTIVITY}-fr/quiz-hq7x2k9m0`, `${ACTIVITY}-fr/quiz-hq7x2k9m0`]);
+  const { definition } = answered[0].object;
+  assert.deepEqual(definition, {
+    name: { fr: 'Sortie' },
+    description: { fr: long },
+    type: 'http://adlnet.gov/expapi/activities/cmi.interaction',
+    interactionType: 'choice',
+    correctResponsesPattern: ['b'],
+    choices: [{ id: 'a', description: { fr: 'opt0' } }, { id: 'b', description: { fr: 'opt1' } }],
+  });
+  const launched = await byAgent({ mbox: actor.mbox }, { verb: `${VERB}launched` });
+  assert.deepEqual(launched[0].object.definition.name, { fr: 'Sécurité incendie' });
+  // verbs keep their English display
+  assert.deepEqual(answered[0].verb.display, { 'en-US': 'answered' });
+  for (const s of [...answered, ...launched]) assert.deepEqual(validateStatement(s), [], JSON.stringify(s));
 });
 
 test('in an LMS: the actor is the LMS learner; failed then passed carry score, success and completion', async () => {

@@ -64,7 +64,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   assert.equal(s.verb.id, 'http://adlnet.gov/expapi/verbs/completed');
   assert.deepEqual(s.object, {
     id: 'urn:velmora:course:proj_1', objectType: 'Activity',
-    definition: { name: { 'en-US': title }, type: 'http://adlnet.gov/expapi/activities/course' },
+    definition: { name: { en: title }, type: 'http://adlnet.gov/expapi/activities/course' },
   });
   assert.deepEqual(s.result, { completion: true });
   assert.equal(new Set(lrs.received.map((r) => r.statement.id)).size, lrs.received.length, 'one id per statement');

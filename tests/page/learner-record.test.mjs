@@ -186,3 +186,54 @@ test('SCORM 1.2 lesson status to the record and back: a verdict says more than a
   assert.equal(l.lessonStatusOf(merged), 'failed');
   assert.equal(l.lessonStatusOf(l.mergeRecords(l.recordOfLessonStatus('passed'), l.recordOfLessonStatus('failed'))), 'passed');
 });
+
+test('which answer the record keeps: right stays right by default; with first-answer scoring the first one, restored ones too', () => {
+  for (const [earlier, later, byDefault, firstOnly] of [
+    [undefined, false, false, false],
+    [undefined, true, true, true],
+    [false, true, true, false],
+    [true, false, true, true],
+    [false, false, false, false],
+  ]) {
+    assert.equal(l.keptAnswer(earlier, later, false), byDefault, `default ${earlier} then ${later}`);
+    assert.equal(l.keptAnswer(earlier, later, true), firstOnly, `first only ${earlier} then ${later}`);
+  }
+  // over a relaunch: the stored record's answers are the first ones, whichever side they are on
+  const stored = R({ answers: [false, undefined, true] });
+  const now = R({ answers: [true, true, false] });
+  assert.deepEqual(plain(l.mergeRecords(stored, now, true).answers), [false, true, true]);
+  assert.deepEqual(plain(l.mergeRecords(stored, now, false).answers), [true, true, true]);
+});
+
+test('reported quiz names: from the hotspot id, the positional key when it has none usable or another quiz took it', () => {
+  const taken = new Set();
+  assert.equal(l.quizRef('h3k9a0b1c', 'slide2_hotspot1', taken), 'quiz-h3k9a0b1c');
+  assert.equal(l.quizRef('h3k9a0b1c', 'slide4_hotspot1', taken), 'slide4_hotspot1', 'a repeated id');
+  for (const bad of [undefined, '', 'has space', 7, 'x'.repeat(65), '-lead']) {
+    assert.equal(l.quizRef(bad, 'slide5_hotspot2', new Set()), 'slide5_hotspot2', String(bad));
+  }
+  // SCORM 1.2: an identifier as it is; SCORM 2004: a URN
+  assert.equal(l.interactionId('quiz-s3-2', '1.2'), 'quiz-s3-2');
+  assert.equal(l.interactionId('quiz-s3-2', '2004'), 'urn:velmora:quiz-s3-2');
+  assert.match(l.interactionId('slide1_hotspot1', '2004'), /^urn:[a-z0-9][a-z0-9-]{1,31}:[A-Za-z0-9()+,\-.:=@;$_!*'%/?#]+$/i);
+});
+
+test('an interaction description: language delimiter, at most 250 characters, never half a character pair', () => {
+  const smile = '\u{1f600}';
+  for (const [text, tag, expected] of [
+    ['Which  sign\nmeans stop? ', 'fr', '{lang=fr}Which sign means stop?'],
+    ['Q?', 'pt-BR', '{lang=pt-BR}Q?'],
+    ['{not a delimiter}', 'en', '{lang=en} {not a delimiter}'],
+    ['Q?', 'not a tag!', 'Q?'],
+    ['   ', 'en', ''],
+    ['a'.repeat(300), 'en', '{lang=en}' + 'a'.repeat(241)],
+    // 9 + 240 units leave one: the pair that follows does not fit whole
+    ['a'.repeat(240) + smile + 'b', 'en', '{lang=en}' + 'a'.repeat(240)],
+    [smile.repeat(200), 'ja', '{lang=ja}' + smile.repeat(120)],
+  ]) {
+    const out = l.localizedString(text, tag, 250);
+    assert.equal(out, expected, JSON.stringify(text).slice(0, 40));
+    assert.ok(out.length <= 250);
+    assert.ok(!/[\ud800-\udbff]$/.test(out), 'no lone high surrogate at the end');
+  }
+});

@@ -6,10 +6,10 @@ import {
 
 import { t, setCurrentLang } from '../../page/src/i18n/i18n.js';
 
-test('a new hotspot carries every field at its default', () => {
-  const h = newHotspot(12.5, 50);
+test('a new hotspot carries its id and every field at its default', () => {
+  const h = newHotspot(12.5, 50, 'habc');
   assert.deepEqual(h, {
-    x: 12.5, y: 50, label: '', type: 'video', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
+    id: 'habc', x: 12.5, y: 50, label: '', type: 'video', videoType: 'youtube', videoSrc: '', videoTitle: '', textContent: '',
     question: '', answerType: 'single', options: [{ text: '', correct: false }, { text: '', correct: false }],
     feedbackCorrect: '', feedbackIncorrect: '',
   });

@@ -4,6 +4,8 @@ import {
   emptyCourse, pageEntries, raisedCounter, slideIdNumber, addSlides, removeSlideAt, restoreSlide, moveSlide,
   countTranscribed, placeHotspot, updateHotspot, removeHotspot, setThumb, setFields, courseFromRecord, addVideoFile,
 } from '../../page/src/model/course.js';
+import { buildProjectRecord } from '../../page/src/store/record.js';
+import { checkProjectRecord } from '../../page/src/store/record-check.js';
 
 const slides = (n) => Array.from({ length: n }, (_, i) => ({ id: 's' + (i + 1) }));
 const ids = (c) => c.slides.map((s) => s.id).join(' ');
@@ -139,4 +141,42 @@ test('a course from a stored record: copies, defaults, small images kept only wh
   assert.equal(record.hotspots.s1[0].x, 1, 'the record is not shared');
   assert.equal(setFields(c, { transition: 'zoom' }).transition, 'zoom');
   assert.equal(setFields(c, { transition: 'spin' }).transition, 'curl');
+});
+
+test('hotspot ids: new ones are random tokens not yet in the course, kept through edits, moves and slide reorders', () => {
+  // a random source that first repeats the token of the hotspot already there
+  const sequence = (...values) => { let i = 0; return () => values[i++ % values.length]; };
+  let c = add(emptyCourse(), 'a', 'b');
+  c = placeHotspot(c, 's1', 10, 10, () => 0);
+  assert.equal(c.hotspots.s1[0].id, 'h00000000');
+  c = placeHotspot(c, 's2', 20, 20, sequence(0, 0, 0, 0, 0, 0, 0, 0, 0.5));
+  assert.match(c.hotspots.s2[0].id, /^h[0-9a-z]{8}$/);
+  assert.notEqual(c.hotspots.s2[0].id, 'h00000000', 'a token the course holds is drawn again');
+  const second = c.hotspots.s2[0].id;
+  c = updateHotspot(c, 's2', 0, { x: 70, y: 5, type: 'quiz', id: 'other' });
+  c = moveSlide(c, 1, 0);
+  assert.deepEqual([c.hotspots.s2[0].id, c.hotspots.s2[0].x, c.hotspots.s1[0].id], [second, 70, 'h00000000']);
+  // the default source draws ids of the same form
+  c = placeHotspot(c, 's1', 1, 1);
+  assert.match(c.hotspots.s1[1].id, /^h[0-9a-z]{8}$/);
+});
+
+test('hotspot ids of an opened record: kept when valid and first, made from slide and place otherwise, the same on every open', () => {
+  const record = {
+    slides: [{ id: 's1', dataUrl: 'data:,' }, { id: 's 2', dataUrl: 'data:,' }],
+    hotspots: {
+      s1: [{ x: 1, y: 1 }, { x: 2, y: 2, id: 'hkeep0001' }, { x: 3, y: 3, id: 's1-1' }],
+      's 2': [{ x: 4, y: 4, id: 'hkeep0001' }, { x: 5, y: 5, id: 'has space' }, { x: 6, y: 6, id: 7 }],
+    },
+  };
+  const idsOf = (c) => Object.values(c.hotspots).map((list) => list.map((h) => h.id));
+  const opened = courseFromRecord(record);
+  assert.deepEqual(idsOf(opened), [['s1-1-2', 'hkeep0001', 's1-1'], ['s2-1', 's2-2', 's2-3']]);
+  assert.deepEqual(idsOf(courseFromRecord(record)), idsOf(opened), 'opening again without a save gives the same ids');
+  assert.equal(record.hotspots.s1[0].id, undefined, 'the stored record is not changed');
+  assert.deepEqual(opened.hotspots.s1[0], { x: 1, y: 1, id: 's1-1-2' }, 'the other fields stay');
+  // saved and opened again, through the store's record and its check
+  const saved = buildProjectRecord({ id: 'proj_1', slides: opened.slides, hotspots: opened.hotspots, transcripts: {} });
+  const checked = checkProjectRecord(JSON.parse(JSON.stringify(saved)));
+  assert.deepEqual(idsOf(courseFromRecord(checked.record)), idsOf(opened));
 });

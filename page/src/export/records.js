@@ -6,7 +6,7 @@ import { slideAddress } from './slide-files.js';
 
 // Fields of a hotspot in the order the manifest writes them.
 const HOTSPOT_FIELDS = [
-  'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
+  'id', 'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
   'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect',
 ];
 

@@ -6,7 +6,7 @@
 //           exportSettings, slideIdCounter }
 // Slide:  { id, name, file, dataUrl, thumbUrl }; dataUrl is null while the full image of
 //         an opened project is still being read (store/late-images.js)
-import { newHotspot } from './hotspot.js';
+import { newHotspot, newHotspotId, hotspotIds, withHotspotIds } from './hotspot.js';
 
 export const TRANSITIONS = ['curl', 'fade', 'slide', 'flip', 'zoom', 'none'];
 
@@ -152,11 +152,12 @@ function withHotspots(course, slideId, list) {
   return { ...course, hotspots: { ...course.hotspots, [slideId]: list } };
 }
 
-// Appends a hotspot with every field at its default at x, y (percent) to a slide of the
-// course; null when the slide is not in it.
-export function placeHotspot(course, slideId, x, y) {
+// Appends a hotspot with every field at its default at x, y (percent) and a new id to a
+// slide of the course; null when the slide is not in it. `random` (0 <= n < 1) is for tests.
+export function placeHotspot(course, slideId, x, y, random) {
   if (!slideById(course, slideId)) return null;
-  return withHotspots(course, slideId, [...hotspotsOf(course, slideId), newHotspot(x, y)]);
+  const id = newHotspotId(hotspotIds(course.hotspots), random);
+  return withHotspots(course, slideId, [...hotspotsOf(course, slideId), newHotspot(x, y, id)]);
 }
 
 // Hotspot idx of a slide with the given fields replaced.
@@ -164,7 +165,9 @@ export function updateHotspot(course, slideId, idx, fields) {
   const list = hotspotsOf(course, slideId);
   if (!(Number.isInteger(idx) && idx >= 0 && idx < list.length)) return null;
   const next = list.slice();
+  // the id is the hotspot's for good: an edit never changes it
   next[idx] = { ...list[idx], ...fields };
+  if ('id' in list[idx]) next[idx].id = list[idx].id;
   return withHotspots(course, slideId, next);
 }
 
@@ -191,7 +194,9 @@ export function setFields(course, fields) {
 }
 
 // A course from a stored Project record (already checked): copies of its slides, hotspot
-// and transcript maps; the counter raised above every loaded id; no video files.
+// and transcript maps; the counter raised above every loaded id; no video files. Hotspots
+// without a usable id, or with one an earlier hotspot has, get one (withHotspotIds); the
+// next save stores them.
 export function courseFromRecord(record, counter = 0) {
   const slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => ({
     id: s.id,
@@ -204,7 +209,7 @@ export function courseFromRecord(record, counter = 0) {
   return setFields({
     ...emptyCourse(),
     slides,
-    hotspots: copy(record.hotspots),
+    hotspots: withHotspotIds(copy(record.hotspots)),
     transcripts: copy(record.transcripts),
     slideIdCounter: raisedCounter(slides, counter),
   }, {

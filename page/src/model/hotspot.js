@@ -1,7 +1,88 @@
-// Hotspot records: defaults, positions in percent, the one-line summary shown in the
-// hotspot list and what a hotspot needs before it can be saved. Pure.
-export function newHotspot(x, y) {
+// Hotspot records: ids, defaults, positions in percent, the one-line summary shown in the
+// hotspot list and what a hotspot needs before it can be saved. Pure, apart from the
+// random source that new ids are drawn from.
+
+// ---- hotspot ids ------------------------------------------------------------------------
+// Every hotspot has an id, unique within its course, that stays with it through edits,
+// moves, slide reorders, saves and reopening. LMS reports name a quiz by it, so it must
+// never pass to another hotspot. A new hotspot gets "h" and eight random base-36
+// characters: the stored project keeps no counter, so a counter raised from the ids that
+// survive on reopening would hand out the id of a deleted hotspot again; a random token
+// does not depend on what survived. Hotspots of earlier records get an id made from their
+// slide's id and their place on it ("s3-2"), so that opening the same record twice gives
+// them the same ids even when it is not saved between; the "-" keeps these apart from the
+// random ones. Either form is a plain token, valid inside a SCORM identifier and a URN.
+const HOTSPOT_ID = /^[A-Za-z0-9][A-Za-z0-9_-]{0,63}$/;
+
+export const isHotspotId = (v) => typeof v === 'string' && HOTSPOT_ID.test(v);
+
+function randomToken(random) {
+  let out = '';
+  for (let i = 0; i < 8; i++) out += Math.floor(random() * 36).toString(36);
+  return out;
+}
+
+function cryptoRandom() {
+  const c = globalThis.crypto;
+  if (c && typeof c.getRandomValues === 'function') return c.getRandomValues(new Uint32Array(1))[0] / 2 ** 32;
+  return Math.random();
+}
+
+// A new id that is not in `taken` (a Set of the course's ids).
+export function newHotspotId(taken, random = cryptoRandom) {
+  for (;;) {
+    const id = 'h' + randomToken(random);
+    if (!taken.has(id)) return id;
+  }
+}
+
+// Every id of the course's hotspots.
+export function hotspotIds(hotspots) {
+  const ids = new Set();
+  for (const list of Object.values(hotspots || {})) {
+    if (Array.isArray(list)) for (const h of list) if (h && isHotspotId(h.id)) ids.add(h.id);
+  }
+  return ids;
+}
+
+// The hotspot map with an id on every hotspot: ids are kept where they are valid and not
+// already used earlier in the map; a missing, invalid or repeated one is replaced by an id
+// made from the slide id and the hotspot's place. Deterministic; the map is returned
+// as it is when nothing changes, otherwise changed lists are new.
+export function withHotspotIds(hotspots) {
+  if (!hotspots || typeof hotspots !== 'object') return hotspots;
+  const taken = hotspotIds(hotspots);
+  const seen = new Set();
+  let out = hotspots;
+  for (const [slideId, list] of Object.entries(hotspots)) {
+    if (!Array.isArray(list)) continue;
+    let next = list;
+    list.forEach((h, i) => {
+      if (!h || typeof h !== 'object') return;
+      if (isHotspotId(h.id) && !seen.has(h.id)) {
+        seen.add(h.id);
+        return;
+      }
+      const base = (String(slideId).replace(/[^A-Za-z0-9]/g, '').slice(0, 24) || 'x') + '-' + (i + 1);
+      let id = base;
+      for (let n = 2; taken.has(id) || seen.has(id); n++) id = base + '-' + n;
+      seen.add(id);
+      taken.add(id);
+      if (next === list) next = list.slice();
+      next[i] = { ...h, id };
+    });
+    if (next !== list) {
+      if (out === hotspots) out = { ...hotspots };
+      out[slideId] = next;
+    }
+  }
+  return out;
+}
+
+// A hotspot with every field at its default, at x, y (percent), with the given id.
+export function newHotspot(x, y, id) {
   return {
+    id,
     x,
     y,
     label: '',

@@ -16,8 +16,8 @@ const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_
 //   visited: page indices,                        answers: per quiz in course order, true
 //   right, false wrong, undefined not answered.
 // The record never goes backwards: what is written is the stored record merged with what
-// the session now holds, each member at the higher of the two. An answer once right stays
-// right, whatever a later try gives.
+// the session now holds, each member at the higher of the two. Which answer of a quiz
+// counts is keptAnswer's rule.
 const COMPLETION_RANK = { '': 0, incomplete: 1, completed: 2 };
 const SUCCESS_RANK = { '': 0, failed: 1, passed: 2 };
 
@@ -28,14 +28,24 @@ function betterAnswer(a, b) {
   return a === true || b === true ? true : a === false || b === false ? false : undefined;
 }
 
-function mergeRecords(stored, now) {
+// The one rule for which answer of a quiz the record keeps, given the answer it holds
+// (`earlier`, undefined when none; one read back from the LMS counts as given) and a new
+// one. By default an answer once right stays right, whatever a later try gives. With
+// "score the first answer only" (`firstOnly`) the first answer is kept: later tries show
+// their feedback to the learner but change neither the score nor the stored result.
+function keptAnswer(earlier, later, firstOnly) {
+  if (firstOnly) return earlier === true || earlier === false ? earlier : betterAnswer(undefined, later);
+  return betterAnswer(earlier, later);
+}
+
+function mergeRecords(stored, now, firstOnly) {
   const s = stored || {};
   const n = now || {};
   const visited = new Set([...(s.visited || []), ...(n.visited || [])]);
   const sa = s.answers || [];
   const na = n.answers || [];
   const answers = [];
-  for (let i = 0; i < Math.max(sa.length, na.length); i++) answers.push(betterAnswer(sa[i], na[i]));
+  for (let i = 0; i < Math.max(sa.length, na.length); i++) answers.push(keptAnswer(sa[i], na[i], firstOnly));
   return {
     completion: higherOf(COMPLETION_RANK, s.completion, n.completion),
     success: higherOf(SUCCESS_RANK, s.success, n.success),
@@ -180,6 +190,45 @@ function choiceId(n) {
 function quizKey(slideIndex, hotspotIndex) {
   const n = (v) => (typeof v === 'number' ? v : typeof v === 'string' ? Number(v) : NaN) + 1;
   return 'slide' + n(slideIndex) + '_hotspot' + n(hotspotIndex);
+}
+
+// The name a quiz is reported under (SCORM interactions, xAPI activities): "quiz-" and
+// its hotspot's id, which stays the same when the author reorders slides and exports
+// again; a hotspot without a usable id, or one whose id an earlier quiz has (`taken`, a
+// Set of the names given so far), keeps its positional key.
+function quizRef(hotspotId, key, taken) {
+  const ok = typeof hotspotId === 'string' && /^[A-Za-z0-9][A-Za-z0-9_-]{0,63}$/.test(hotspotId);
+  const ref = ok && !taken.has('quiz-' + hotspotId) ? 'quiz-' + hotspotId : key;
+  taken.add(ref);
+  return ref;
+}
+
+// cmi.interactions.n.id of a quiz: SCORM 1.2 takes the name as it is (an identifier
+// without spaces); SCORM 2004 wants a URI, so the name goes into a URN.
+function interactionId(ref, version) {
+  return version === '2004' ? 'urn:velmora:' + ref : ref;
+}
+
+// `text` in at most `max` UTF-16 units, cut between characters (never inside a pair).
+function cutUnits(text, max) {
+  let out = '';
+  for (const ch of String(text == null ? '' : text)) {
+    if (out.length + ch.length > max) break;
+    out += ch;
+  }
+  return out;
+}
+
+// A SCORM 2004 localized string (cmi.interactions.n.description): the text in the
+// course's language, "{lang=<tag>}" first, the whole at most `max` (250) characters. A
+// text that would itself begin with "{" is moved off it by a space, as an LMS would read
+// "{" there as the start of a delimiter. '' for an empty text.
+function localizedString(text, tag, max) {
+  let body = String(text == null ? '' : text).trim().replace(/\s+/g, ' ');
+  if (!body) return '';
+  if (body[0] === '{') body = ' ' + body;
+  const lang = /^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*$/.test(String(tag)) ? '{lang=' + tag + '}' : '';
+  return lang + cutUnits(body, max - lang.length);
 }
 
 // <endpoint>/statements with exactly one "/" between them.

@@ -5,7 +5,8 @@
 // 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
 /* global scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
    assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
-   mergeRecords, lessonStatusOf, recordOfLessonStatus */
+   mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, courseLanguage, firstAnswerOnly,
+   say, xapiLeaving */
 
 // A page turn reaches the LMS's store within this time (and at once when the page is hidden).
 const PAGE_TURN_COMMIT_MS = 10000;
@@ -131,7 +132,7 @@ function sessionRecord() {
 }
 
 // The record to write: never below what the LMS holds.
-const wanted = () => mergeRecords(held, sessionRecord());
+const wanted = () => mergeRecords(held, sessionRecord(), firstAnswerOnly());
 
 // SCORM 1.2 keeps one lesson status; SCORM 2004 keeps completion and success apart.
 function writeStatus() {
@@ -225,7 +226,7 @@ function readRecord() {
   const text = lmsGet('cmi.suspend_data');
   const saved = decodeSuspend(text, pages.length, quizOrder.length);
   if (saved) {
-    held = mergeRecords(held, saved);
+    held = mergeRecords(held, saved, firstAnswerOnly());
     suspendWritten = text;
     for (const i of held.visited) visitedPages[i] = true;
     held.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
@@ -257,6 +258,7 @@ function scormInit() {
   interactionCount = /^\d+$/.test(count) && lmsCall('lastError') === '0' ? Number(count) : -1;
   const at = readRecord();
   writeFirstStatus();
+  offerScormExit();
   // hidden (another tab, a minimised window, a closing browser): what waits is committed,
   // so a browser that dies after that loses nothing
   document.addEventListener('visibilitychange', () => {
@@ -269,14 +271,20 @@ function writeInteraction(key, correct, response) {
   if (!scormAPI || interactionCount < 0) return;
   const h = quizInfo[key];
   const n = 'cmi.interactions.' + interactionCount + '.';
-  if (!lmsSet(n + 'id', key)) {
+  if (!lmsSet(n + 'id', interactionId(h.ref || key, rt === SCORM_RUNTIMES['2004'] ? '2004' : '1.2'))) {
     interactionCount = -1;
     return;
   }
   interactionCount++;
   if (rt === SCORM_RUNTIMES['1.2']) lmsSet(n + rt.stamp, rt.time(new Date()));
   lmsSet(n + 'type', 'choice');
-  if (rt === SCORM_RUNTIMES['2004']) lmsSet(n + rt.stamp, rt.time(new Date()));
+  if (rt === SCORM_RUNTIMES['2004']) {
+    lmsSet(n + rt.stamp, rt.time(new Date()));
+    const description = localizedString(h.question || h.label, courseLanguage, 250);
+    if (description) lmsSet(n + 'description', description);
+  }
+  // every quiz weighs the same in the score
+  lmsSet(n + 'weighting', '1');
   const right = [];
   (h.options || []).forEach((o, i) => { if (o && o.correct) right.push(choiceId(i)); });
   if (right.length && right.every((c) => c)) lmsSet(n + 'correct_responses.0.pattern', right.join(rt.responses));
@@ -295,15 +303,47 @@ function exitValue() {
   return resumeOn() && !over ? 'suspend' : rt.normalExit;
 }
 
-// The end of the session: once, on the first of pagehide, unload or beforeunload.
-function scormFinish() {
+// The end of the session: once, on the first of pagehide, unload, beforeunload or the
+// Exit course button. `leaving`: the learner asked to leave; SCORM 2004 then also tells the
+// LMS where to go: suspend the whole course when the attempt goes on, exit it when over.
+function scormFinish(leaving) {
   if (!scormAPI || lmsFinished) return;
   writeResumeData();
-  lmsSet(rt.exit, exitValue());
+  const exit = exitValue();
+  lmsSet(rt.exit, exit);
   lmsSet(rt.sessionTime, rt.duration(Date.now() - sessionStart));
+  if (leaving === true && rt === SCORM_RUNTIMES['2004']) lmsSet('adl.nav.request', exit === 'suspend' ? 'suspendAll' : 'exitAll');
   lmsCommit();
   lmsCall('finish', '');
   lmsFinished = true;
+}
+
+// Exit course: the session ends now, then a note in place of the course says it can be
+// closed (an LMS that takes the window away first leaves no time to read it). The later
+// pagehide / unload find the session finished and do nothing more.
+function scormExit() {
+  if (!scormAPI || lmsFinished) return;
+  xapiLeaving();
+  scormFinish(true);
+  for (const id of ['bookWrap', 'navBar']) {
+    const el = document.getElementById(id);
+    if (el) el.hidden = true;
+  }
+  const note = document.createElement('p');
+  note.className = 'session-ended';
+  note.id = 'courseClosed';
+  note.setAttribute('role', 'status');
+  note.textContent = say('courseClosed');
+  document.body.appendChild(note);
+}
+
+// The nav bar's exit button, once a session with the LMS is open.
+function offerScormExit() {
+  const exit = document.getElementById('exitBtn');
+  if (!exit) return;
+  exit.textContent = say('exitCourse');
+  exit.hidden = false;
+  exit.addEventListener('click', scormExit);
 }
 
 // The learner as the LMS knows them (for statements to an LRS), or null.

@@ -9,6 +9,7 @@ const PLAYER_TEXTS = {
   en: {
     sessionEnded: 'This session has ended \u2014 return to your LMS to launch it again',
     exitCourse: 'Exit course',
+    courseClosed: 'You have left the course. You can close this window now.',
     whoHeading: 'Who is taking this course?',
     whoExplain: 'Your name and e-mail address are sent with your results to the organisation that runs this course. This browser remembers them for next time.',
     whoName: 'Name',
@@ -20,6 +21,7 @@ const PLAYER_TEXTS = {
   fr: {
     sessionEnded: 'Cette session est termin\u00e9e \u2014 retournez \u00e0 votre LMS pour la relancer',
     exitCourse: 'Quitter le cours',
+    courseClosed: 'Vous avez quitt\u00e9 le cours. Vous pouvez maintenant fermer cette fen\u00eatre.',
     whoHeading: 'Qui suit ce cours\u00a0?',
     whoExplain: 'Votre nom et votre adresse e-mail sont envoy\u00e9s avec vos r\u00e9sultats \u00e0 l\u2019organisme qui propose ce cours. Ce navigateur les retient pour la prochaine fois.',
     whoName: 'Nom',
@@ -31,6 +33,7 @@ const PLAYER_TEXTS = {
   de: {
     sessionEnded: 'Diese Sitzung ist beendet \u2014 starten Sie den Kurs erneut \u00fcber Ihr LMS',
     exitCourse: 'Kurs beenden',
+    courseClosed: 'Sie haben den Kurs verlassen. Sie k\u00f6nnen dieses Fenster jetzt schlie\u00dfen.',
     whoHeading: 'Wer nimmt an diesem Kurs teil?',
     whoExplain: 'Ihr Name und Ihre E-Mail-Adresse werden mit Ihren Ergebnissen an die Organisation gesendet, die diesen Kurs anbietet. Dieser Browser merkt sie sich f\u00fcr das n\u00e4chste Mal.',
     whoName: 'Name',
@@ -42,6 +45,7 @@ const PLAYER_TEXTS = {
   es: {
     sessionEnded: 'Esta sesi\u00f3n ha terminado \u2014 vuelva a su LMS para iniciarla de nuevo',
     exitCourse: 'Salir del curso',
+    courseClosed: 'Ha salido del curso. Ya puede cerrar esta ventana.',
     whoHeading: '\u00bfQui\u00e9n realiza este curso?',
     whoExplain: 'Su nombre y su correo electr\u00f3nico se env\u00edan con sus resultados a la organizaci\u00f3n que ofrece este curso. Este navegador los recuerda para la pr\u00f3xima vez.',
     whoName: 'Nombre',
@@ -53,6 +57,7 @@ const PLAYER_TEXTS = {
   'pt-BR': {
     sessionEnded: 'Esta sess\u00e3o terminou \u2014 volte ao seu LMS para inici\u00e1-la novamente',
     exitCourse: 'Sair do curso',
+    courseClosed: 'Voc\u00ea saiu do curso. J\u00e1 pode fechar esta janela.',
     whoHeading: 'Quem est\u00e1 fazendo este curso?',
     whoExplain: 'Seu nome e seu e-mail s\u00e3o enviados com seus resultados para a organiza\u00e7\u00e3o que oferece este curso. Este navegador os guarda para a pr\u00f3xima vez.',
     whoName: 'Nome',
@@ -64,6 +69,7 @@ const PLAYER_TEXTS = {
   nl: {
     sessionEnded: 'Deze sessie is be\u00ebindigd \u2014 ga terug naar uw LMS om de cursus opnieuw te starten',
     exitCourse: 'Cursus verlaten',
+    courseClosed: 'U hebt de cursus verlaten. U kunt dit venster nu sluiten.',
     whoHeading: 'Wie volgt deze cursus?',
     whoExplain: 'Uw naam en e-mailadres worden met uw resultaten verzonden naar de organisatie die deze cursus aanbiedt. Deze browser onthoudt ze voor de volgende keer.',
     whoName: 'Naam',
@@ -75,6 +81,7 @@ const PLAYER_TEXTS = {
   ja: {
     sessionEnded: '\u3053\u306e\u30bb\u30c3\u30b7\u30e7\u30f3\u306f\u7d42\u4e86\u3057\u307e\u3057\u305f \u2014 \u3082\u3046\u4e00\u5ea6\u958b\u59cb\u3059\u308b\u306b\u306f LMS \u306b\u623b\u3063\u3066\u304f\u3060\u3055\u3044',
     exitCourse: '\u30b3\u30fc\u30b9\u3092\u7d42\u4e86',
+    courseClosed: '\u30b3\u30fc\u30b9\u3092\u7d42\u4e86\u3057\u307e\u3057\u305f\u3002\u3053\u306e\u30a6\u30a3\u30f3\u30c9\u30a6\u3092\u9589\u3058\u3066\u3082\u304b\u307e\u3044\u307e\u305b\u3093\u3002',
     whoHeading: '\u3053\u306e\u30b3\u30fc\u30b9\u3092\u53d7\u8b1b\u3059\u308b\u306e\u306f\u3069\u306a\u305f\u3067\u3059\u304b\uff1f',
     whoExplain: '\u304a\u540d\u524d\u3068\u30e1\u30fc\u30eb\u30a2\u30c9\u30ec\u30b9\u306f\u3001\u7d50\u679c\u3068\u3044\u3063\u3057\u3087\u306b\u3053\u306e\u30b3\u30fc\u30b9\u3092\u63d0\u4f9b\u3059\u308b\u7d44\u7e54\u306b\u9001\u4fe1\u3055\u308c\u307e\u3059\u3002\u3053\u306e\u30d6\u30e9\u30a6\u30b6\u30fc\u304c\u6b21\u56de\u306e\u305f\u3081\u306b\u8a18\u61b6\u3057\u307e\u3059\u3002',
     whoName: '\u540d\u524d',
@@ -86,6 +93,7 @@ const PLAYER_TEXTS = {
   'zh-CN': {
     sessionEnded: '\u672c\u6b21\u4f1a\u8bdd\u5df2\u7ed3\u675f \u2014 \u8bf7\u8fd4\u56de\u60a8\u7684 LMS \u91cd\u65b0\u542f\u52a8',
     exitCourse: '\u9000\u51fa\u8bfe\u7a0b',
+    courseClosed: '\u60a8\u5df2\u9000\u51fa\u8bfe\u7a0b\u3002\u73b0\u5728\u53ef\u4ee5\u5173\u95ed\u6b64\u7a97\u53e3\u3002',
     whoHeading: '\u8c01\u5728\u5b66\u4e60\u8fd9\u95e8\u8bfe\u7a0b\uff1f',
     whoExplain: '\u60a8\u7684\u59d3\u540d\u548c\u7535\u5b50\u90ae\u4ef6\u5730\u5740\u5c06\u4e0e\u60a8\u7684\u6210\u7ee9\u4e00\u8d77\u53d1\u9001\u7ed9\u63d0\u4f9b\u672c\u8bfe\u7a0b\u7684\u673a\u6784\u3002\u6b64\u6d4f\u89c8\u5668\u4f1a\u8bb0\u4f4f\u5b83\u4eec\uff0c\u4f9b\u4e0b\u6b21\u4f7f\u7528\u3002',
     whoName: '\u59d3\u540d',

@@ -7,20 +7,23 @@
    scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData,
    lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving,
    cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict,
-   lrs, cmi5, betterAnswer */
+   lrs, cmi5, keptAnswer, quizRef */
 
 // quiz keys in course order, and what each quiz asks
 const quizOrder = [];
 const quizInfo = {};
 
-// Gives every quiz its key (from its slide and its place there) and counts them.
+// Gives every quiz its key (from its slide and its place there), the name it is reported
+// under (quizRef) and counts them.
 function registerQuizzes() {
+  const refs = new Set();
   for (const page of pages) {
     for (const s of page.slides) {
       (s.hotspots || []).forEach((h, j) => {
         if (!h || h.type !== 'quiz') return;
         const key = quizKey(s.index, j);
         h.key = key;
+        if (!quizInfo[key]) h.ref = quizRef(h.id, key, refs);
         if (!quizInfo[key]) quizOrder.push(key);
         quizInfo[key] = h;
         totalQuizCount++;
@@ -88,11 +91,16 @@ function quizOpened() {
 }
 
 // `response`: the chosen option indices.
+// `scorm.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).
+const firstAnswerOnly = () => scorm.firstAnswerOnly === true;
+
 function quizAnswered(key, correct, response) {
   if (!quizInfo[key]) return;
-  // the learner sees this try's feedback; for the record, an answer once right stays right,
-  // or with firstAnswerOnly the first answer stays whatever comes after it
-  if (!scorm.firstAnswerOnly || quizResults[key] === undefined) quizResults[key] = betterAnswer(quizResults[key], correct);
+  // the learner has seen this try's feedback; what the record keeps is keptAnswer's rule
+  const answeredBefore = Object.prototype.hasOwnProperty.call(quizResults, key);
+  quizResults[key] = keptAnswer(quizResults[key], correct, firstAnswerOnly());
+  // a later try of a quiz whose first answer counts is not reported either
+  if (answeredBefore && firstAnswerOnly()) return;
   scormAnswered(key, correct, response);
   xapiAnswered(key, correct, response);
   cmi5Answered(key, correct, response);

@@ -3,7 +3,7 @@
 // delivered in order through the session's statement queue (delivery.player.js). The
 // statement pieces here serve cmi5 as well.
 /* global xapi, cur, totalQuizCount, quizInfo, quizPercent, choiceId, statementsUrl, launchParams, lmsAgent,
-   scormLearner, statementQueue */
+   scormLearner, statementQueue, courseLanguage */
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
@@ -57,6 +57,12 @@ function scoreResult(success) {
   return result;
 }
 
+// A language map of one text in the course's language (names and descriptions the
+// author wrote). Verb displays stay in English: they are the verbs' own English names.
+const inCourseLanguage = (text) => ({ [courseLanguage]: String(text) });
+
+// The question as an activity: its id from the quiz's stable name (quizRef), its name the
+// label (or the question's first words), its description the whole question.
 function questionActivity(key, activityId) {
   const h = quizInfo[key];
   const options = h.options || [];
@@ -65,14 +71,20 @@ function questionActivity(key, activityId) {
   options.forEach((o, i) => {
     const id = choiceId(i);
     if (!id) return;
-    choices.push({ id, description: { 'en-US': String((o && o.text) || id) } });
+    choices.push({ id, description: inCourseLanguage((o && o.text) || id) });
     if (o && o.correct) right.push(id);
   });
+  const question = String(h.question || '').trim();
+  const label = String(h.label || '').trim();
+  const definition = {
+    name: inCourseLanguage(label || (question.length > 80 ? Array.from(question).slice(0, 80).join('') + '\u2026' : question) || 'Question'),
+  };
+  if (question) definition.description = inCourseLanguage(question);
   return {
-    id: activityId.replace(/\/+$/, '') + '/' + key,
+    id: activityId.replace(/\/+$/, '') + '/' + (h.ref || key),
     objectType: 'Activity',
     definition: {
-      name: { 'en-US': String(h.question || h.label || 'Question') },
+      ...definition,
       type: 'http://adlnet.gov/expapi/activities/cmi.interaction',
       interactionType: 'choice',
       correctResponsesPattern: [right.join('[,]')],
@@ -89,7 +101,7 @@ function courseActivity(activityId, type) {
   return {
     id: activityId,
     objectType: 'Activity',
-    definition: { name: { 'en-US': document.title }, type: type || 'http://adlnet.gov/expapi/activities/course' },
+    definition: { name: inCourseLanguage(document.title), type: type || 'http://adlnet.gov/expapi/activities/course' },
   };
 }
 
