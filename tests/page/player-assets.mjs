@@ -42,6 +42,7 @@ export function learnerHelpers() {
   const ctx = vm.createContext({ URLSearchParams, URL });
   vm.runInContext(`${learnerText}\n;this.l = { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime,
     choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime,
-    mergeRecords, betterAnswer, lessonStatusOf, recordOfLessonStatus };`, ctx);
+    mergeRecords, betterAnswer, lessonStatusOf, recordOfLessonStatus, recordDocument, readRecordDocument, lrsReport,
+    recordOfSentVerdicts, learnerProblems, typedAgent };`, ctx);
   return ctx.l;
 }
