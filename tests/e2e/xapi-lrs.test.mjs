@@ -204,10 +204,11 @@ test('an LRS away for a while, across a reload of the tab: launched and the rest
     await page.waitForSelector('#pc');
     await until(async () => proxy.posts.filter((p) => p.ids.length >= 4).length, (n) => n >= 1, 'both loads\' statements tried together');
     down = false;
-    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 5, 'every statement');
+    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 6, 'every statement');
+    // the reload reopens at page 2, where the learner's record (kept beside the statements) left them
     assert.deepEqual(list.map((s) => verbOf(s) + (s.result ? ':' + s.result.extensions['http://id.tincanapi.com/extension/page'] : '')),
-      ['launched', 'progressed:1', 'progressed:2', 'launched', 'progressed:1']);
-    assert.equal(new Set(list.map((s) => s.id)).size, 5, 'each once');
+      ['launched', 'progressed:1', 'progressed:2', 'launched', 'progressed:1', 'progressed:2']);
+    assert.equal(new Set(list.map((s) => s.id)).size, 6, 'each once');
     const times = list.map((s) => s.timestamp);
     assert.deepEqual(times, [...times].sort());
     assert.ok(proxy.posts.slice(0, 2).every((p) => p.status !== 200), 'the first tries failed');
