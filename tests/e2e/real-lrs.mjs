@@ -54,7 +54,7 @@ async function forward(req, res, body, upstream, rule = null) {
   return answer.status;
 }
 
-const isState = (req) => /\/activities\/state$/.test(new URL(req.url, 'http://x').pathname);
+export const isState = (req) => /\/activities\/state$/.test(new URL(req.url, 'http://x').pathname);
 
 // The agent as its identifier, whatever else the request's JSON carries.
 function agentKey(text) {
@@ -65,7 +65,7 @@ function agentKey(text) {
 
 // The State API: documents by state id, activity, agent and registration; POST merges JSON
 // objects as the xAPI does.
-function stateApi(documents) {
+export function stateApi(documents) {
   return (req, res, body) => {
     if (req.method === 'OPTIONS') return res.writeHead(204, CORS).end();
     const q = new URL(req.url, 'http://x').searchParams;
