@@ -139,6 +139,7 @@ function stateDocument(url, headers) {
   let written = null; // the text the LRS has
   let wanted = null; // the newest text to write
   let busy = false;
+  let inFlight = null; // the text on its way
   let timer = null;
   let failures = 0;
 
@@ -166,11 +167,14 @@ function stateDocument(url, headers) {
       clearTimeout(timer);
       timer = null;
     }
-    if (wanted === null || wanted === written || timer !== null || (busy && !leaving)) return;
+    // a page that goes fires several events: the same text goes once
+    if (wanted === null || wanted === written || wanted === inFlight || timer !== null || (busy && !leaving)) return;
     const text = wanted;
     busy = true;
+    inFlight = text;
     const done = (ok) => {
       busy = false;
+      if (inFlight === text) inFlight = null;
       if (ok) {
         failures = 0;
         written = text;
