@@ -16,6 +16,8 @@ const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
 // The learner's record in the State API (plain xAPI and cmi5).
 const RECORD_STATE_ID = 'https://velmora.app/xapi/state/record';
+// An LMS session that names no learner (no student id): statements go under this one.
+const XAPI_LMS_LEARNER = { mbox: 'mailto:learner@example.com', name: 'Learner' };
 // The learner the course asked for, kept in this browser for every course of this site.
 const LEARNER_KEY = 'velmora.xapi.learner';
 
@@ -38,7 +40,8 @@ function lrsSettings() {
   if (!endpoint) return null;
   let actor = launch.actor || null;
   const learner = actor ? null : scormLearner();
-  if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage);
+  // in an LMS session the learner is never asked for
+  if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage) || XAPI_LMS_LEARNER;
   return {
     url: statementsUrl(endpoint),
     state: String(endpoint).trim().replace(/\/+$/, '') + '/activities/state',
