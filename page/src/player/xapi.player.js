@@ -48,8 +48,6 @@ function lrsSettings() {
     auth: launched ? launch.auth : xapi.auth,
     // null: the course asks the learner
     actor,
-    // in a SCORM package the LMS keeps the record
-    fromLms: !!learner,
     registration: launch.registration || '',
     activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
   };
@@ -300,7 +298,8 @@ async function xapiBegin(decide) {
   xapiQueue = statementQueue('velmora.xapi.queue:' + session, lrs.url, () => lrsHeaders(lrs.auth));
   xapiQueue.flush(false);
   let at = -1;
-  if (lrs.fromLms) lrsHeld = mergeRecords(held, null); // the LMS's record drives
+  // a SCORM package: the LMS's record drives (the State API is not used)
+  if (scorm.enabled) lrsHeld = mergeRecords(held, null);
   else at = await readLrsRecord(recordAddress(lrs.state, lrs.activityId, lrs.actor, lrs.registration), () => lrsHeaders(lrs.auth));
   xapiReady = true;
   for (const s of xapiEarly) {
