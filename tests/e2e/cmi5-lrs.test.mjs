@@ -291,3 +291,39 @@ test('a reload before terminated goes on with the session (no second initialized
     await proxy.close();
   }
 });
+
+// ---- the registration's record -------------------------------------------------------------
+test('a relaunch after passing reopens at the stored page with the answers; a wrong answer then sends no lower verdict or score', async () => {
+  const RECORD = 'https://velmora.app/xapi/state/record';
+  const pkg = await served(cmi5Course([[], [quizHotspot(30, 50), quizHotspot(70, 50)], []]));
+  const run = await prepareLaunch({ moveOn: 'CompletedOrPassed', returnURL: RETURN });
+  const recordKey = stateKey(new URLSearchParams({ stateId: RECORD, activityId: run.activityId, agent: JSON.stringify(run.actor), registration: run.registration }));
+  let page = await openAu(pkg, run);
+  await next(page, 2);
+  await answer(page, 0, 0);
+  await answer(page, 1, 0);
+  await next(page, 3);
+  await page.close({ runBeforeUnload: true });
+  const first = await until(() => ofRegistration(run), (l) => l.some((s) => verbOf(s) === 'terminated'), 'the first session');
+  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v2|3|H|2|cp|11', page: 3, score: 100 });
+
+  // the next session of the registration: at page 3, both answers right for the record
+  page = await openAu(pkg, run);
+  await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
+  await page.click('#prevBtn');
+  await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 3');
+  await answer(page, 0, 1);
+  await next(page, 3);
+  // Exit: the record goes as the page leaves, while the test still answers for the LMS
+  await page.click('#exitBtn');
+  await page.waitForSelector('#back');
+  await page.close();
+  const list = await until(() => ofRegistration(run), (l) => l.filter((s) => verbOf(s) === 'terminated').length === 2, 'the second session');
+  const second = list.filter((s) => !ids(first).includes(s.id));
+  assert.deepEqual(second.map((s) => verbOf(s) + (s.result && 'success' in s.result ? `:${s.result.success}` : '')),
+    ['initialized', 'progressed', 'progressed', 'progressed', 'answered:false', 'progressed', 'terminated']);
+  assert.deepEqual(list.filter((s) => ['passed', 'failed', 'completed'].includes(verbOf(s))).map(verbOf), ['passed', 'completed']);
+  assertCmi5Context(list, run);
+  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v2|3|H|2|cp|11', page: 3, score: 100 });
+  assert.deepEqual(page.errors, []);
+});

@@ -13,6 +13,7 @@ import { before, after } from 'node:test';
 import { ROOT, tempDir, launch } from './browser.mjs';
 import { encodeRgbPng } from '../fixtures/png.mjs';
 import { serve } from './server.mjs';
+import { stateApi, isState } from './real-lrs.mjs';
 
 const require = createRequire(import.meta.url);
 const JSZip = require('jszip');
@@ -122,9 +123,19 @@ export async function axeFaults(page) {
 // Accepts statements at <base>/xapi/statements (one, or a batch in an array), checks the
 // version and auth headers and each statement, keeps what arrived (valid or not, one
 // entry per statement) and answers 400 to a request with an invalid one.
+// The learner's record goes to its State API (real-lrs.mjs stateApi), kept apart in
+// `documents`.
 export async function startLrs({ auth = null } = {}) {
   const received = [];
+  const documents = new Map();
+  const state = stateApi(documents);
   const server = createServer((req, res) => {
+    if (isState(req)) {
+      const chunks = [];
+      req.on('data', (d) => chunks.push(d));
+      req.on('end', () => state(req, res, Buffer.concat(chunks)));
+      return;
+    }
     const cors = {
       'Access-Control-Allow-Origin': '*',
       'Access-Control-Allow-Headers': 'Content-Type, Authorization, X-Experience-API-Version',
@@ -161,7 +172,17 @@ export async function startLrs({ auth = null } = {}) {
     server.close(r);
     server.closeAllConnections();
   });
-  return { endpoint: `${base}/xapi`, received, close };
+  return { endpoint: `${base}/xapi`, received, documents, close };
+}
+
+// Answers the form in which the player asks who is taking the course, when it shows.
+export async function giveLearner(page, name = 'Ann Lee', email = 'ann@example.com') {
+  if (!(await page.isVisible('#whoDialog'))) return false;
+  await page.fill('#whoNameInput', name);
+  await page.fill('#whoEmailInput', email);
+  await page.click('#whoStart');
+  await page.waitForSelector('#whoDialog', { state: 'detached' });
+  return true;
 }
 
 // ---- archives --------------------------------------------------------------------------

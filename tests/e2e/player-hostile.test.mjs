@@ -133,12 +133,14 @@ test('a launch LRS without its own key gets nothing; with its own key it gets ev
     [{ endpoint: named.endpoint, auth: LAUNCH_KEY }, named, LAUNCH_KEY],
   ];
   try {
-    for (const [query, lrs, key] of cases) {
+    for (const [n, [query, lrs, key]] of cases.entries()) {
       const what = JSON.stringify(query);
       exported.received.length = 0;
       named.received.length = 0;
       const page = await newTab();
-      await page.goto(`${pkg.url}/index.html?${new URLSearchParams(query)}`);
+      // a learner of their own per case: each starts the course afresh
+      const actor = JSON.stringify({ mbox: `mailto:case${n}@example.com` });
+      await page.goto(`${pkg.url}/index.html?${new URLSearchParams({ ...query, actor })}`);
       await page.waitForSelector('#pc');
       await page.click('#nextBtn');
       // launched, progressed 1 and 2, completed

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { servePackage, coursePlayer, quizHotspot, axeFaults } from './package-kit.mjs';
 import { LMS_HTML, openLaunch, scormOn } from './lms-kit.mjs';
 import { startRealLrs, startFaultyProxy, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
@@ -239,10 +239,11 @@ test('an LRS away for a while, across a reload of the tab: launched and the rest
     await page.waitForSelector('#pc');
     await until(async () => proxy.posts.filter((p) => p.ids.length >= 4).length, (n) => n >= 1, 'both loads\' statements tried together');
     down = false;
-    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 5, 'every statement');
+    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 6, 'every statement');
+    // the reload reopens at page 2, where the learner's record (kept beside the statements) left them
     assert.deepEqual(list.map((s) => verbOf(s) + (s.result ? ':' + s.result.extensions['http://id.tincanapi.com/extension/page'] : '')),
-      ['launched', 'progressed:1', 'progressed:2', 'launched', 'progressed:1']);
-    assert.equal(new Set(list.map((s) => s.id)).size, 5, 'each once');
+      ['launched', 'progressed:1', 'progressed:2', 'launched', 'progressed:1', 'progressed:2']);
+    assert.equal(new Set(list.map((s) => s.id)).size, 6, 'each once');
     const times = list.map((s) => s.timestamp);
     assert.deepEqual(times, [...times].sort());
     assert.ok(proxy.posts.slice(0, 2).every((p) => p.status !== 200), 'the first tries failed');
@@ -251,4 +252,166 @@ test('an LRS away for a while, across a reload of the tab: launched and the rest
   } finally {
     await proxy.close();
   }
+});
+
+// ---- the learner's record and who the learner is ----------------------------------------------
+const RECORD = 'https://velmora.app/xapi/state/record';
+const record = (activityId, agent, registration) => lrs.stateDocument({ stateId: RECORD, activityId, agent, registration });
+const pageOf = (s) => (s.result && s.result.extensions ? `:${s.result.extensions['http://id.tincanapi.com/extension/page']}` : '');
+
+test('without a learner in the launch the course asks once: labelled, keyboard-bound, checked; statements carry that learner', async () => {
+  const proxy = await startFaultyProxy(lrs.endpoint, () => null);
+  try {
+    const options = (activityId) => ({
+      hotspots: [[], []],
+      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
+      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId },
+    });
+    const pkg = await served(options(`${ACTIVITY}-who`));
+    let page = await openPlayer(pkg, '');
+    await page.waitForSelector('#whoDialog');
+    assert.deepEqual(await axeFaults(page), []);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whoNameInput');
+    assert.equal(await page.getAttribute('#whoDialog', 'aria-modal'), 'true');
+    assert.equal(await page.textContent('label[for="whoEmailInput"]'), 'E-mail address');
+    // keys stay in the form: arrows turn no page, Tab goes round
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.textContent('#pageInfo'), '1 / 2');
+    await page.focus('#whoStart');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whoNameInput');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whoStart');
+    // what is missing or wrong is said at the field, and focus goes there
+    await page.keyboard.press('Enter');
+    assert.equal(await page.textContent('#whoNameError'), 'Enter your name.');
+    assert.equal(await page.getAttribute('#whoNameInput', 'aria-invalid'), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whoNameInput');
+    await page.keyboard.type('Dana Kim');
+    await page.fill('#whoEmailInput', 'dana@example');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#whoNameError'), false);
+    assert.equal(await page.textContent('#whoEmailError'), 'Enter an e-mail address such as name@example.com.');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whoEmailInput');
+    assert.deepEqual(await axeFaults(page), [], 'with the messages');
+    await page.waitForTimeout(300);
+    assert.deepEqual(proxy.posts, [], 'nothing is sent before the learner is known');
+    await page.fill('#whoEmailInput', 'dana@example.com');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#whoDialog', { state: 'detached' });
+    await next(page, 2);
+    await page.close();
+
+    // the next launch in this browser: not asked again, and back at page 2
+    page = await openPlayer(pkg, '');
+    assert.equal(await page.isVisible('#whoDialog'), false);
+    await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 2');
+    const dana = { mbox: 'mailto:dana@example.com' };
+    const list = await until(() => byAgent(dana, { ascending: 'true' }), (l) => l.length >= 7, 'both launches');
+    assert.deepEqual(list.map((s) => verbOf(s) + pageOf(s)),
+      ['launched', 'progressed:1', 'progressed:2', 'completed', 'launched', 'progressed:1', 'progressed:2']);
+    assert.ok(list.every((s) => s.actor.name === 'Dana Kim'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+
+    // a learner named by the launch is never asked for (another site: nothing remembered)
+    const other = await served(options(`${ACTIVITY}-who-2`));
+    page = await openPlayer(other, `?actor=${encodeURIComponent(JSON.stringify({ mbox: 'mailto:eli@example.com', name: 'Eli' }))}`);
+    await until(() => byAgent({ mbox: 'mailto:eli@example.com' }), (l) => l.length >= 2, 'Eli\'s statements');
+    assert.equal(await page.$('#whoDialog'), null);
+    await page.close();
+  } finally {
+    await proxy.close();
+  }
+});
+
+test('the record reopens the course at its page with the pages seen; a 500 on its first write is retried; an unreadable record starts afresh', async () => {
+  let puts = 0;
+  const proxy = await startFaultyProxy(lrs.endpoint, () => null, (n, method) => (method === 'PUT' && ++puts === 1 ? { status: 500 } : null));
+  const putStatuses = () => proxy.stateCalls.filter((c) => c.method === 'PUT').map((c) => c.status);
+  try {
+    const activityId = `${ACTIVITY}-resume`;
+    const pkg = await served({
+      hotspots: [[], [], [], []],
+      scorm: { enabled: false, completion: 'allpages', assessment: false, passPercent: 80 },
+      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId },
+    });
+    const actor = { mbox: 'mailto:fay@example.com', name: 'Fay' };
+    const query = `?actor=${encodeURIComponent(JSON.stringify(actor))}`;
+    let page = await openPlayer(pkg, query);
+    await until(async () => proxy.stateCalls.length, (n) => n >= 1, 'the record read');
+    await next(page, 2);
+    await until(async () => record(activityId, actor), (d) => d && d.page === 2, 'the record at page 2, written again after the 500');
+    assert.deepEqual(putStatuses(), [500, 204]);
+    // the next page turn within 10 s waits; leaving writes it
+    await next(page, 3);
+    await page.close({ runBeforeUnload: true });
+    const kept = await until(async () => record(activityId, actor), (d) => d && d.page === 3, 'the record at page 3');
+    assert.deepEqual(kept, { record: 'v2|4|H|0|--|', page: 3 });
+    assert.deepEqual(putStatuses(), [500, 204, 204]);
+
+    // the next launch opens at page 3; with pages 1-3 seen, page 4 completes the course
+    page = await openPlayer(pkg, query);
+    await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 4');
+    await next(page, 4);
+    const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.some((s) => verbOf(s) === 'completed'), 'completed');
+    assert.deepEqual(list.map((s) => verbOf(s) + pageOf(s)),
+      ['launched', 'progressed:1', 'progressed:2', 'progressed:3', 'launched', 'progressed:1', 'progressed:3', 'progressed:4', 'completed']);
+    assert.deepEqual(page.errors, []);
+    await page.close({ runBeforeUnload: true });
+    await until(async () => record(activityId, actor), (d) => d && d.record === 'v2|4|P|0|c-|', 'the record completed');
+  } finally {
+    await proxy.close();
+  }
+
+  // a record the LRS will not give: asked a few times, then the course starts afresh and
+  // keeps no record (it could lower the one it could not read)
+  const refusing = await startFaultyProxy(lrs.endpoint, () => null, (n, method) => (method === 'GET' ? { status: 500 } : null));
+  try {
+    const pkg = await served({
+      hotspots: [[], []],
+      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
+      xapi: { enabled: true, endpoint: refusing.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-unread` },
+    });
+    const page = await env.context.newPage();
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+    await page.goto(`${pkg.url}/index.html?actor=${encodeURIComponent(JSON.stringify({ mbox: 'mailto:gus@example.com' }))}`);
+    await page.waitForSelector('#pc');
+    await until(async () => warnings, (w) => w.some((t) => /record could not be read/.test(t)), 'the warning');
+    await page.click('#nextBtn');
+    await until(() => byAgent({ mbox: 'mailto:gus@example.com' }), (l) => l.some((s) => verbOf(s) === 'completed'), 'statements go on');
+    await page.close({ runBeforeUnload: true });
+    assert.deepEqual(refusing.stateCalls.map((c) => `${c.method} ${c.status}`), ['GET 500', 'GET 500', 'GET 500']);
+  } finally {
+    await refusing.close();
+  }
+});
+
+test('a relaunch after passing, resume off, answering wrong: the answer is reported, no failed, the record keeps its score', async () => {
+  const activityId = `${ACTIVITY}-kept`;
+  const pkg = await served({
+    hotspots: [[quizHotspot(50, 50)], []],
+    scorm: { enabled: false, completion: 'lastpage', assessment: true, passPercent: 100, resume: false },
+    xapi: { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId },
+  });
+  const actor = { mbox: 'mailto:hal@example.com', name: 'Hal' };
+  const query = `?actor=${encodeURIComponent(JSON.stringify(actor))}`;
+  for (const option of [0, 1]) {
+    const page = await openPlayer(pkg, query);
+    // resume off: always the first page
+    assert.equal(await page.textContent('#pageInfo'), '1 / 2');
+    await page.waitForTimeout(300);
+    await answer(page, option);
+    await next(page, 2);
+    await page.close({ runBeforeUnload: true });
+    await until(() => byAgent({ mbox: actor.mbox }), (l) => l.filter((s) => verbOf(s) === 'progressed').length === 2 * (option + 1), 'the launch');
+  }
+  const list = await until(() => byAgent({ mbox: actor.mbox }, { ascending: 'true' }), (l) => l.length >= 10, 'both launches');
+  assert.deepEqual(list.map((s) => verbOf(s) + (s.result && s.result.score ? `:${s.result.score.raw}` : '')
+    + (s.result && 'success' in s.result ? `:${s.result.success}` : '')),
+  ['launched', 'progressed', 'answered:true', 'progressed', 'passed:100:true', 'completed:100',
+    'launched', 'progressed', 'answered:false', 'progressed']);
+  const kept = await until(async () => record(activityId, actor), (d) => d && d.record.endsWith('|1'), 'the record');
+  assert.deepEqual([kept.record, kept.score], ['v2|2|D|1|cp|1', 100]);
 });

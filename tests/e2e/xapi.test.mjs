@@ -1,9 +1,10 @@
 // The Course player against a checking LRS on 127.0.0.1: statement form, headers,
-// progressed page numbers, completed once per load, and an LRS that is not there.
+// progressed page numbers, completed once for the learner's record, and an LRS that is not
+// there.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, startLrs } from './package-kit.mjs';
+import { servePackage, coursePlayer, startLrs, giveLearner } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const AUTH = 'Basic dXNlcjpzZWNyZXQ=';
@@ -26,7 +27,7 @@ async function waitFor(cond, what) {
   assert.ok(cond(), what);
 }
 
-test('statements are valid, carry the headers, page numbers as numbers, and one completed per load', async () => {
+test('statements are valid, carry the headers, page numbers as numbers, and one completed for the learner', async () => {
   const title = 'Fire <safety> & "you"';
   const html = coursePlayer(generateViewerHtml, {
     title, hotspots: [[], [], []], anim: 'slide',
@@ -39,6 +40,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   page.on('pageerror', (e) => errors.push(String(e)));
   const url = `${pkg.url}/index.html`;
   await page.goto(url);
+  assert.equal(await giveLearner(page, 'Ann Lee', 'ann@example.com'), true, 'no learner from a launch or an LMS: the course asks');
   for (const n of [2, 3]) {
     await page.click('#nextBtn');
     await page.waitForFunction((k) => document.getElementById('pageInfo').textContent === `${k} / 3`, n);
@@ -58,9 +60,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   const s = lrs.received.find((r) => r.statement.verb.display['en-US'] === 'completed').statement;
   assert.deepEqual(Object.keys(s), ['id', 'actor', 'verb', 'object', 'timestamp', 'result']);
   assert.match(s.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-  // no learner from a launch or an LMS: the course's own anonymous actor
-  assert.equal(s.actor.name, 'Learner');
-  assert.match(s.actor.mbox, /^mailto:[^@\s]+@[^@\s]+$/);
+  assert.deepEqual(s.actor, { name: 'Ann Lee', mbox: 'mailto:ann@example.com' });
   assert.equal(s.verb.id, 'http://adlnet.gov/expapi/verbs/completed');
   assert.deepEqual(s.object, {
     id: 'urn:velmora:course:proj_1', objectType: 'Activity',
@@ -74,13 +74,17 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
     assert.equal(r.headers.authorization, AUTH);
   }
 
-  // a new load sends launched and completed once more
+  // a new load: the learner remembered, the course reopened at the last page, and no second
+  // completed (the learner's record has it)
   lrs.received.length = 0;
   await page.reload();
-  await page.click('.dot >> nth=2');
   await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
-  await waitFor(() => lrs.received.length === 4, `4 statements, got ${lrs.received.length}`);
-  assert.deepEqual(lrs.received.map((r) => r.statement.verb.display['en-US']).sort(), ['completed', 'launched', 'progressed', 'progressed']);
+  await waitFor(() => lrs.received.length === 3, `3 statements, got ${lrs.received.length}`);
+  await page.waitForTimeout(300);
+  assert.equal(await page.isVisible('#whoDialog'), false);
+  assert.deepEqual(lrs.received.map((r) => [r.statement.verb.display['en-US'], (r.statement.result || { extensions: {} }).extensions[PAGE_EXT]]),
+    [['launched', undefined], ['progressed', 1], ['progressed', 3]]);
+  assert.ok(lrs.received.every((r) => r.statement.actor.mbox === 'mailto:ann@example.com'));
   assert.deepEqual(errors, []);
   await page.close();
   await pkg.close();
@@ -97,6 +101,7 @@ test('an LRS that cannot be reached changes nothing for the learner', async () =
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(`${pkg.url}/index.html`);
+  await giveLearner(page);
   await page.click('#nextBtn');
   await page.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 2');
   await page.waitForTimeout(300);

@@ -1,5 +1,6 @@
 // The Course player's learner-record helpers: the rule that keeps the record from going
-// backwards, the resume record, SCORM 1.2 time formats, quiz keys and responses, and the xAPI launch parameters and address.
+// backwards, the resume record, SCORM 1.2 time formats, quiz keys and responses, the xAPI launch parameters and address,
+// the record kept in an LRS and the learner the course asks for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { learnerHelpers } from './player-assets.mjs';
@@ -185,6 +186,75 @@ test('SCORM 1.2 lesson status to the record and back: a verdict says more than a
   const merged = l.mergeRecords(l.recordOfLessonStatus('completed'), { success: 'failed' });
   assert.equal(l.lessonStatusOf(merged), 'failed');
   assert.equal(l.lessonStatusOf(l.mergeRecords(l.recordOfLessonStatus('passed'), l.recordOfLessonStatus('failed'))), 'passed');
+});
+
+// ---- the record kept in an LRS (cmi5 and plain xAPI) ----------------------------------------
+test('what an LRS is told over the record it holds: verdicts only upward, completed once, the score never lower', () => {
+  const rec = (completion, success, score, answers = []) => ({ completion, success, score, progress: null, visited: [], answers });
+  // [case, held, now, verdict sent, completed sent, score reported]
+  for (const [name, held, now, verdict, completed, score] of [
+    ['a first verdict', rec('', '', null), { success: 'failed', score: 40 }, 'failed', false, 40],
+    ['failed, then passed', rec('', 'failed', 40), { success: 'passed', score: 80 }, 'passed', false, 80],
+    ['failed again, even higher', rec('', 'failed', 40), { success: 'failed', score: 60 }, '', false, 60],
+    ['failed after passed', rec('completed', 'passed', 100), { success: 'failed', score: 50 }, '', false, 100],
+    ['passed again', rec('completed', 'passed', 100), { success: 'passed', score: 100 }, '', false, 100],
+    ['passed over a higher stored score keeps it', rec('', 'failed', 90), { success: 'passed', score: 80 }, 'passed', false, 90],
+    ['a first completed', rec('incomplete', '', null), { completion: 'completed' }, '', true, null],
+    ['completed again', rec('completed', '', null), { completion: 'completed' }, '', false, null],
+  ]) {
+    const report = l.lrsReport(held, now);
+    assert.deepEqual([report.verdict, report.completed, report.score], [verdict, completed, score], name);
+    // once sent, the same again says nothing new
+    const again = l.lrsReport(report.record, now);
+    assert.deepEqual([again.verdict, again.completed], ['', false], `${name}, sent twice`);
+  }
+  // a right answer of the record stays right when this try is wrong
+  assert.deepEqual(plain(l.lrsReport(rec('', '', 50, [true, false]), { answers: [false, true] }).record.answers), [true, true]);
+});
+
+test('the record as a State API document reads back; a foreign or damaged one is none', () => {
+  const record = { completion: 'completed', success: 'failed', score: 50, progress: null, visited: [0, 2, 7], answers: [true, undefined, false] };
+  const text = l.recordDocument(record, 2, 8, 3);
+  assert.deepEqual(JSON.parse(text), { record: 'v2|8|FC|3|cf|1-0', page: 3, score: 50 });
+  const back = plain(l.readRecordDocument(text, 8, 3));
+  assert.deepEqual(back, { record: { ...plain(record), answers: [true, null, false] }, page: 2 });
+  // no answer yet: no score
+  assert.equal(JSON.parse(l.recordDocument({ visited: [0] }, 0, 2, 1)).score, undefined);
+  assert.equal(l.readRecordDocument(l.recordDocument({ visited: [0] }, 0, 2, 1), 2, 1).record.score, null);
+  for (const bad of ['', 'null', '{', '[]', '42', '{"record":5}', JSON.stringify({ record: 'v2|9|FC|3|cf|1-0', page: 1 }),
+    JSON.stringify({ record: 'v2|8|FC|2|cf|1', page: 1 })]) {
+    assert.equal(l.readRecordDocument(bad, 8, 3), null, bad);
+  }
+  // a page or score out of range is left out, the rest kept
+  const odd = plain(l.readRecordDocument(JSON.stringify({ record: 'v2|8|FC|3|cf|1-0', page: 9, score: 101 }), 8, 3));
+  assert.deepEqual([odd.page, odd.record.score, odd.record.visited], [-1, null, [0, 2, 7]]);
+  // what an earlier player kept of a cmi5 registration: the verdicts it sent
+  for (const [sent, statuses] of [[{ completed: true, failed: true, passed: true }, ['completed', 'passed']],
+    [{ failed: true }, ['', 'failed']], [null, ['', '']], ['junk', ['', '']]]) {
+    const r = l.recordOfSentVerdicts(sent);
+    assert.deepEqual([r.completion, r.success], statuses, JSON.stringify(sent));
+  }
+});
+
+test('the learner the course asks for: name and e-mail address checked, the agent from them', () => {
+  for (const [name, email, problems] of [
+    ['Ann Lee', 'ann@example.com', ['', '']],
+    ['  Ann  ', '  ann@mail.example.org ', ['', '']],
+    ['', 'ann@example.com', ['whoNeedName', '']],
+    ['   ', 'ann@example.com', ['whoNeedName', '']],
+    ['Ann', '', ['', 'whoBadEmail']],
+    ['Ann', 'ann@example', ['', 'whoBadEmail']],
+    ['Ann', 'ann example@x.org', ['', 'whoBadEmail']],
+    ['Ann', 'ann@@example.com', ['', 'whoBadEmail']],
+    ['Ann', 'ann@example..com', ['', 'whoBadEmail']],
+    [null, undefined, ['whoNeedName', 'whoBadEmail']],
+  ]) {
+    const p = l.learnerProblems(name, email);
+    assert.deepEqual([p.name, p.email], problems, `${name} / ${email}`);
+    const agent = l.typedAgent(name, email);
+    assert.equal(agent === null, problems.some((x) => x), `${name} / ${email}`);
+  }
+  assert.deepEqual(plain(l.typedAgent('  Ann  ', ' ann@example.com ')), { name: 'Ann', mbox: 'mailto:ann@example.com' });
 });
 
 test('which answer the record keeps: right stays right by default; with first-answer scoring the first one, restored ones too', () => {

@@ -43,6 +43,6 @@ export function learnerHelpers() {
   vm.runInContext(`${learnerText}\n;this.l = { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime,
     choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime,
     mergeRecords, betterAnswer, keptAnswer, lessonStatusOf, recordOfLessonStatus, quizRef, interactionId, cutUnits,
-    localizedString };`, ctx);
+    localizedString, recordDocument, readRecordDocument, lrsReport, recordOfSentVerdicts, learnerProblems, typedAgent };`, ctx);
   return ctx.l;
 }

@@ -1,6 +1,6 @@
 // The player's statement queue in Node, with a fake fetch, timers and session storage:
 // what counts as accepted, what is retried and after how long, what a reload finds, and
-// what goes as the page leaves.
+// what goes as the page leaves; and the State API document that holds the learner's record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
@@ -130,4 +130,71 @@ test('leaving: what waits goes at once with keepalive and stays kept; a second l
   big.queue.flush(true);
   const sizes = big.requests.slice(1).map((r) => [r.ids.length, r.init.keepalive]);
   assert.deepEqual(sizes, [[2, true]]);
+});
+
+// ---- one State API document ---------------------------------------------------------------------
+function documentHarness() {
+  const requests = [];
+  const timers = [];
+  const warnings = [];
+  const ctx = vm.createContext({
+    TextEncoder,
+    console: { warn: (...a) => warnings.push(a) },
+    setTimeout: (fn, ms) => timers.push({ fn, ms }),
+    clearTimeout: () => {},
+    fetch: (url, init = {}) => new Promise((resolve, reject) => {
+      requests.push({
+        method: init.method || 'GET', body: init.body, keepalive: !!init.keepalive,
+        answer: (status, text = '') => (status ? resolve({ status, ok: status >= 200 && status < 300, text: async () => text })
+          : reject(new TypeError('Failed to fetch'))),
+      });
+    }),
+  });
+  vm.runInContext(`${deliveryText}\n;this.make = () => stateDocument('https://lrs.test/activities/state?stateId=s', () => ({}));`, ctx);
+  const settle = () => new Promise((r) => setImmediate(r));
+  return {
+    doc: ctx.make(), requests, timers, warnings, settle,
+    async answer(status, text) {
+      requests.at(-1).answer(status, text);
+      await settle();
+    },
+    async wait() {
+      const t = timers.shift();
+      t.fn();
+      await settle();
+      return t.ms;
+    },
+  };
+}
+
+test('the record document: read with a few tries (404 none); written one PUT at a time, newest text, failures tried again', async () => {
+  // [answers to the reads, what read() gives]
+  for (const [answers, expected] of [[[404], ''], [[200], '{"page":2}'], [[500, 0, 200], '{"page":2}'], [[500, 500, 503], null]]) {
+    const h = documentHarness();
+    const reading = h.doc.read();
+    for (const [i, status] of answers.entries()) {
+      if (i) assert.ok((await h.wait()) > 0, 'a pause before the next try');
+      await h.answer(status, '{"page":2}');
+    }
+    assert.equal(await reading, expected, JSON.stringify(answers));
+    assert.equal(h.requests.length, answers.length);
+  }
+
+  const h = documentHarness();
+  assert.equal(await (async () => { const r = h.doc.read(); await h.answer(200, 'A'); return r; })(), 'A');
+  h.doc.write('A'); // what the LRS holds already: nothing to send
+  assert.equal(h.requests.length, 1);
+  h.doc.write('B');
+  h.doc.write('C'); // waits for B's answer, then goes instead of anything older
+  assert.deepEqual(h.requests.slice(1).map((r) => [r.method, r.body]), [['PUT', 'B']]);
+  await h.answer(500);
+  assert.equal(h.requests.length, 2, 'nothing during the pause');
+  assert.ok((await h.wait()) > 0);
+  assert.deepEqual(h.requests.slice(1).map((r) => r.body), ['B', 'C']);
+  await h.answer(204);
+  assert.equal(h.doc.unsaved(), false);
+  // the page goes: several events, one keepalive request
+  h.doc.write('D', true);
+  h.doc.write('D', true);
+  assert.deepEqual(h.requests.slice(3).map((r) => [r.body, r.keepalive]), [['D', true]]);
 });

@@ -2,20 +2,26 @@
 // actor, registration and activityId in the query; the player takes its token from the
 // fetch URL once, reads LMS.LaunchData (launch mode, mastery score, moveOn, return URL,
 // context template) from the State API, and sends initialized first, then completed,
-// passed or failed (Normal mode only, each at most once per registration) and terminated
-// last, in order through the session's statement queue (delivery.player.js). A reload of
+// passed or failed (Normal mode only, each at most once per registration, never failed
+// after passed) and terminated last, in order through the session's statement queue
+// (delivery.player.js). The learner's record of the registration is the AU's own State API
+// document (xapi.player.js): read at the start, so that no verdict or score goes lower and
+// the course reopens at the page, pages seen and answers it holds; written in Normal mode
+// as it changes. A reload of
 // the tab continues the session it began (no second initialized) or, once terminated was
 // sent, only says the session has ended: a launch is good for one session. A launch
 // without these parameters is not a cmi5 launch: the course runs untracked.
 /* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
-   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue */
+   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue, lrsHeld:writable,
+   recordDoc:writable, lrsReport, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
+   recordOfSentVerdicts, mergeRecords */
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
 const CMI5_MOVEON = CMI5 + 'categories/moveon';
 const CMI5_MASTERY = CMI5 + 'extensions/masteryscore';
 const CMI5_AU_TYPE = 'http://adlnet.gov/expapi/activities/lesson';
-// What this course keeps of a registration in the State API: which verdicts were sent.
+// What earlier players kept of a registration in the State API: which verdicts were sent.
 const CMI5_OWN_STATE = 'https://velmora.app/cmi5/state';
 
 let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
@@ -27,7 +33,6 @@ let cmi5Mastery = null;
 let cmi5MoveOn = '';
 let cmi5ReturnUrl = '';
 let cmi5Template = {};
-let cmi5Record = {}; // { completed, passed, failed } sent in this registration
 let cmi5Started = 0;
 let cmi5Early = []; // statements of the time before the launch data arrived
 let cmi5Queue = null;
@@ -107,16 +112,6 @@ async function cmi5ReadState(stateId) {
   return res.json();
 }
 
-function cmi5KeepRecord() {
-  try {
-    fetch(cmi5Url('activities/state', stateQuery(CMI5_OWN_STATE)), {
-      method: 'PUT', headers: cmi5Headers(), body: JSON.stringify(cmi5Record), keepalive: true,
-    }).catch(() => {});
-  } catch (e) {
-    // kept for this session only
-  }
-}
-
 // ---- statements ----------------------------------------------------------------------
 // The LMS's context template with the registration; cmi5 defined statements carry the
 // cmi5 category, those that decide moveOn also the moveOn category.
@@ -172,28 +167,35 @@ function cmi5WantsVerdict() {
   return !!cmi5 && /Passed/.test(cmi5MoveOn);
 }
 
+// A verdict only where it raises the registration's record, with the record's score.
 function cmi5Outcome(outcome) {
-  if (!cmi5Judging() || cmi5Record.passed || cmi5Record[outcome]) return;
-  cmi5Record[outcome] = true;
-  const result = { score: quizScore(), success: outcome === 'passed', duration: cmi5Duration() };
+  if (!cmi5Judging()) return;
+  const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), success: outcome });
+  if (report.verdict !== outcome) return;
+  lrsHeld = report.record;
+  const result = { score: quizScore(report.score), success: outcome === 'passed', duration: cmi5Duration() };
   cmi5Send({ verb: outcome, kind: 'moveon', result });
-  cmi5KeepRecord();
+  keepLrsRecord('change');
 }
 
 function cmi5Completed() {
-  if (!cmi5Judging() || cmi5Record.completed) return;
-  cmi5Record.completed = true;
+  if (!cmi5Judging()) return;
+  const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), completion: 'completed' });
+  if (!report.completed) return;
+  lrsHeld = report.record;
   cmi5Send({ verb: 'completed', kind: 'moveon', result: { completion: true, duration: cmi5Duration() } });
-  cmi5KeepRecord();
+  keepLrsRecord('change');
 }
 
 function cmi5Progressed() {
   cmi5Send({ verb: 'progressed', kind: 'allowed', result: { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } } });
+  if (cmi5Ready) keepLrsRecord('page');
 }
 
 function cmi5Answered(key, correct, response) {
   if (!cmi5) return;
   cmi5Send({ verb: 'answered', kind: 'allowed', object: questionActivity(key, cmi5.activityId), result: answeredResult(correct, response) });
+  if (cmi5Ready) keepLrsRecord('change');
 }
 
 // The end of the session: terminated, last, once.
@@ -207,6 +209,7 @@ function cmi5Finish() {
   // session again, whether or not the LRS has it yet
   cmi5Session.ended = true;
   cmi5KeepSession();
+  keepLrsRecord('leaving');
   cmi5Send({ verb: 'terminated', kind: 'cmi5', result: { duration: cmi5Duration() } }, true);
   cmi5Ended = true;
 }
@@ -255,7 +258,6 @@ async function cmi5Begin(decide) {
       cmi5KeepSession();
     }
     const data = (await cmi5ReadState('LMS.LaunchData')) || {};
-    cmi5Record = (await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)) || {};
     if (['Normal', 'Browse', 'Review'].includes(data.launchMode)) cmi5Mode = data.launchMode;
     const mastery = Number(data.masteryScore);
     if (data.masteryScore !== undefined && data.masteryScore !== null && mastery >= 0 && mastery <= 1) cmi5Mastery = mastery;
@@ -269,6 +271,13 @@ async function cmi5Begin(decide) {
     return;
   }
   if (!cmi5Queue) cmi5Queue = statementQueue(queueKey, cmi5Url('statements'), cmi5Headers);
+  const at = await readLrsRecord(recordAddress(cmi5.endpoint + 'activities/state', cmi5.activityId, cmi5.actor, cmi5.registration), cmi5Headers);
+  if (recordDoc && !lrsHeld.completion && !lrsHeld.success) {
+    // a registration an earlier player began keeps the verdicts it sent
+    lrsHeld = mergeRecords(lrsHeld, recordOfSentVerdicts(await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)));
+  }
+  // Browse and Review read the record (to reopen at its page) but do not change it
+  if (cmi5Mode !== 'Normal') recordDoc = null;
   cmi5Ready = true;
   // a reload within the session goes on with it: initialized was sent (or is queued)
   if (!cmi5Session.started) {
@@ -279,6 +288,7 @@ async function cmi5Begin(decide) {
   cmi5Started = cmi5Session.started;
   for (const wanted of cmi5Early) cmi5Send(wanted);
   cmi5Early = [];
+  resumeAt(at);
   const exit = document.getElementById('exitBtn');
   if (exit && cmi5ReturnUrl) {
     exit.hidden = false;

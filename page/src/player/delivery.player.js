@@ -126,3 +126,86 @@ function statementQueue(key, url, headers) {
     pending: () => waiting.length,
   };
 }
+
+// ---- one State API document ------------------------------------------------------------------
+// A document in the LRS's State API, read once at the start and written whole (PUT) when
+// it changes: one request at a time, the newest text last; a write that fails goes again
+// after a growing pause, up to STATE_TRIES times (a later change tries again). `url`: the
+// document's address with its query; `headers()`: the request headers.
+const STATE_TRIES = 5;
+const STATE_READ_TRIES = 3;
+
+function stateDocument(url, headers) {
+  let written = null; // the text the LRS has
+  let wanted = null; // the newest text to write
+  let busy = false;
+  let inFlight = null; // the text on its way
+  let timer = null;
+  let failures = 0;
+
+  // The document's text, '' when there is none (404), or null when the LRS did not answer
+  // after a few tries.
+  async function read() {
+    for (let i = 0; i < STATE_READ_TRIES; i++) {
+      if (i) await new Promise((r) => setTimeout(r, RETRY_FIRST_MS * 2 ** (i - 1)));
+      try {
+        const res = await fetch(url, { headers: headers() });
+        if (res.status === 404) return '';
+        if (res.ok) {
+          written = await res.text();
+          return written;
+        }
+      } catch (e) {
+        // no answer: tried again
+      }
+    }
+    return null;
+  }
+
+  function put(leaving) {
+    if (leaving && timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    // a page that goes fires several events: the same text goes once
+    if (wanted === null || wanted === written || wanted === inFlight || timer !== null || (busy && !leaving)) return;
+    const text = wanted;
+    busy = true;
+    inFlight = text;
+    const done = (ok) => {
+      busy = false;
+      if (inFlight === text) inFlight = null;
+      if (ok) {
+        failures = 0;
+        written = text;
+      } else if (++failures < STATE_TRIES) {
+        timer = setTimeout(() => {
+          timer = null;
+          put(false);
+        }, Math.min(RETRY_MAX_MS, RETRY_FIRST_MS * 2 ** (failures - 1)));
+        return;
+      } else {
+        console.warn('xAPI: the LRS did not keep the learner\'s record; it is tried again at the next change');
+        failures = 0;
+        return;
+      }
+      put(false);
+    };
+    try {
+      fetch(url, { method: 'PUT', headers: headers(), body: text, keepalive: leaving && byteLength(text) < KEEPALIVE_MAX })
+        .then((res) => done(res.ok), () => done(false));
+    } catch (e) {
+      done(false);
+    }
+  }
+
+  return {
+    read,
+    // `leaving`: the page is going: the write goes now, with keepalive
+    write(text, leaving) {
+      wanted = text;
+      put(!!leaving);
+    },
+    unsaved: () => wanted !== null && wanted !== written,
+  };
+}

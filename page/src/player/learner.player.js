@@ -309,3 +309,76 @@ function lmsAgent(studentId, studentName, homePage) {
   if (studentName) agent.name = String(studentName);
   return agent;
 }
+
+// ---- the record in an LRS (cmi5 and plain xAPI) ----------------------------------------------
+// The learner's record as an xAPI State API document, JSON:
+//   { "record": <the resume record above>, "page": <page shown, from 1>, "score": <0-100> }
+// ("score" left out while no quiz has an answer).
+function recordDocument(record, page, pageCount, quizCount) {
+  const r = mergeRecords(record, null);
+  const visited = r.visited.reduce((m, i) => { m[i] = true; return m; }, {});
+  const answers = [];
+  for (let i = 0; i < quizCount; i++) answers.push(r.answers[i]);
+  const doc = { record: encodeSuspend(visited, pageCount, answers, Infinity, r), page: page + 1 };
+  if (typeof r.score === 'number') doc.score = r.score;
+  return JSON.stringify(doc);
+}
+
+// The document back as { record, page } (page an index, -1 when none), or null when it is
+// not a record of this course. Never throws.
+function readRecordDocument(text, pageCount, quizCount) {
+  let doc;
+  try {
+    doc = typeof text === 'string' ? JSON.parse(text) : text;
+  } catch (e) {
+    return null;
+  }
+  if (!doc || typeof doc !== 'object' || typeof doc.record !== 'string') return null;
+  const saved = decodeSuspend(doc.record, pageCount, quizCount);
+  if (!saved) return null;
+  const record = mergeRecords(saved, null);
+  if (typeof doc.score === 'number' && doc.score >= 0 && doc.score <= 100) record.score = doc.score;
+  const page = Number.isInteger(doc.page) && doc.page >= 1 && doc.page <= pageCount ? doc.page - 1 : -1;
+  return { record, page };
+}
+
+// What an LRS is told when the session reaches `now` over the record it holds (`held`):
+// a verdict only where it raises the held one (failed once, passed once, never failed
+// after passed), completed once, and the score of the merged record, never below the held
+// one. `record` is what the LRS holds once these are sent.
+function lrsReport(held, now) {
+  const h = mergeRecords(held, null);
+  const record = mergeRecords(h, now);
+  return {
+    verdict: record.success !== h.success ? record.success : '',
+    completed: record.completion === 'completed' && h.completion !== 'completed',
+    score: record.score,
+    record,
+  };
+}
+
+// The record an earlier player kept of a cmi5 registration: which of completed, passed
+// and failed it sent.
+function recordOfSentVerdicts(sent) {
+  const s = sent && typeof sent === 'object' ? sent : {};
+  return mergeRecords({
+    completion: s.completed ? 'completed' : '',
+    success: s.passed ? 'passed' : s.failed ? 'failed' : '',
+  }, null);
+}
+
+// What is wrong with a name and e-mail address the learner typed: the player text to show
+// for each ('' when it is fine).
+function learnerProblems(name, email) {
+  const n = String(name == null ? '' : name).trim();
+  const e = String(email == null ? '' : email).trim();
+  return { name: n ? '' : 'whoNeedName', email: /^[^\s@]+@[^\s@.]+(\.[^\s@.]+)+$/.test(e) ? '' : 'whoBadEmail' };
+}
+
+// The learner the course asked for as an xAPI agent, or null when the name or the address
+// will not do.
+function typedAgent(name, email) {
+  const p = learnerProblems(name, email);
+  if (p.name || p.email) return null;
+  return { name: String(name).trim(), mbox: 'mailto:' + String(email).trim() };
+}

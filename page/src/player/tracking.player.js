@@ -143,7 +143,7 @@ function narrowConnections() {
 function trackingStart() {
   registerQuizzes();
   const at = scormInit();
-  xapiStart();
+  xapiStart(checkCompletion);
   cmi5Begin(checkCompletion);
   narrowConnections();
   for (const ev of ['pagehide', 'unload', 'beforeunload']) window.addEventListener(ev, onLeave);

@@ -5,7 +5,7 @@
 // that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
 // dialogClosed and startPlayerUi.
 /* global pages, images, transcriptData, slideSizes, cur, go, goTo, closeLb, lightbox, lbTitle, lbContent,
-   bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours */
+   bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours, say, learnerProblems */
 
 const SWIPE_MIN = 40; // px of horizontal travel that turn a page
 const navBar = document.getElementById('navBar');
@@ -303,4 +303,72 @@ function startPlayerUi() {
     // focus refused by the embedding page
   }
   bookWrap.focus({ preventScroll: true });
+}
+
+// ---- who is taking the course ------------------------------------------------------------------
+// A modal form over the course, for an LRS that is told of a learner neither the launch nor
+// an LMS names: name and e-mail address, checked here; the course behind it stays inert
+// until they are given. `done(name, email)` runs once with both.
+function askLearner(done) {
+  const field = (id, type, autocomplete) => '<div class="who-field">'
+    + '<label for="' + id + 'Input">' + esc(say(id)) + '</label>'
+    + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
+    + ' aria-describedby="' + id + 'Error">'
+    + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
+  const box = document.createElement('div');
+  box.className = 'who';
+  box.id = 'whoDialog';
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-modal', 'true');
+  box.setAttribute('aria-labelledby', 'whoHeading');
+  box.setAttribute('aria-describedby', 'whoExplain');
+  box.innerHTML = '<form class="who-form" id="whoForm" novalidate>'
+    + '<h2 id="whoHeading">' + esc(say('whoHeading')) + '</h2>'
+    + '<p id="whoExplain">' + esc(say('whoExplain')) + '</p>'
+    + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
+    + '<button type="submit" class="who-start" id="whoStart">' + esc(say('whoStart')) + '</button></form>';
+  document.body.appendChild(box);
+  for (const sel of BACKGROUND) document.querySelector(sel).setAttribute('inert', '');
+  const name = document.getElementById('whoNameInput');
+  const email = document.getElementById('whoEmailInput');
+
+  const complain = (input, key) => {
+    const note = document.getElementById(input.id.replace(/Input$/, 'Error'));
+    input.setAttribute('aria-invalid', key ? 'true' : 'false');
+    note.textContent = key ? say(key) : '';
+    note.hidden = !key;
+  };
+
+  // keys stay in the form: Tab goes round its fields, arrows do not turn pages behind it
+  box.addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    if (e.key !== 'Tab') return;
+    const list = [...box.querySelectorAll('input, button')];
+    const first = list[0];
+    const last = list[list.length - 1];
+    if (e.shiftKey && document.activeElement === first) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && document.activeElement === last) {
+      e.preventDefault();
+      first.focus();
+    }
+  });
+
+  document.getElementById('whoForm').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const problems = learnerProblems(name.value, email.value);
+    complain(name, problems.name);
+    complain(email, problems.email);
+    if (problems.name || problems.email) {
+      (problems.name ? name : email).focus();
+      return;
+    }
+    box.remove();
+    for (const sel of BACKGROUND) document.querySelector(sel).removeAttribute('inert');
+    bookWrap.focus({ preventScroll: true });
+    done(name.value.trim(), email.value.trim());
+  });
+  // after the player's own start, which puts focus on the page
+  setTimeout(() => name.focus(), 0);
 }

@@ -1,18 +1,30 @@
 // Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
 // export, or both from the launch): launched, progressed, answered, passed/failed, completed,
 // delivered in order through the session's statement queue (delivery.player.js). The
-// statement pieces here serve cmi5 as well.
-/* global xapi, cur, totalQuizCount, quizInfo, quizPercent, choiceId, statementsUrl, launchParams, lmsAgent,
-   scormLearner, statementQueue, courseLanguage */
+// learner is the launch's actor, the LMS's learner, or the name and e-mail address the
+// course asks for once (ui.player.js askLearner); nothing is sent before the learner is
+// known. The learner's record (statuses, score, pages seen, answers) is kept in the LRS's
+// State API, read at the start so that nothing reported goes lower and the course
+// reopens where the learner left it. The statement pieces and the record keeping here
+// serve cmi5 as well.
+/* global xapi, scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
+   choiceId, statementsUrl, launchParams, lmsAgent, scormLearner, statementQueue, stateDocument, mergeRecords,
+   recordDocument, readRecordDocument, lrsReport, currentAnswers, resumeOn, held, PAGE_TURN_COMMIT_MS, askLearner,
+   typedAgent, goTo, courseLanguage, quizRef */
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
-const XAPI_DEFAULT_ACTOR = { mbox: 'mailto:learner@example.com', name: 'Learner' };
+// The learner's record in the State API (plain xAPI and cmi5).
+const RECORD_STATE_ID = 'https://velmora.app/xapi/state/record';
+// An LMS session that names no learner (no student id): statements go under this one.
+const XAPI_LMS_LEARNER = { mbox: 'mailto:learner@example.com', name: 'Learner' };
+// The learner the course asked for, kept in this browser for every course of this site.
+const LEARNER_KEY = 'velmora.xapi.learner';
 
-let xapiCompleted = false;
-let xapiOutcome = '';
 let lrs = null;
 let xapiQueue = null;
+let xapiReady = false;
+let xapiEarly = []; // statements made before the learner and their record were known
 
 // Plain xAPI (not cmi5): where statements go and for whom.
 function lrsSettings() {
@@ -28,11 +40,14 @@ function lrsSettings() {
   if (!endpoint) return null;
   let actor = launch.actor || null;
   const learner = actor ? null : scormLearner();
-  if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage);
+  // in an LMS session the learner is never asked for
+  if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage) || XAPI_LMS_LEARNER;
   return {
     url: statementsUrl(endpoint),
+    state: String(endpoint).trim().replace(/\/+$/, '') + '/activities/state',
     auth: launched ? launch.auth : xapi.auth,
-    actor: actor || XAPI_DEFAULT_ACTOR,
+    // null: the course asks the learner
+    actor,
     registration: launch.registration || '',
     activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
   };
@@ -44,14 +59,15 @@ function newStatementId() {
   return 'xxxxxxxx-xxxx-4xxx-8xxx-xxxxxxxxxxxx'.replace(/x/g, hex);
 }
 
-function quizScore() {
-  const pct = quizPercent();
+// `pct`: the score to report (the record's, never below what the LRS holds), else this
+// session's.
+function quizScore(pct = quizPercent()) {
   return { scaled: pct / 100, raw: pct, min: 0, max: 100 };
 }
 
 // The quiz score, with `success` when the assessment decided.
-function scoreResult(success) {
-  const result = { score: quizScore() };
+function scoreResult(success, pct) {
+  const result = { score: quizScore(typeof pct === 'number' ? pct : undefined) };
   if (success !== undefined) result.success = success;
   result.completion = true;
   return result;
@@ -124,46 +140,185 @@ const lrsHeaders = (auth) => {
 };
 
 function sendStatement(s) {
-  xapiQueue.push(s);
+  if (xapiReady) xapiQueue.push(s);
+  else xapiEarly.push(s);
 }
 
+// ---- the learner's record in the LRS (plain xAPI and cmi5) ------------------------------------
+let lrsHeld = mergeRecords(null, null); // what the LRS holds, as far as this page knows
+let recordDoc = null; // the State API document, or null while the record is not kept there
+let recordTimer = 0;
+let recordChange = 0;
+let recordWrittenAt = 0;
+
+// What this session holds over the LRS's record; the score once a quiz has an answer.
+function lrsSessionRecord() {
+  return mergeRecords(lrsHeld, {
+    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+    visited: Object.keys(visitedPages).map(Number),
+    answers: currentAnswers(),
+  });
+}
+
+// Reads the record from `url` (the document's address with its query). With resume on,
+// its pages seen and answers become this session's. Returns the page to open at (-1: stay).
+// An LRS that does not answer: the course goes on from the start and keeps no record there
+// (a record written without the stored one could lower it).
+async function readLrsRecord(url, headers) {
+  const doc = stateDocument(url, headers);
+  const text = await doc.read();
+  if (text === null) {
+    console.warn('xAPI: the learner\'s record could not be read from the LRS; the course starts afresh and does not keep it');
+    return -1;
+  }
+  recordDoc = doc;
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepLrsRecord('leaving');
+  });
+  const saved = text ? readRecordDocument(text, pages.length, quizOrder.length) : null;
+  if (!saved) return -1;
+  lrsHeld = mergeRecords(lrsHeld, saved.record);
+  if (!resumeOn()) return -1;
+  for (const i of saved.record.visited) visitedPages[i] = true;
+  saved.record.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
+  return saved.page;
+}
+
+// Opens the stored page, unless the learner has moved on meanwhile.
+function resumeAt(page) {
+  if (page > 0 && cur === 0) goTo(page);
+}
+
+// Writes the record when it differs from the LRS's: a change of the record at once (the
+// changes of one moment together), page turns at most every PAGE_TURN_COMMIT_MS, and
+// whatever waits as the page is hidden or goes (`how`: 'change', 'page', 'leaving').
+function keepLrsRecord(how) {
+  if (!recordDoc) return;
+  const write = (leaving) => {
+    clearTimeout(recordTimer);
+    recordTimer = 0;
+    recordWrittenAt = Date.now();
+    recordDoc.write(recordDocument(lrsSessionRecord(), cur, pages.length, quizOrder.length), leaving);
+  };
+  if (how === 'leaving') {
+    clearTimeout(recordChange);
+    recordChange = 0;
+    write(true);
+  } else if (how === 'change') {
+    if (!recordChange) recordChange = setTimeout(() => { recordChange = 0; write(false); }, 0);
+  } else if (!recordTimer) {
+    const wait = recordWrittenAt + PAGE_TURN_COMMIT_MS - Date.now();
+    if (wait <= 0) write(false);
+    else recordTimer = setTimeout(() => write(false), wait);
+  }
+}
+
+// The State API address of the record: `base` the resource, activity, agent, and the
+// registration when there is one.
+function recordAddress(base, activityId, agent, registration) {
+  const query = { stateId: RECORD_STATE_ID, activityId, agent: JSON.stringify(agent) };
+  if (registration) query.registration = registration;
+  return base + '?' + new URLSearchParams(query);
+}
+
+// ---- what tracking calls ----------------------------------------------------------------------
 // The page is going: what waits leaves now.
 function xapiLeaving() {
   if (xapiQueue) xapiQueue.flush(true);
+  if (lrs) keepLrsRecord('leaving');
 }
 
-// verbId: launched, progressed, completed, passed or failed (course statements).
+// verbId: launched, progressed, completed, passed or failed (course statements). A verdict
+// or completed goes only where it raises the learner's record.
 function xapiSend(verbId) {
   if (!lrs) return;
-  if (verbId === 'completed') {
-    if (xapiCompleted) return;
-    xapiCompleted = true;
-  }
   const verb = ['launched', 'completed', 'passed', 'failed'].includes(verbId) ? verbId : 'progressed';
   let result = null;
-  if (verb === 'progressed') result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
-  else if (verb === 'passed' || verb === 'failed') result = scoreResult(verb === 'passed');
-  else if (verb === 'completed') result = totalQuizCount > 0 ? scoreResult(undefined) : { completion: true };
+  if (verb === 'progressed') {
+    result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
+    keepLrsRecord('page');
+  } else if (verb !== 'launched') {
+    // judged only once the record is known
+    if (!xapiReady) return;
+    const verdict = verb === 'passed' || verb === 'failed';
+    const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), [verdict ? 'success' : 'completion']: verb });
+    if (verdict ? report.verdict !== verb : !report.completed) return;
+    lrsHeld = report.record;
+    const pct = typeof report.score === 'number' ? report.score : undefined;
+    if (verdict) result = scoreResult(verb === 'passed', pct);
+    else result = totalQuizCount > 0 ? scoreResult(undefined, pct) : { completion: true };
+    keepLrsRecord('change');
+  }
   sendStatement(statement(verb, courseActivity(lrs.activityId), result, false));
 }
 
 function xapiOutcomeReached(outcome) {
-  if (!lrs || outcome === xapiOutcome) return;
-  xapiOutcome = outcome;
   xapiSend(outcome);
 }
 
+// The answer of this try, as the learner saw it; the record keeps a right answer right.
 function xapiAnswered(key, correct, response) {
   if (!lrs) return;
   sendStatement(statement('answered', questionActivity(key, lrs.activityId), answeredResult(correct, response), true));
+  keepLrsRecord('change');
 }
 
-function xapiStart() {
+// The learner asked for once, then remembered in this browser.
+function rememberedLearner() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(LEARNER_KEY) || 'null');
+    return kept ? typedAgent(kept.name, kept.email) : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function rememberLearner(name, email) {
+  try {
+    localStorage.setItem(LEARNER_KEY, JSON.stringify({ name, email }));
+  } catch (e) {
+    // remembered for this page only
+  }
+}
+
+// `decide` runs the completion rules once the learner and their record are known.
+function xapiStart(decide) {
   lrs = lrsSettings();
   if (!lrs) return;
+  // made now, sent once the learner is known: the first statement of the launch
+  xapiSend('launched');
+  if (lrs.actor) {
+    xapiBegin(decide);
+    return;
+  }
+  const known = rememberedLearner();
+  if (known) {
+    lrs.actor = known;
+    xapiBegin(decide);
+    return;
+  }
+  askLearner((name, email) => {
+    rememberLearner(name, email);
+    lrs.actor = typedAgent(name, email);
+    xapiBegin(decide);
+  });
+}
+
+async function xapiBegin(decide) {
   // one queue per learner and course in this tab: what an earlier load of it left goes first
   const session = JSON.stringify([lrs.url, lrs.actor, lrs.registration, lrs.activityId]);
   xapiQueue = statementQueue('velmora.xapi.queue:' + session, lrs.url, () => lrsHeaders(lrs.auth));
   xapiQueue.flush(false);
-  xapiSend('launched');
+  let at = -1;
+  // a SCORM package: the LMS's record drives (the State API is not used)
+  if (scorm.enabled) lrsHeld = mergeRecords(held, null);
+  else at = await readLrsRecord(recordAddress(lrs.state, lrs.activityId, lrs.actor, lrs.registration), () => lrsHeaders(lrs.auth));
+  xapiReady = true;
+  for (const s of xapiEarly) {
+    s.actor = lrs.actor;
+    xapiQueue.push(s);
+  }
+  xapiEarly = [];
+  resumeAt(at);
+  decide();
 }
