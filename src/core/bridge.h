@@ -1,7 +1,8 @@
 // Checking and planning of bridge calls. The GTK side turns a page message
 // into a Caller and a Call; check_call() applies the permission set and the
-// argument shapes and yields a task, or a refusal text. File tasks then run
-// on a worker thread through run_file_task().
+// argument shapes and yields a task, or a refusal text (call_checks.cpp).
+// File tasks then run on a worker thread through run_file_task()
+// (file_tasks.cpp).
 #pragma once
 
 #include <optional>

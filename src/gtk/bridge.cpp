@@ -11,6 +11,8 @@
 #include "core/utf8.h"
 #include "gtk/bridge_script.h"
 #include "gtk/dialogs.h"
+#include "gtk/host_entries.h"
+#include "gtk/js_values.h"
 #include "gtk/opener.h"
 #include "gtk/owned.h"
 
@@ -18,6 +20,9 @@ namespace velmora {
 namespace {
 
 using json::Value;
+using js::property;
+using js::string_property;
+using js::text_of;
 
 // One page call waiting for its answer. Lives on the main thread only:
 // JSC values and the reply object are never touched elsewhere. A call
@@ -68,7 +73,7 @@ private:
         const char* name = !ok ? "error" : parcel ? "parcel" : bytes ? "bytes" : "value";
         Ref<JSCValue> member;
         if (!ok) {
-            member = new_string(utf8::sanitize(error));
+            member = js::new_string(context_.get(), utf8::sanitize(error));
         } else if (parcel) {
             // The page makes room for the bytes before the first part comes.
             std::size_t size = long_text.size() / 4 * 3;
@@ -76,55 +81,15 @@ private:
             bridge::PartStore::Parcel kept = parts_->keep(std::move(long_text));
             Value description(json::Object{{"id", kept.id}, {"count", kept.count}, {"bytes", bytes}});
             if (bytes) description["size"] = size;
-            member = to_js(description);
+            member = js::to_js(context_.get(), description);
         } else if (bytes || (value && value->is_string())) {
-            member = new_string(std::move(long_text));
+            member = js::new_string(context_.get(), std::move(long_text));
         } else {
-            member = value ? to_js(*value) : adopt(jsc_value_new_null(context_.get()));
+            member = value ? js::to_js(context_.get(), *value) : adopt(jsc_value_new_null(context_.get()));
         }
         jsc_value_object_set_property(envelope.get(), name, member.get());
         webkit_script_message_reply_return_value(reply_, envelope.get());
         jsc_context_clear_exception(context_.get());
-    }
-
-    Ref<JSCValue> new_string(std::string text) {
-        // Hands the bytes over without another copy; the text is valid UTF-8.
-        auto owned = std::make_unique<std::string>(std::move(text));
-        const char* data = owned->data();
-        const std::size_t size = owned->size();
-        GBytes* bytes = g_bytes_new_with_free_func(data, size, destroy<std::string>, handed(std::move(owned)));
-        Ref<JSCValue> v = adopt(jsc_value_new_string_from_bytes(context_.get(), bytes));
-        g_bytes_unref(bytes);
-        return v;
-    }
-
-    // Outcome texts are valid UTF-8 already (the operations make them so,
-    // off the main thread); they are moved, not checked again here.
-    Ref<JSCValue> to_js(Value& v) {
-        JSCContext* context = context_.get();
-        switch (v.type()) {
-            case Value::value_t::null:
-            case Value::value_t::discarded: return adopt(jsc_value_new_null(context));
-            case Value::value_t::boolean: return adopt(jsc_value_new_boolean(context, v.get<bool>()));
-            case Value::value_t::number_integer:
-            case Value::value_t::number_unsigned:
-            case Value::value_t::number_float: return adopt(jsc_value_new_number(context, v.get<double>()));
-            case Value::value_t::string: return new_string(std::move(v.get_ref<std::string&>()));
-            case Value::value_t::binary: return new_string(utf8::latin1_from_bytes(v.get_binary()));
-            case Value::value_t::array: {
-                g_autoptr(GPtrArray) items = g_ptr_array_new_with_free_func(g_object_unref);
-                for (auto& item : v) g_ptr_array_add(items, to_js(item).release());
-                return adopt(jsc_value_new_array_from_garray(context, items));
-            }
-            case Value::value_t::object: {
-                Ref<JSCValue> object = adopt(jsc_value_new_object(context, nullptr, nullptr));
-                for (auto it = v.begin(); it != v.end(); ++it)
-                    jsc_value_object_set_property(object.get(), utf8::sanitize(it.key()).c_str(),
-                                                  to_js(it.value()).get());
-                return object;
-            }
-        }
-        return adopt(jsc_value_new_undefined(context));
     }
 
     WebKitScriptMessageReply* reply_;
@@ -151,105 +116,6 @@ struct Endpoint {
         if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
     }
 };
-
-std::string text_of(JSCValue* v) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(v);
-    if (!bytes) return {};
-    gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string out(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return out;
-}
-
-Ref<JSCValue> property(JSCValue* object, const char* name) {
-    return adopt(jsc_value_object_get_property(object, name));
-}
-
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-    Ref<JSCValue> v = property(object, name);
-    if (v && jsc_value_is_string(v.get())) return text_of(v.get());
-    return std::nullopt;
-}
-
-// Calls `each(name, member)` for every property of an object value.
-template <typename Each>
-void for_each_property(JSCValue* object, Each each) {
-    if (!object || !jsc_value_is_object(object)) return;
-    g_auto(GStrv) names = jsc_value_object_enumerate_properties(object);
-    for (gchar** name = names; name && *name; ++name) {
-        Ref<JSCValue> member = property(object, *name);
-        if (member) each(*name, member.get());
-    }
-}
-
-// Members of one of the packed argument maps, as `convert` makes them.
-// A member longer than `max` is left out and named in `too_long`.
-template <typename Convert>
-void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert,
-                std::size_t max = SIZE_MAX, std::string* too_long = nullptr) {
-    Ref<JSCValue> map = property(packed, map_name);
-    for_each_property(map.get(), [&](const char* name, JSCValue* member) {
-        if (!jsc_value_is_string(member)) return;
-        std::string text = text_of(member);
-        if (text.size() > max) {
-            if (too_long && too_long->empty()) *too_long = name;
-        } else {
-            into.insert_or_assign(name, convert(std::move(text)));
-        }
-    });
-}
-
-Value parsed_or_null(const std::string& text) {
-    json::ParseResult parsed = json::parse(text);
-    return parsed.value ? std::move(*parsed.value) : Value();
-}
-
-Value text_value(std::string text) { return Value(std::move(text)); }
-
-// The arguments object as the injected script packs it: text members as
-// they are (a 50 MB `contents` is taken directly, not through JSON), bytes
-// as Latin-1 text, the other (small) members as JSON text; `whole` holds
-// the JSON of arguments that were no object. JSON longer than
-// kMaxJsonBytes is not parsed: `too_long` names it instead. Every upload
-// the arguments name is taken from `parts`, whatever becomes of the call.
-Value args_from_js(JSCValue* packed, bridge::PartStore& parts, std::string& too_long,
-                   std::vector<std::string>& latin1) {
-    if (!packed || !jsc_value_is_object(packed)) return Value(json::Object{});
-    if (Ref<JSCValue> whole = property(packed, "whole"); whole && jsc_value_is_string(whole.get())) {
-        std::string text = text_of(whole.get());
-        if (text.size() > bridge::kMaxJsonBytes) {
-            too_long = "arguments";
-            return Value();
-        }
-        return parsed_or_null(text);
-    }
-    json::Object members;
-    unpack_map(packed, "json", members, parsed_or_null, bridge::kMaxJsonBytes, &too_long);
-    unpack_map(packed, "text", members, text_value);
-    // Bytes stay Latin-1 text here; the operation decodes them on its worker.
-    json::Object bytes;
-    unpack_map(packed, "bytes", bytes, text_value);
-    for (auto& [name, value] : bytes) {
-        latin1.push_back(name);
-        members.insert_or_assign(name, std::move(value));
-    }
-    // Long members sent ahead in parts: {name: {id, bytes}}.
-    Ref<JSCValue> sent = property(packed, "parts");
-    for_each_property(sent.get(), [&](const char* name, JSCValue* entry) {
-        Ref<JSCValue> id = property(entry, "id");
-        Ref<JSCValue> is_bytes = property(entry, "bytes");
-        std::optional<std::string> text;
-        if (id && jsc_value_is_string(id.get())) text = parts.take(text_of(id.get()));
-        Value member;
-        if (text) {
-            member = Value(std::move(*text));
-            if (is_bytes && jsc_value_to_boolean(is_bytes.get())) latin1.push_back(name);
-        }
-        members.insert_or_assign(name, std::move(member));
-    });
-    return Value(std::move(members));
-}
 
 // Runs a file task on a worker, in order with the other tasks on its file,
 // and answers on the main thread.
@@ -395,7 +261,7 @@ void handle_message(Endpoint& endpoint, JSCValue* message, Pending& pending) {
     // Read (and so taken from the part store) before anything can refuse the call.
     std::string too_long;
     Ref<JSCValue> args = property(message, "args");
-    call.args = args ? args_from_js(args.get(), *endpoint.parts, too_long, call.latin1) : Value(json::Object{});
+    call.args = args ? js::args_from_js(args.get(), *endpoint.parts, too_long, call.latin1) : Value(json::Object{});
     if (ops::service_known(call.service) && !core->registered(call.service)) {
         pending->refuse("call refused: the service " + bridge::quote(call.service) + " is not registered");
         return;
@@ -431,23 +297,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void deliver_token(const std::shared_ptr<BridgeCore>& core, WebKitWebView* view) {
     if (core->token_delivered || core->host.token.empty() || !url_policy::is_builtin_origin(core->committed_uri))
         return;
-    struct Delivery {
-        std::shared_ptr<BridgeCore> core;
-        std::string token;
-    };
-    const std::string script = token_delivery_script(core->receiver, core->host.token);
     // Runs in the main frame's document as it is when WebKit gets to it:
     // the one just committed, or a later one whose commit voids this token.
-    webkit_web_view_evaluate_javascript(
-        view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto delivery = reclaim<Delivery>(data);
-            Ref<JSCValue> value =
-                adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
-            const bool held = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
-            if (held && delivery->token == delivery->core->host.token) delivery->core->token_delivered = true;
-        },
-        handed(std::make_unique<Delivery>(Delivery{core, core->host.token})));
+    call_host_entry(view, HostEntry::ReceiveToken, core->host.token,
+                    [core, token = core->host.token](JSCValue* value, const GError*) {
+                        const bool held = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+                        if (held && token == core->host.token) core->token_delivered = true;
+                    });
 }
 
 void document_changed(BridgeCore& core, bridge::PartStore& parts, WebKitLoadEvent event, const std::string& uri) {

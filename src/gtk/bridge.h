@@ -28,7 +28,6 @@ struct BridgeCore {
     std::string committed_uri;  // the page shown now ("" before the first)
     bool token_delivered = false;  // its bridge holds host.token
     std::string held_token;        // the token while a new page is loading
-    std::string receiver;          // the window member the bridge takes its token through
 
     BridgeCore();
     bool registered(const std::string& service) const;

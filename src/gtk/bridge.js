@@ -53,8 +53,9 @@
   // as do this script's own refusals.
   class HostRefusal { constructor(text) { this.text = text; } }
 
-  // The document's token. The host hands it in through the receiver once
-  // it knows this document; until then the script asks again and again.
+  // The document's token. The host hands it in through the receiver (from
+  // its entry point receiveToken, host_entries.js) once it knows this
+  // document; until then the script asks again and again.
   let token = null;
   let tokenCame = noop;
   const tokenArrived = new PromiseCtor((resolve) => { tokenCame = resolve; });

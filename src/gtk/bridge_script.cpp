@@ -14,10 +14,8 @@ std::string invocation(std::string_view file, const json::Value& settings) {
 
 }  // namespace
 
-std::string token_delivery_script(const std::string& receiver, const std::string& token) {
-    // Both are hex, safe inside string literals.
-    return "(() => { const f = window['" + receiver + "']; return typeof f === 'function' && f('" + token +
-           "') === true; })()";
+std::string host_entries_script(const std::string& name, const std::string& receiver) {
+    return invocation("host_entries.js", json::Object{{"name", name}, {"receiver", receiver}});
 }
 
 std::string bridge_script(const std::string& receiver) {

@@ -1,7 +1,8 @@
-// The document-start script that defines __HOST_BRIDGE__ in the top frame
-// and, when the URL opener asks for it, the link-click handler: the files
-// src/gtk/bridge.js and src/gtk/link_click.js, embedded at build time and
-// called with their settings.
+// The document-start scripts of the host in the top frame: the one that
+// defines __HOST_BRIDGE__, the host's entry points into the page and, when
+// the URL opener asks for it, the link-click handler: the files
+// src/gtk/bridge.js, host_entries.js and link_click.js, embedded at build
+// time and called with their settings.
 #pragma once
 
 #include <cstddef>
@@ -23,16 +24,17 @@ std::string_view host_script(std::string_view name);
 
 // The bridge for one document. The host draws a token for each committed
 // page of the built-in origin and hands it into that page itself (never as
-// an answer to whoever asked, which could be a page on its way out): it
-// calls the function named `receiver` on the page's window. The script,
-// placed at document start before any script of the page runs, defines
-// that function, asks the host ("hello") until the token has come, and
-// keeps the token inside its closure; calls wait for it.
+// an answer to whoever asked, which could be a page on its way out):
+// through the entry point receiveToken, which calls the function named
+// `receiver` on the page's window. The script, placed at document start
+// before any script of the page runs, defines that function, asks the host
+// ("hello") until the token has come, and keeps the token inside its
+// closure; calls wait for it.
 std::string bridge_script(const std::string& receiver);
 
-// The script the host runs in the shown page to hand it its token; its
-// value is true once the page's bridge holds that token.
-std::string token_delivery_script(const std::string& receiver, const std::string& token);
+// The host's entry points (see host_entries.h), kept on the page's window
+// under `name`; the token goes to the bridge's `receiver`.
+std::string host_entries_script(const std::string& name, const std::string& receiver);
 
 // Sends ordinary clicks on links with target "_blank" (or with Ctrl or
 // Shift held) to http, https, mailto and tel addresses to the URL opener.

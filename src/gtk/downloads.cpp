@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/url_policy.h"
 #include "core/utf8.h"
+#include "gtk/host_entries.h"
 #include "gtk/owned.h"
 
 namespace velmora {
@@ -77,9 +78,9 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
     d.path.clear();
 }
 
-// Tells the Builder page how its download ended:
-//   window 'velmora-download' CustomEvent, detail {name, path, ok}, and on
-//   failure `error`, the cause ("No space left on device [ENOSPC]").
+// Tells the Builder page how its download ended (its entry point raises the
+// window's 'velmora-download' CustomEvent): detail {name, path, ok}, and on
+// failure `error`, the cause ("No space left on device [ENOSPC]").
 void on_finished(WebKitDownload* download, gpointer) {
     WebKitWebView* view = webkit_download_get_web_view(download);
     const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -94,10 +95,7 @@ void on_finished(WebKitDownload* download, gpointer) {
     }
     json::Object detail{{"name", utf8::sanitize(name)}, {"path", utf8::sanitize(ok ? d.path : "")}, {"ok", ok}};
     if (!ok) detail.emplace("error", utf8::sanitize(d.error.empty() ? "the download was not saved" : d.error));
-    const std::string script = "window.dispatchEvent(new CustomEvent('velmora-download', { detail: " +
-                               json::serialize(json::Value(std::move(detail))) + " }));";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    call_host_entry(view, HostEntry::DownloadEnded, json::serialize(json::Value(std::move(detail))));
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {

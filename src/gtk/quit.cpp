@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "gtk/host_entries.h"
 #include "gtk/owned.h"
 
 namespace velmora {
@@ -21,19 +22,6 @@ struct QuitGuard {
     bool asking = false;   // the page is deciding
     bool leaving = false;  // the page agreed; waiting for writes, then quit
 };
-
-// The page's answer is true (quit now) or false (stay). A page without the
-// hook (another document, a failed load) cannot hold unsaved work of ours,
-// so it does not keep the application from quitting.
-constexpr char kAskPage[] =
-    "const page = window.__velmoraPage;\n"
-    "if (!page || typeof page.requestQuit !== 'function') return true;\n"
-    "return (await page.requestQuit()) === true;\n";
-
-constexpr char kSavePage[] =
-    "const page = window.__velmoraPage;\n"
-    "if (!page || typeof page.save !== 'function') return false;\n"
-    "return (await page.save()) === true;\n";
 
 QuitGuard* guard_of(GtkWindow* window) {
     return window ? static_cast<QuitGuard*>(g_object_get_data(G_OBJECT(window), kGuardKey)) : nullptr;
@@ -74,6 +62,25 @@ void quit_when_idle(GtkApplication* app, HostServices* services) {
         handed(std::move(wait)), destroy<WriteWait>);
 }
 
+// The page's answer is true (quit now) or false (stay); a page without the
+// hook answers true (see host_entries.js). A page that cannot answer (its
+// script failed, its process ended) does not keep the application open.
+void quit_answered(GtkWindow* window, JSCValue* value, const GError* error) {
+    bool quit = true;
+    if (value) {
+        quit = jsc_value_is_boolean(value) ? jsc_value_to_boolean(value) : true;
+    } else {
+        g_printerr("Velmora: the page did not answer the quit request: %s\n", error ? error->message : "unknown error");
+    }
+    if (QuitGuard* guard = guard_of(window)) {
+        guard->asking = false;
+        if (quit) {
+            guard->leaving = true;
+            quit_when_idle(guard->app, guard->services);
+        }
+    }
+}
+
 void ask_page(QuitGuard* guard) {
     if (guard->leaving) return;
     if (guard->asking) {
@@ -81,31 +88,10 @@ void ask_page(QuitGuard* guard) {
         return;
     }
     guard->asking = true;
-    webkit_web_view_call_async_javascript_function(
-        guard->view, kAskPage, -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-            Ref<GtkWindow> window = adopt(static_cast<GtkWindow*>(data));
-            g_autoptr(GError) error = nullptr;
-            Ref<JSCValue> value = adopt(
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
-            // A page that cannot answer (its script failed, its process ended)
-            // does not keep the application open.
-            bool quit = true;
-            if (value) {
-                quit = jsc_value_is_boolean(value.get()) ? jsc_value_to_boolean(value.get()) : true;
-            } else {
-                g_printerr("Velmora: the page did not answer the quit request: %s\n",
-                           error ? error->message : "unknown error");
-            }
-            if (QuitGuard* guard = guard_of(window.get())) {
-                guard->asking = false;
-                if (quit) {
-                    guard->leaving = true;
-                    quit_when_idle(guard->app, guard->services);
-                }
-            }
-        },
-        share(guard->window).release());
+    call_host_entry(guard->view, HostEntry::AskQuit, {},
+                    [window = shared_ref(guard->window)](JSCValue* value, const GError* error) {
+                        quit_answered(window.get(), value, error);
+                    });
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -131,15 +117,9 @@ void request_quit(GtkApplication* app) {
 void request_save(GtkWindow* window) {
     QuitGuard* guard = guard_of(window);
     if (!guard || guard->leaving) return;
-    webkit_web_view_call_async_javascript_function(
-        guard->view, kSavePage, -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer) {
-            g_autoptr(GError) error = nullptr;
-            Ref<JSCValue> value = adopt(
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
-            if (!value) g_printerr("Velmora: the page did not save: %s\n", error ? error->message : "unknown error");
-        },
-        nullptr);
+    call_host_entry(guard->view, HostEntry::Save, {}, [](JSCValue* value, const GError* error) {
+        if (!value) g_printerr("Velmora: the page did not save: %s\n", error ? error->message : "unknown error");
+    });
 }
 
 void quit_after_writes(GtkApplication* app) {

@@ -8,6 +8,7 @@
 #include "gtk/bridge.h"
 #include "gtk/bridge_script.h"
 #include "gtk/downloads.h"
+#include "gtk/host_entries.h"
 #include "gtk/opener.h"
 #include "gtk/user_scripts.h"
 
@@ -85,8 +86,9 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     std::string failure = attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view,
                                         hooks.content_manager);
     if (!failure.empty()) return failure;
-    services.core->receiver = "__velmoraBridgeToken_" + bridge::make_token();
-    hooks.scripts->add("host-bridge", bridge_script(services.core->receiver), true);
+    const std::string receiver = "__velmoraBridgeToken_" + bridge::make_token();
+    hooks.scripts->add("host-bridge", bridge_script(receiver), true);
+    hooks.scripts->add("host-entries", attach_host_entries(hooks.view, receiver), true);
     if (services.link_click_handler) hooks.scripts->add("link-click", link_click_script(), true);
     attach_downloads(hooks.session);
     attach_navigation_guard(hooks.view, services.core->launcher);

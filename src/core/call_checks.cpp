@@ -1,3 +1,6 @@
+// The checks a bridge call passes before anything of it runs: who calls
+// (window, page and token), what the grant allows, the shapes of the
+// arguments, and the form of a path or address.
 #include "core/bridge.h"
 
 #include <algorithm>
@@ -7,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "core/config.h"
-#include "core/bridge_parts.h"
 #include "core/file_service.h"
+#include "core/placement.h"
 #include "core/url_policy.h"
 #include "core/utf8.h"
 
@@ -204,68 +207,6 @@ Checked check_file_call(const Host& host, const ops::Operation& grant, Call& cal
     return accept(std::move(task));
 }
 
-// A folder an operation is granted, as it is on disk now.
-struct GrantedFolder {
-    paths::Folder folder;
-    std::string real;      // its real location; empty when it cannot be resolved
-    std::string withheld;  // why a user folder is not offered, else empty
-};
-
-// The real location of a known folder; the path as written when it cannot
-// be resolved, or empty when the folder is not known.
-std::string real_or_written(const paths::FolderTable& folders, paths::Folder f) {
-    const std::string& path = folders.get(f);
-    if (path.empty()) return {};
-    paths::Resolved real = paths::resolve_real(path);
-    return real.error.empty() ? real.path : path;
-}
-
-// The folders of a grant that this machine knows, with what decides whether
-// a user folder is offered: where the home and application-data folders are.
-std::vector<GrantedFolder> granted_now(const paths::FolderTable& folders, std::span<const paths::Folder> grant) {
-    const std::string home = real_or_written(folders, paths::Folder::Home);
-    const std::string app_data = real_or_written(folders, paths::Folder::AppData);
-    std::vector<GrantedFolder> out;
-    for (paths::Folder f : grant) {
-        if (folders.get(f).empty()) continue;
-        GrantedFolder g{f, {}, {}};
-        paths::Resolved real = paths::resolve_real(folders.get(f));
-        if (real.error.empty()) g.real = std::move(real.path);
-        if (!g.real.empty() && paths::is_user_folder(f))
-            g.withheld = paths::withheld_user_folder(g.real, home, app_data);
-        out.push_back(std::move(g));
-    }
-    return out;
-}
-
-std::string not_offered(paths::Folder f, const std::string& real, const std::string& why) {
-    return std::string("the ") + paths::folder_name(f) + " folder (" + real + ") is not offered as a user folder: " + why;
-}
-
-// Empty when the real path `real` lies where the grant allows it now, else
-// the refusal (it follows "<operation> refused: "); `shown` names the path.
-std::string placement_refusal(const std::vector<GrantedFolder>& granted, const std::string& real,
-                              const std::string& shown) {
-    std::string names, hidden, withheld;
-    for (const auto& g : granted) {
-        if (!g.withheld.empty()) {
-            withheld += "; " + not_offered(g.folder, g.real, g.withheld);
-            continue;
-        }
-        names += (names.empty() ? "" : ", ") + std::string(paths::folder_name(g.folder));
-        if (g.real.empty() || !paths::is_within(real, g.real)) continue;
-        if (!paths::is_user_folder(g.folder)) return {};
-        std::string_view name = paths::hidden_name_below(real, g.real);
-        if (name.empty()) return {};
-        if (hidden.empty())
-            hidden = shown + " goes through " + quote(name) + ", a hidden file or folder (its name starts with \".\"), "
-                     "which the host does not touch in the " + paths::folder_name(g.folder) + " folder";
-    }
-    if (!hidden.empty()) return hidden;
-    return shown + " is outside the folders allowed for this operation (" + (names.empty() ? "none" : names) + ")" +
-           withheld;
-}
-
 Checked check_dialog_call(const ops::Operation& grant, const Call& call, const std::string& where) {
     Reader r(call.args, where);
     DialogTask task;
@@ -421,123 +362,6 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
         return refuse(std::string("call refused: ") + e.what());
     } catch (...) {
         return refuse("call refused: internal error");
-    }
-}
-
-namespace {
-
-// The real location a file task acts on. Removal acts on the name itself
-// (a link is removed, not what it points to), so only the folder holding
-// it is resolved.
-paths::Resolved real_location(const FileTask& task) {
-    if (task.op != ops::Op::Remove) return paths::resolve_real(task.full_path);
-    const std::size_t slash = task.full_path.rfind('/');
-    paths::Resolved real = paths::resolve_real(task.full_path.substr(0, slash));
-    if (real.error.empty()) real.path += task.full_path.substr(slash);
-    return real;
-}
-
-Outcome answer(json::Value value, bool base64 = false) {
-    Outcome out;
-    out.value = {std::move(value), base64};
-    return out;
-}
-
-// Why removing the real path would lose what the store cannot do without,
-// or empty: the projects index, or a backup (a name ending in ".bak": the
-// copies of an index or a text that could not be read, kept for the user).
-std::string kept_from_removal(const std::string& real, const std::string& app_data) {
-    if (app_data.empty() || !paths::is_within(real, app_data)) return {};
-    if (real == app_data + "/" + config::kProjectsIndex) return "is the projects index, which is never removed";
-    if (real.ends_with(".bak")) return "is a backup (its name ends in \".bak\"), which is kept";
-    return {};
-}
-
-}  // namespace
-
-Outcome run_file_task(FileTask& task) {
-    const std::string where = ops::full_name(task.op);
-    auto failure = [&](const std::string& text) { return Outcome::failure(text); };
-    try {
-        // A user folder that is not offered is refused by name, whatever the path.
-        if (paths::is_user_folder(task.base)) {
-            std::vector<GrantedFolder> base = granted_now(task.folders, std::span(&task.base, 1));
-            if (!base.empty() && !base.front().withheld.empty())
-                return failure(where + " refused: " + not_offered(task.base, base.front().real, base.front().withheld));
-        }
-        paths::Resolved real = real_location(task);
-        if (!real.error.empty()) return failure(where + " refused for " + task.full_path + ": " + real.error);
-        std::string shown = task.full_path;
-        if (real.path != task.full_path) shown += " (really " + real.path + ")";
-        if (std::string refusal = placement_refusal(granted_now(task.folders, task.grant), real.path, shown);
-            !refusal.empty())
-            return failure(where + " refused: " + refusal);
-        if (task.op == ops::Op::Remove) {
-            const std::string app_data = real_or_written(task.folders, paths::Folder::AppData);
-            if (std::string kept = kept_from_removal(real.path, app_data); !kept.empty())
-                return failure(where + " refused: " + shown + " " + kept);
-        }
-
-        const std::string& path = real.path;
-        auto done = [&](const files::IoResult& r) {
-            return r.ok() ? Outcome{} : failure(where + " failed for " + task.full_path + ": " + r.error);
-        };
-        if (task.contents_latin1) {
-            auto bytes = utf8::bytes_from_latin1(task.contents.get_ref<const std::string&>());
-            if (!bytes) return failure(where + ": argument \"contents\" does not hold bytes");
-            task.contents = json::bytes(std::move(*bytes));
-            task.contents_latin1 = false;
-        }
-        switch (task.op) {
-            case ops::Op::ReadTextFile: {
-                std::string data;
-                if (files::IoResult r = files::read_all(path, data); !r.ok()) return done(r);
-                if (!utf8::is_valid(data)) {
-                    std::string backup;
-                    files::IoResult saved = files::back_up(path, data, backup);
-                    if (!saved.ok())
-                        return failure(where + " failed for " + task.full_path +
-                                       ": the file is not valid UTF-8 and no backup of it could be made: " +
-                                       saved.error);
-                    data = utf8::sanitize(data);
-                }
-                return answer(std::move(data));
-            }
-            case ops::Op::ReadFile: {
-                std::string data;
-                if (files::IoResult r = files::read_all(path, data); !r.ok()) return done(r);
-                return answer(bridge::base64_from_bytes(data), true);
-            }
-            case ops::Op::WriteTextFile: {
-                const auto& text = task.contents.get_ref<const std::string&>();
-                return done(files::write_atomic(path, text.data(), text.size()));
-            }
-            case ops::Op::WriteFile: {
-                const auto& bytes = task.contents.get_binary();
-                return done(files::write_atomic(path, bytes.data(), bytes.size()));
-            }
-            case ops::Op::Mkdir: return done(files::make_directory(path, task.recursive));
-            case ops::Op::Exists: return answer(files::exists(path));
-            case ops::Op::Remove: return done(files::remove_file(path));
-            // Granted (open and write) or granted without a folder, but not carried out.
-            case ops::Op::Open:
-            case ops::Op::Write:
-            case ops::Op::ReadDir:
-            case ops::Op::ReadTextFileLines:
-            // Not file operations.
-            case ops::Op::Message:
-            case ops::Op::Ask:
-            case ops::Op::Confirm:
-            case ops::Op::OpenDialog:
-            case ops::Op::SaveDialog:
-            case ops::Op::OpenUrl:
-            case ops::Op::RevealItemInDir: break;
-        }
-        return failure(where + " is not supported by this host");
-    } catch (const std::exception& e) {
-        return failure(where + " failed for " + task.full_path + ": " + e.what());
-    } catch (...) {
-        return failure(where + " failed for " + task.full_path);
     }
 }
 
