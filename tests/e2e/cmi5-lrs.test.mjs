@@ -144,7 +144,7 @@ test('Normal mode: initialized first, the LMS\'s masteryScore passes 1 of 2, com
   await next(page, 2);
   await answer(page, 0, 0);
   await answer(page, 1, 1); // 50: failed at the author's 80, passed at the LMS's 0.5
-  assert.equal(await page.isVisible('#exitBtn'), true);
+  assert.equal(await page.textContent('#exitBtn:visible'), 'Exit course');
   await page.click('#exitBtn');
   await page.waitForSelector('#back');
   const list = await until(() => ofRegistration(run), (l) => l.some((s) => verbOf(s) === 'terminated'), 'terminated');

@@ -14,7 +14,7 @@
 /* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
    questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue, lrsHeld:writable,
    recordDoc:writable, lrsReport, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
-   recordOfSentVerdicts, mergeRecords */
+   recordOfSentVerdicts, mergeRecords, say */
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
@@ -291,6 +291,7 @@ async function cmi5Begin(decide) {
   resumeAt(at);
   const exit = document.getElementById('exitBtn');
   if (exit && cmi5ReturnUrl) {
+    exit.textContent = say('exitCourse');
     exit.hidden = false;
     exit.addEventListener('click', cmi5Exit);
   }
