@@ -14,7 +14,7 @@
 /* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
    questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue, lrsHeld:writable,
    recordDoc:writable, lrsReport, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
-   recordOfSentVerdicts, mergeRecords, say */
+   recordOfSentVerdicts, mergeRecords, say, noteInPlaceOfCourse */
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
@@ -216,16 +216,7 @@ function cmi5Finish() {
 
 // In place of the course, once its session has ended.
 function cmi5ShowEnded() {
-  for (const id of ['bookWrap', 'navBar']) {
-    const el = document.getElementById(id);
-    if (el) el.hidden = true;
-  }
-  const note = document.createElement('p');
-  note.className = 'session-ended';
-  note.id = 'sessionEnded';
-  note.setAttribute('role', 'status');
-  note.textContent = say('sessionEnded');
-  document.body.appendChild(note);
+  noteInPlaceOfCourse('sessionEnded', say('sessionEnded'));
 }
 
 function cmi5Exit() {

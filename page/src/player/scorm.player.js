@@ -6,7 +6,7 @@
 /* global scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
    assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
    mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, courseLanguage, firstAnswerOnly,
-   say, xapiLeaving */
+   say, xapiLeaving, noteInPlaceOfCourse */
 
 // A page turn reaches the LMS's store within this time (and at once when the page is hidden).
 const PAGE_TURN_COMMIT_MS = 10000;
@@ -325,16 +325,7 @@ function scormExit() {
   if (!scormAPI || lmsFinished) return;
   xapiLeaving();
   scormFinish(true);
-  for (const id of ['bookWrap', 'navBar']) {
-    const el = document.getElementById(id);
-    if (el) el.hidden = true;
-  }
-  const note = document.createElement('p');
-  note.className = 'session-ended';
-  note.id = 'courseClosed';
-  note.setAttribute('role', 'status');
-  note.textContent = say('courseClosed');
-  document.body.appendChild(note);
+  noteInPlaceOfCourse('courseClosed', say('courseClosed'));
 }
 
 // The nav bar's exit button, once a session with the LMS is open.

@@ -276,6 +276,22 @@ function onTouchEnd(e) {
   if (Math.abs(dx) >= SWIPE_MIN && Math.abs(dx) > 1.5 * Math.abs(dy)) go(dx < 0 ? 1 : -1);
 }
 
+// ---- in place of the course ----------------------------------------------------------------
+// A note that takes the place of the course once its session is over (the course closed
+// by Exit course, a cmi5 launch already ended).
+function noteInPlaceOfCourse(id, text) {
+  for (const part of ['bookWrap', 'navBar']) {
+    const el = document.getElementById(part);
+    if (el) el.hidden = true;
+  }
+  const note = document.createElement('p');
+  note.className = 'session-ended';
+  note.id = id;
+  note.setAttribute('role', 'status');
+  note.textContent = text;
+  document.body.appendChild(note);
+}
+
 // ---- start --------------------------------------------------------------------------------
 function startPlayerUi() {
   if (Object.keys(transcriptData).some((k) => String(transcriptData[k] || '').trim())) transcriptBtn.hidden = false;
