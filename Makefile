@@ -4,13 +4,13 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 
-.PHONY: run test setup page host build test-host test-host-sanitized test-page test-window test-e2e bench clean install
+.PHONY: run test setup page host build test-lint test-host test-host-sanitized test-page test-window test-e2e bench clean install
 
 run: build
 	./$(BUILD_DIR)/velmora
 
 test: build
-	$(MAKE) --no-print-directory test-host test-host-sanitized test-page test-window test-e2e
+	$(MAKE) --no-print-directory test-lint test-host test-host-sanitized test-page test-window test-e2e
 
 setup:
 	@scripts/setup
@@ -23,6 +23,13 @@ host: page
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: host
+
+# ESLint over the page, player, host page scripts, tests and benchmarks; clang-format
+# (check only) over the host and its C++ tests
+CXX_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/host/*.cpp' 'tests/host/*.h' 'tests/testhost/*.cpp' 'tests/testhost/*.h' 'tests/window/*.cpp')
+test-lint: setup
+	npx eslint .
+	clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # C++ unit suites (GoogleTest through CTest)
 test-host:

@@ -45,22 +45,21 @@ std::optional<std::string> brotli_decompress(const char* data, std::size_t size)
         }
         std::uint8_t* next_out = out_window;
         std::size_t avail_out = kWindow;
-        const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-        out.append(reinterpret_cast<const char*>(out_window),
-                   static_cast<std::size_t>(next_out - out_window));
+        const BrotliDecoderResult result =
+            BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+        out.append(reinterpret_cast<const char*>(out_window), static_cast<std::size_t>(next_out - out_window));
         switch (result) {
-        case BROTLI_DECODER_RESULT_SUCCESS:
-            if (avail_in != 0 || fed != size) return std::nullopt;  // bytes after the stream
-            return out;
-        case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-            if (fed == size) return std::nullopt;  // truncated
-            break;
-        case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-            break;
-        case BROTLI_DECODER_RESULT_ERROR:
-        default:
-            return std::nullopt;
+            case BROTLI_DECODER_RESULT_SUCCESS:
+                if (avail_in != 0 || fed != size) return std::nullopt;  // bytes after the stream
+                return out;
+            case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
+                if (fed == size) return std::nullopt;  // truncated
+                break;
+            case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+                break;
+            case BROTLI_DECODER_RESULT_ERROR:
+            default:
+                return std::nullopt;
         }
     }
 }

@@ -21,8 +21,8 @@ struct StoredAsset {
 
 class AssetTable {
 public:
-    constexpr AssetTable(std::span<const StoredAsset> assets, std::span<const std::int32_t> slots,
-                         std::uint64_t seed, std::string_view content_security_policy = {})
+    constexpr AssetTable(std::span<const StoredAsset> assets, std::span<const std::int32_t> slots, std::uint64_t seed,
+                         std::string_view content_security_policy = {})
         : assets_(assets), slots_(slots), seed_(seed), policy_(content_security_policy) {}
 
     // One hash and one exact comparison; keys are case-sensitive and a

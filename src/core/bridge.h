@@ -53,12 +53,12 @@ std::string make_token();
 struct FileTask {
     ops::Op op = ops::Op::ReadTextFile;
     paths::Folder base = paths::Folder::AppData;  // the folder options.baseDir names
-    std::string full_path;                // base folder + relative path, lexically joined
-    std::span<const paths::Folder> grant; // the operation's allowed folders
-    paths::FolderTable folders;           // where the folders are (a copy: the task runs on a worker)
+    std::string full_path;                        // base folder + relative path, lexically joined
+    std::span<const paths::Folder> grant;         // the operation's allowed folders
+    paths::FolderTable folders;                   // where the folders are (a copy: the task runs on a worker)
     bool recursive = false;
-    json::Value contents;                 // text or bytes (binary) for writes
-    bool contents_latin1 = false;         // contents: bytes as Latin-1 text, decoded when run
+    json::Value contents;          // text or bytes (binary) for writes
+    bool contents_latin1 = false;  // contents: bytes as Latin-1 text, decoded when run
 };
 
 struct FileFilter {
@@ -70,7 +70,7 @@ struct DialogTask {
     ops::Op op = ops::Op::Message;
     std::string message;
     std::string title;
-    std::string kind;       // info, warning, error
+    std::string kind;  // info, warning, error
     std::string ok_label;
     std::string cancel_label;
     bool multiple = false;
@@ -81,7 +81,7 @@ struct DialogTask {
 
 struct OpenTask {
     ops::Op op = ops::Op::OpenUrl;
-    std::string target;     // the address, or the real path to reveal
+    std::string target;  // the address, or the real path to reveal
 };
 
 using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask>;
@@ -112,10 +112,9 @@ using Outcome = Result<Answer>;
 // the allowed folders, refuses a path outside them (and, in the user's own
 // folders, a hidden name or a folder that is not offered; see
 // paths::withheld_user_folder), then performs the operation. Only regular
-// files are read; removal spares the projects index and the backups. A text file that is not valid UTF-8 is backed up beside
-// itself before its text (with replacement characters) is returned, so a
-// later save of that text cannot destroy the only copy; without a backup
-// the read fails. Meant for a worker thread; never throws.
+// files are read; removal spares the projects index and the backups. A text file that is not valid UTF-8 is backed up
+// beside itself before its text (with replacement characters) is returned, so a later save of that text cannot destroy
+// the only copy; without a backup the read fails. Meant for a worker thread; never throws.
 Outcome run_file_task(FileTask& task);
 
 // Shortens page-supplied text for use inside a refusal message.

@@ -3,11 +3,11 @@
 // arguments, and the form of a path or address.
 #include "core/bridge.h"
 
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <sys/random.h>
-#include <sys/stat.h>
 
 #include "core/config.h"
 #include "core/file_service.h"
@@ -76,8 +76,7 @@ public:
         return text_in(obj_, name, required, label.empty() ? name : label);
     }
 
-    std::string text_in(const json::Value& from, std::string_view name, bool required,
-                        std::string_view label) {
+    std::string text_in(const json::Value& from, std::string_view name, bool required, std::string_view label) {
         const json::Value* v = member(from, name);
         if (!v) {
             if (required) fail("argument \"" + std::string(label) + "\" is missing");
@@ -117,8 +116,7 @@ Checked accept(Task task) {
 }
 
 // The relative path and base folder of a file call, joined and checked.
-Checked check_file_call(const Host& host, const ops::Operation& grant, Call& call,
-                        const std::string& where) {
+Checked check_file_call(const Host& host, const ops::Operation& grant, Call& call, const std::string& where) {
     Reader r(call.args, where);
     FileTask task;
     task.op = grant.op;
@@ -132,18 +130,16 @@ Checked check_file_call(const Host& host, const ops::Operation& grant, Call& cal
     const json::Value* base = options ? json::find(*options, "baseDir") : nullptr;
     if (!base || base->is_null())
         return refuse(where + ": options.baseDir is missing; paths are taken relative to a base-directory code");
-    if (!base->is_number())
-        return refuse(where + ": options.baseDir must be a number, not " + json::type_name(*base));
+    if (!base->is_number()) return refuse(where + ": options.baseDir must be a number, not " + json::type_name(*base));
     double code = base->get<double>();
     if (!std::isfinite(code) || code != std::floor(code) || std::fabs(code) > 1e9)
         return refuse(where + ": options.baseDir " + json::serialize(*base) + " is not a whole number");
     const paths::BaseDirCode* entry = paths::find_code(static_cast<int>(code));
-    if (!entry)
-        return refuse(where + ": unknown base-directory code " + std::to_string(static_cast<long long>(code)));
+    if (!entry) return refuse(where + ": unknown base-directory code " + std::to_string(static_cast<long long>(code)));
     const std::string& base_folder = host.folders.get(entry->folder);
     if (base_folder.empty())
-        return refuse(where + ": the " + entry->name + " folder (base-directory code " +
-                      std::to_string(entry->code) + ") is not known on this system");
+        return refuse(where + ": the " + entry->name + " folder (base-directory code " + std::to_string(entry->code) +
+                      ") is not known on this system");
 
     switch (grant.shape) {
         case ops::Shape::Folder:
@@ -274,8 +270,7 @@ Checked check_dialog_call(const ops::Operation& grant, const Call& call, const s
 }
 
 // The real location of a path to reveal, which must lie in the grant's folders.
-Checked check_reveal_call(const Host& host, const ops::Operation& grant, const Call& call,
-                          const std::string& where) {
+Checked check_reveal_call(const Host& host, const ops::Operation& grant, const Call& call, const std::string& where) {
     Reader r(call.args, where);
     OpenTask task;
     task.op = grant.op;
@@ -327,11 +322,9 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
         if (std::string refusal = check_caller(host, caller); !refusal.empty()) return refuse(std::move(refusal));
 
         std::string where = call.service + "." + call.operation;
-        if (!ops::service_known(call.service))
-            return refuse("call refused: unknown service " + quote(call.service));
+        if (!ops::service_known(call.service)) return refuse("call refused: unknown service " + quote(call.service));
         const ops::Operation* grant = ops::find(call.service, call.operation);
-        if (!grant)
-            return refuse("call refused: the operation " + quote(where) + " is not granted");
+        if (!grant) return refuse("call refused: the operation " + quote(where) + " is not granted");
         if (!call.args.is_object())
             return refuse(where + ": the arguments must be an object, not " + json::type_name(call.args));
         // Bytes sent for anything but a file's contents are decoded here (they are small).
@@ -351,11 +344,15 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
             case ops::Shape::File:
             case ops::Shape::FileText:
             case ops::Shape::FileBytes:
-            case ops::Shape::Folder: return check_file_call(host, *grant, call, where);
+            case ops::Shape::Folder:
+                return check_file_call(host, *grant, call, where);
             case ops::Shape::MessageBox:
-            case ops::Shape::FileChooser: return check_dialog_call(*grant, call, where);
-            case ops::Shape::Url: return check_url_call(*grant, call, where);
-            case ops::Shape::AbsolutePath: return check_reveal_call(host, *grant, call, where);
+            case ops::Shape::FileChooser:
+                return check_dialog_call(*grant, call, where);
+            case ops::Shape::Url:
+                return check_url_call(*grant, call, where);
+            case ops::Shape::AbsolutePath:
+                return check_reveal_call(host, *grant, call, where);
         }
         return refuse("call refused: " + quote(where) + " has no handler");
     } catch (const std::exception& e) {

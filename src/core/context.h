@@ -20,8 +20,7 @@ struct ConfigContext {
 };
 
 // Throws std::runtime_error naming what is missing or malformed.
-ConfigContext build_config_context(const AssetTable& assets,
-                                   std::span<const unsigned char> window_icon);
+ConfigContext build_config_context(const AssetTable& assets, std::span<const unsigned char> window_icon);
 
 // The RGBA pixels of icons/32x32.png (generated at build time).
 std::span<const unsigned char> builtin_window_icon();

@@ -1,11 +1,11 @@
 #include "core/downloads.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/file_service.h"
 #include "core/utf8.h"

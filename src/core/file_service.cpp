@@ -1,14 +1,14 @@
 #include "core/file_service.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include "core/guarded.h"
 
@@ -28,7 +28,9 @@ std::string parent_of(const std::string& path) {
 // Closes a descriptor on every way out of a scope.
 struct Fd {
     int fd = -1;
-    ~Fd() { if (fd >= 0) ::close(fd); }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 // Writes all of `data` to `fd`.
@@ -53,7 +55,10 @@ std::string random_suffix() {
     unsigned char raw[6] = {};
     if (getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
         auto t = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        for (auto& b : raw) { b = static_cast<unsigned char>(t); t = t * 6364136223846793005ULL + 1; }
+        for (auto& b : raw) {
+            b = static_cast<unsigned char>(t);
+            t = t * 6364136223846793005ULL + 1;
+        }
     }
     std::string out;
     for (unsigned char b : raw) out += chars[b % (sizeof chars - 1)];
@@ -93,9 +98,9 @@ namespace {
 
 // What a node that is not a regular file is, for the reader's message.
 std::string not_regular(mode_t mode) {
-    const char* what = S_ISFIFO(mode) ? "a named pipe (FIFO)"
-                       : S_ISCHR(mode) ? "a character device"
-                       : S_ISBLK(mode) ? "a block device"
+    const char* what = S_ISFIFO(mode)   ? "a named pipe (FIFO)"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
                        : S_ISSOCK(mode) ? "a socket"
                                         : "not a regular file";
     return std::string("it is ") + what + ", and only regular files are read";
@@ -156,7 +161,8 @@ IoResult write_atomic(const std::string& path, const void* data, std::size_t siz
         if (f.fd < 0) return fail(errno);
     }
     // Held until the rename: start-up clean-up leaves locked files alone.
-    while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {}
+    while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     auto abandon = [&](int err) {
         if (!temp.empty()) ::unlink(temp.c_str());
         return fail(err);
@@ -173,7 +179,8 @@ IoResult write_atomic(const std::string& path, const void* data, std::size_t siz
             temp = folder + "/" + kTempPrefix + "XXXXXX";
             f.fd = mkostemp(temp.data(), O_CLOEXEC);
             if (f.fd < 0) return fail(errno);
-            while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
             if (fchmod(f.fd, mode) != 0) return abandon(errno);
             if (int again = write_fully(f.fd, data, size)) return abandon(again);
             if (fsync(f.fd) != 0) return abandon(errno);
@@ -255,8 +262,8 @@ IoResult back_up(const std::string& path, std::string_view data, std::string& ma
         }
         closedir(dir);
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch()).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = folder + "/" + base + "." + std::to_string(ms + attempt) + ".bak";
         Fd f{::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};

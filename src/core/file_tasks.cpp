@@ -82,9 +82,9 @@ Outcome run_file_task(FileTask& task) {
                     std::string backup;
                     files::IoResult saved = files::back_up(path, data, backup);
                     if (!saved.ok())
-                        return failure(where + " failed for " + task.full_path +
-                                       ": the file is not valid UTF-8 and no backup of it could be made: " +
-                                       saved.error);
+                        return failure(
+                            where + " failed for " + task.full_path +
+                            ": the file is not valid UTF-8 and no backup of it could be made: " + saved.error);
                     data = utf8::sanitize(data);
                 }
                 return answer(std::move(data));
@@ -102,9 +102,12 @@ Outcome run_file_task(FileTask& task) {
                 const auto& bytes = task.contents.get_binary();
                 return done(files::write_atomic(path, bytes.data(), bytes.size()));
             }
-            case ops::Op::Mkdir: return done(files::make_directory(path, task.recursive));
-            case ops::Op::Exists: return answer(files::exists(path));
-            case ops::Op::Remove: return done(files::remove_file(path));
+            case ops::Op::Mkdir:
+                return done(files::make_directory(path, task.recursive));
+            case ops::Op::Exists:
+                return answer(files::exists(path));
+            case ops::Op::Remove:
+                return done(files::remove_file(path));
             // Granted (open and write) or granted without a folder, but not carried out.
             case ops::Op::Open:
             case ops::Op::Write:
@@ -117,7 +120,8 @@ Outcome run_file_task(FileTask& task) {
             case ops::Op::OpenDialog:
             case ops::Op::SaveDialog:
             case ops::Op::OpenUrl:
-            case ops::Op::RevealItemInDir: break;
+            case ops::Op::RevealItemInDir:
+                break;
         }
         return failure(where + " is not supported by this host");
     } catch (const std::exception& e) {

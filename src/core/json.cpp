@@ -42,15 +42,22 @@ void replace_lone_surrogate_escapes(std::string& s) {
 const char* type_name(const Value& v) {
     switch (v.type()) {
         case Value::value_t::null:
-        case Value::value_t::discarded: return "null";
-        case Value::value_t::boolean: return "a boolean";
+        case Value::value_t::discarded:
+            return "null";
+        case Value::value_t::boolean:
+            return "a boolean";
         case Value::value_t::number_integer:
         case Value::value_t::number_unsigned:
-        case Value::value_t::number_float: return "a number";
-        case Value::value_t::string: return "text";
-        case Value::value_t::array: return "an array";
-        case Value::value_t::object: return "an object";
-        case Value::value_t::binary: return "bytes";
+        case Value::value_t::number_float:
+            return "a number";
+        case Value::value_t::string:
+            return "text";
+        case Value::value_t::array:
+            return "an array";
+        case Value::value_t::object:
+            return "an object";
+        case Value::value_t::binary:
+            return "bytes";
     }
     return "unknown";
 }
@@ -62,9 +69,7 @@ const Value* find(const Value& v, std::string_view key) {
     return it == members.end() ? nullptr : &it->second;
 }
 
-Value* find(Value& v, std::string_view key) {
-    return const_cast<Value*>(find(static_cast<const Value&>(v), key));
-}
+Value* find(Value& v, std::string_view key) { return const_cast<Value*>(find(static_cast<const Value&>(v), key)); }
 
 ParseResult parse(std::string_view text, int max_depth) {
     ParseResult result;

@@ -19,12 +19,26 @@ enum class Service { Fs, Dialog, Opener };
 
 enum class Op {
     // file service
-    ReadTextFile, ReadFile, WriteTextFile, WriteFile, Open, Write, Mkdir, Exists, Remove,
-    ReadDir, ReadTextFileLines,
+    ReadTextFile,
+    ReadFile,
+    WriteTextFile,
+    WriteFile,
+    Open,
+    Write,
+    Mkdir,
+    Exists,
+    Remove,
+    ReadDir,
+    ReadTextFileLines,
     // dialog service
-    Message, Ask, Confirm, OpenDialog, SaveDialog,
+    Message,
+    Ask,
+    Confirm,
+    OpenDialog,
+    SaveDialog,
     // URL opener
-    OpenUrl, RevealItemInDir,
+    OpenUrl,
+    RevealItemInDir,
 };
 
 // What an operation's arguments hold.
@@ -92,8 +106,14 @@ inline constexpr Operation kOperations[] = {
     {Op::SaveDialog, Service::Dialog, "dialog", "save", Shape::FileChooser, Scope::None, {}, {}},
     // URL opener
     {Op::OpenUrl, Service::Opener, "opener", "openUrl", Shape::Url, Scope::Urls, {}, kOpenSchemes},
-    {Op::RevealItemInDir, Service::Opener, "opener", "revealItemInDir", Shape::AbsolutePath, Scope::Paths,
-     detail::kUserFiles, {}},
+    {Op::RevealItemInDir,
+     Service::Opener,
+     "opener",
+     "revealItemInDir",
+     Shape::AbsolutePath,
+     Scope::Paths,
+     detail::kUserFiles,
+     {}},
 };
 
 constexpr bool table_follows_enum() {

@@ -2,11 +2,11 @@
 
 #include "core/file_service.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 namespace velmora::paths {
@@ -32,7 +32,8 @@ bool is_user_folder(Folder f) {
         case Folder::Public:
         case Folder::Video:
         case Folder::Desktop:
-        case Folder::Template: return true;
+        case Folder::Template:
+            return true;
         case Folder::Cache:
         case Folder::Config:
         case Folder::Data:
@@ -45,7 +46,8 @@ bool is_user_folder(Folder f) {
         case Folder::AppLog:
         case Folder::Home:
         case Folder::Runtime:
-        case Folder::Count_: return false;
+        case Folder::Count_:
+            return false;
     }
     return false;
 }
@@ -76,8 +78,7 @@ Joined join_relative(const std::string& base, std::string_view relative) {
         return out;
     }
     if (!relative.empty() && relative.front() == '/') {
-        out.error = "absolute path \"" + std::string(relative) +
-                    "\" refused: give a path relative to options.baseDir";
+        out.error = "absolute path \"" + std::string(relative) + "\" refused: give a path relative to options.baseDir";
         return out;
     }
     if (base.empty() || base.front() != '/') {
@@ -92,8 +93,7 @@ Joined join_relative(const std::string& base, std::string_view relative) {
         if (j == std::string_view::npos) j = relative.size();
         std::string_view part = relative.substr(i, j - i);
         if (part == "..") {
-            out.error = "path \"" + std::string(relative) +
-                        "\" climbs out of its base folder with a \"..\" component";
+            out.error = "path \"" + std::string(relative) + "\" climbs out of its base folder with a \"..\" component";
             return out;
         }
         if (!part.empty() && part != ".") {
@@ -151,8 +151,7 @@ bool is_within(std::string_view path, std::string_view folder) {
     if (folder.empty()) return false;
     if (path == folder) return true;
     if (folder == "/") return !path.empty() && path.front() == '/';
-    return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-           path[folder.size()] == '/';
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
 }
 
 std::string withheld_user_folder(std::string_view folder, std::string_view home, std::string_view app_data) {

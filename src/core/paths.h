@@ -13,17 +13,34 @@ namespace velmora::paths {
 // Every folder the host knows by name. AppData and its siblings are the
 // XDG folders joined with the application identifier.
 enum class Folder {
-    Audio, Cache, Config, Data, LocalData, Document, Download, Picture, Public,
-    Video, Temp, AppConfig, AppData, AppLocalData, AppCache, AppLog, Desktop,
-    Home, Runtime, Template,
+    Audio,
+    Cache,
+    Config,
+    Data,
+    LocalData,
+    Document,
+    Download,
+    Picture,
+    Public,
+    Video,
+    Temp,
+    AppConfig,
+    AppData,
+    AppLocalData,
+    AppCache,
+    AppLog,
+    Desktop,
+    Home,
+    Runtime,
+    Template,
     Count_
 };
 constexpr std::size_t kFolderCount = static_cast<std::size_t>(Folder::Count_);
 
 struct BaseDirCode {
-    int code;         // the number a call puts in options.baseDir
+    int code;  // the number a call puts in options.baseDir
     Folder folder;
-    const char* name; // how messages and documentation name the folder
+    const char* name;  // how messages and documentation name the folder
 };
 
 // The host's table of base-directory codes.

@@ -28,7 +28,8 @@ std::vector<GrantedFolder> granted_now(const paths::FolderTable& folders, std::s
 }
 
 std::string not_offered(paths::Folder f, const std::string& real, const std::string& why) {
-    return std::string("the ") + paths::folder_name(f) + " folder (" + real + ") is not offered as a user folder: " + why;
+    return std::string("the ") + paths::folder_name(f) + " folder (" + real +
+           ") is not offered as a user folder: " + why;
 }
 
 std::string placement_refusal(const std::vector<GrantedFolder>& granted, const std::string& real,
@@ -45,8 +46,10 @@ std::string placement_refusal(const std::vector<GrantedFolder>& granted, const s
         std::string_view name = paths::hidden_name_below(real, g.real);
         if (name.empty()) return {};
         if (hidden.empty())
-            hidden = shown + " goes through " + quote(name) + ", a hidden file or folder (its name starts with \".\"), "
-                     "which the host does not touch in the " + paths::folder_name(g.folder) + " folder";
+            hidden = shown + " goes through " + quote(name) +
+                     ", a hidden file or folder (its name starts with \".\"), "
+                     "which the host does not touch in the " +
+                     paths::folder_name(g.folder) + " folder";
     }
     if (!hidden.empty()) return hidden;
     return shown + " is outside the folders allowed for this operation (" + (names.empty() ? "none" : names) + ")" +

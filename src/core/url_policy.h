@@ -9,10 +9,10 @@
 namespace velmora::url_policy {
 
 struct Parts {
-    std::string scheme;     // lower-cased
+    std::string scheme;  // lower-cased
     bool has_authority = false;
     bool has_user_info = false;  // "user@" or "user:password@" before the host
-    std::string host;       // empty when there is no authority
+    std::string host;            // empty when there is no authority
 };
 
 // Splits the scheme and authority of an absolute address; false when the

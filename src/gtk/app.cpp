@@ -37,8 +37,7 @@ void on_activate(GtkApplication* app, gpointer data) {
         Ref<GMenuModel> menu = adopt(build_menu_model());
         gtk_application_set_menubar(app, menu.get());
 
-        const std::string url =
-            state.builder.start_url.empty() ? start_page_url() : state.builder.start_url;
+        const std::string url = state.builder.start_url.empty() ? start_page_url() : state.builder.start_url;
         const MainWindow main = create_main_window(app, *state.context, *state.builder.services, url);
         if (state.builder.on_window_created) state.builder.on_window_created(app, main);
         gtk_window_present(GTK_WINDOW(main.window));

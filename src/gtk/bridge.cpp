@@ -53,7 +53,8 @@ private:
         if (answered_) return;
         answered_ = true;
         if (!context_) {
-            webkit_script_message_reply_return_error_message(reply_, error.empty() ? "no script context" : error.c_str());
+            webkit_script_message_reply_return_error_message(reply_,
+                                                             error.empty() ? "no script context" : error.c_str());
             return;
         }
         Ref<JSCValue> envelope = adopt(jsc_value_new_object(context_.get(), nullptr, nullptr));
@@ -64,8 +65,8 @@ private:
         std::string long_text;
         if (bytes && value->is_binary()) {
             const auto& raw = value->get_binary();
-            long_text = bridge::base64_from_bytes(
-                std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+            long_text =
+                bridge::base64_from_bytes(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
         } else if (ok && value && value->is_string()) {
             long_text = std::move(value->get_ref<std::string&>());
         }
@@ -77,7 +78,8 @@ private:
         } else if (parcel) {
             // The page makes room for the bytes before the first part comes.
             std::size_t size = long_text.size() / 4 * 3;
-            if (bytes) size -= static_cast<std::size_t>(long_text.ends_with("==") ? 2 : long_text.ends_with('=') ? 1 : 0);
+            if (bytes)
+                size -= static_cast<std::size_t>(long_text.ends_with("==") ? 2 : long_text.ends_with('=') ? 1 : 0);
             bridge::PartStore::Parcel kept = parts_->keep(std::move(long_text));
             Value description(json::Object{{"id", kept.id}, {"count", kept.count}, {"bytes", bytes}});
             if (bytes) description["size"] = size;
@@ -104,8 +106,8 @@ using Pending = std::unique_ptr<PendingReply>;
 struct Endpoint {
     std::shared_ptr<BridgeCore> core;
     std::string window_label;
-    GtkWindow* window = nullptr;       // weak
-    WebKitWebView* view = nullptr;     // weak
+    GtkWindow* window = nullptr;    // weak
+    WebKitWebView* view = nullptr;  // weak
     std::shared_ptr<bridge::PartStore> parts = std::make_shared<bridge::PartStore>();
 
     Endpoint() = default;
@@ -122,16 +124,17 @@ struct Endpoint {
 using Done = std::function<void(bridge::Outcome)>;
 
 void run_file(const std::shared_ptr<BridgeCore>& core, bridge::FileTask task, Done done) {
-    GTask* call = g_task_new(nullptr, nullptr,
-                             [](GObject*, GAsyncResult* result, gpointer data) {
-                                 auto finish = reclaim<Done>(data);
-                                 std::unique_ptr<bridge::Outcome> outcome(static_cast<bridge::Outcome*>(
-                                     g_task_propagate_pointer(G_TASK(result), nullptr)));
-                                 guarded("answering a file call", [&] {
-                                     if (outcome) (*finish)(std::move(*outcome));
-                                 });
-                             },
-                             handed(std::make_unique<Done>(std::move(done))));
+    GTask* call = g_task_new(
+        nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto finish = reclaim<Done>(data);
+            std::unique_ptr<bridge::Outcome> outcome(
+                static_cast<bridge::Outcome*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
+            guarded("answering a file call", [&] {
+                if (outcome) (*finish)(std::move(*outcome));
+            });
+        },
+        handed(std::make_unique<Done>(std::move(done))));
     // The worker shares the task and the GTask; whichever lets go last frees them.
     std::shared_ptr<GTask> shared_call(call, ObjectUnref{});
     auto shared_task = std::make_shared<bridge::FileTask>(std::move(task));
@@ -179,8 +182,7 @@ void handle_part(Endpoint& endpoint, JSCValue* message, const std::string& kind,
 // only into the page shown now, through its bridge's receiver: a page on
 // its way out that asks gets nothing.
 void handle_hello(Endpoint& endpoint, PendingReply& pending) {
-    if (endpoint.window_label == config::kMainWindowLabel && endpoint.view)
-        deliver_token(endpoint.core, endpoint.view);
+    if (endpoint.window_label == config::kMainWindowLabel && endpoint.view) deliver_token(endpoint.core, endpoint.view);
     pending.finish({});
 }
 
@@ -283,11 +285,12 @@ void handle_message(Endpoint& endpoint, JSCValue* message, Pending& pending) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto* endpoint = static_cast<Endpoint*>(data);
-    auto pending = std::make_unique<PendingReply>(reply, message ? jsc_value_get_context(message) : nullptr,
-                                                  endpoint->parts);
+    auto pending =
+        std::make_unique<PendingReply>(reply, message ? jsc_value_get_context(message) : nullptr, endpoint->parts);
     // A call that failed inside the host is answered with the cause, if its
     // answer is still ours to give.
-    if (auto failure = guarded("a bridge call", [&] { handle_message(*endpoint, message, pending); }); failure && pending)
+    if (auto failure = guarded("a bridge call", [&] { handle_message(*endpoint, message, pending); });
+        failure && pending)
         pending->refuse("call failed inside the host: " + *failure);
     return TRUE;
 }
@@ -353,8 +356,7 @@ void run_on_worker_pool(std::function<void()> job) {
 
 std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_label, GtkWindow* window,
                           WebKitWebView* view, WebKitUserContentManager* manager) {
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
-                                                                                 nullptr))
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr))
         return std::string("cannot register the script-message handler \"") + kBridgeHandlerName + "\"";
     auto owned = std::make_unique<Endpoint>();
     Endpoint* endpoint = owned.get();
@@ -369,15 +371,15 @@ std::string attach_bridge(std::shared_ptr<BridgeCore> core, const char* window_l
             std::shared_ptr<BridgeCore> core;
             std::shared_ptr<bridge::PartStore> parts;
         };
-        g_signal_connect_data(
-            view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
-                auto* watch = static_cast<Watch*>(data);
-                const char* uri = webkit_web_view_get_uri(v);
-                document_changed(*watch->core, *watch->parts, event, uri ? uri : "");
-                if (event == WEBKIT_LOAD_COMMITTED) deliver_token(watch->core, v);
-            }),
-            handed(std::make_unique<Watch>(Watch{endpoint->core, endpoint->parts})), destroy_closure<Watch>,
-            GConnectFlags(0));
+        g_signal_connect_data(view, "load-changed",
+                              G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                                  auto* watch = static_cast<Watch*>(data);
+                                  const char* uri = webkit_web_view_get_uri(v);
+                                  document_changed(*watch->core, *watch->parts, event, uri ? uri : "");
+                                  if (event == WEBKIT_LOAD_COMMITTED) deliver_token(watch->core, v);
+                              }),
+                              handed(std::make_unique<Watch>(Watch{endpoint->core, endpoint->parts})),
+                              destroy_closure<Watch>, GConnectFlags(0));
     }
     std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
     g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), handed(std::move(owned)),

@@ -25,7 +25,7 @@ struct BridgeCore {
     Launcher launcher;                  // where openUrl and revealItemInDir go
 
     // The main frame's document, as load-changed reports it.
-    std::string committed_uri;  // the page shown now ("" before the first)
+    std::string committed_uri;     // the page shown now ("" before the first)
     bool token_delivered = false;  // its bridge holds host.token
     std::string held_token;        // the token while a new page is loading
 

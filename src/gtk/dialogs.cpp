@@ -43,8 +43,9 @@ GtkMessageType message_type(const bridge::DialogTask& task) {
 }
 
 void show_message_box(GtkWindow* parent, const bridge::DialogTask& task, std::unique_ptr<Answer> answer) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               message_type(task), GTK_BUTTONS_NONE, "%s", task.message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               message_type(task), GTK_BUTTONS_NONE, "%s", task.message.c_str());
     if (!task.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), task.title.c_str());
     const bool boolean = task.op != ops::Op::Message;
     if (!boolean) {
@@ -60,14 +61,16 @@ void show_message_box(GtkWindow* parent, const bridge::DialogTask& task, std::un
     }
     attach_answer(dialog, std::move(answer));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer boolean) {
-        if (GPOINTER_TO_INT(boolean)) answer_of(d)->give(Value(response == GTK_RESPONSE_OK));
-        else answer_of(d)->give(Value());
-        gtk_window_destroy(GTK_WINDOW(d));
-    }), GINT_TO_POINTER(boolean));
+                         if (GPOINTER_TO_INT(boolean)) answer_of(d)->give(Value(response == GTK_RESPONSE_OK));
+                         else answer_of(d)->give(Value());
+                         gtk_window_destroy(GTK_WINDOW(d));
+                     }),
+                     GINT_TO_POINTER(boolean));
     // Closed with its parent: a question counts as declined.
     g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* d, gpointer boolean) {
-        if (Answer* a = answer_of(d)) a->give(GPOINTER_TO_INT(boolean) ? Value(false) : Value());
-    }), GINT_TO_POINTER(boolean));
+                         if (Answer* a = answer_of(d)) a->give(GPOINTER_TO_INT(boolean) ? Value(false) : Value());
+                     }),
+                     GINT_TO_POINTER(boolean));
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
@@ -100,9 +103,9 @@ void on_chooser_response(GtkNativeDialog* d, int response, gpointer) {
 
 void show_file_chooser(GtkWindow* parent, const bridge::DialogTask& task, std::unique_ptr<Answer> answer) {
     const bool save = task.op == ops::Op::SaveDialog;
-    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                       : task.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                        : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserAction action = save             ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                  : task.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
     const char* title = task.title.empty() ? (save ? "Save" : "Open") : task.title.c_str();
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new(title, parent, action, save ? "_Save" : "_Open", "_Cancel");

@@ -1,8 +1,8 @@
 #include "gtk/downloads.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <string>
-#include <unistd.h>
 
 #include "core/downloads.h"
 #include "core/json.h"
@@ -55,8 +55,9 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
 }
 
 bool is_cancellation(const GError* error) {
-    return error && ((error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                     (error->domain == WEBKIT_DOWNLOAD_ERROR && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER));
+    return error &&
+           ((error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+            (error->domain == WEBKIT_DOWNLOAD_ERROR && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER));
 }
 
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
@@ -68,7 +69,8 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
         WebKitURIResponse* response = webkit_download_get_response(download);
         const guint64 expected = response ? webkit_uri_response_get_content_length(response) : 0;
         g_autofree char* folder = g_path_get_dirname(d.path.c_str());
-        d.error = downloads::write_failure(folder, std::max(expected, webkit_download_get_received_data_length(download)));
+        d.error =
+            downloads::write_failure(folder, std::max(expected, webkit_download_get_received_data_length(download)));
     }
     if (d.error.empty()) d.error = error && error->message ? error->message : "unknown error";
     if (d.path.empty()) return;

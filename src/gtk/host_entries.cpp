@@ -19,10 +19,14 @@ constexpr char kCall[] = "const entries = window[name]; return entries ? entries
 
 const char* entry_name(HostEntry entry) {
     switch (entry) {
-        case HostEntry::ReceiveToken: return "receiveToken";
-        case HostEntry::AskQuit: return "askQuit";
-        case HostEntry::Save: return "save";
-        case HostEntry::DownloadEnded: return "downloadEnded";
+        case HostEntry::ReceiveToken:
+            return "receiveToken";
+        case HostEntry::AskQuit:
+            return "askQuit";
+        case HostEntry::Save:
+            return "save";
+        case HostEntry::DownloadEnded:
+            return "downloadEnded";
     }
     return "";
 }
@@ -53,8 +57,8 @@ void call_host_entry(WebKitWebView* view, HostEntry entry, const std::string& ar
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto answer = reclaim<EntryAnswer>(data);
             g_autoptr(GError) error = nullptr;
-            Ref<JSCValue> value = adopt(
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+            Ref<JSCValue> value =
+                adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
             guarded("an answer of the page", [&] { (*answer)(value.get(), error); });
         },
         handed(std::make_unique<EntryAnswer>(std::move(answer))));

@@ -30,7 +30,6 @@ std::string attach_host_entries(WebKitWebView* view, const std::string& receiver
 
 // Calls `entry` in the main frame's document as it is when WebKit gets to
 // it; `answer`, if given, gets what it returned.
-void call_host_entry(WebKitWebView* view, HostEntry entry, const std::string& argument = {},
-                     EntryAnswer answer = {});
+void call_host_entry(WebKitWebView* view, HostEntry entry, const std::string& argument = {}, EntryAnswer answer = {});
 
 }  // namespace velmora

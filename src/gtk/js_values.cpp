@@ -24,8 +24,8 @@ void for_each_property(JSCValue* object, Each each) {
 // Members of one of the packed argument maps, as `convert` makes them.
 // A member longer than `max` is left out and named in `too_long`.
 template <typename Convert>
-void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert,
-                std::size_t max = SIZE_MAX, std::string* too_long = nullptr) {
+void unpack_map(JSCValue* packed, const char* map_name, json::Object& into, Convert convert, std::size_t max = SIZE_MAX,
+                std::string* too_long = nullptr) {
     Ref<JSCValue> map = property(packed, map_name);
     for_each_property(map.get(), [&](const char* name, JSCValue* member) {
         if (!jsc_value_is_string(member)) return;
@@ -118,13 +118,18 @@ Ref<JSCValue> new_string(JSCContext* context, std::string text) {
 Ref<JSCValue> to_js(JSCContext* context, Value& v) {
     switch (v.type()) {
         case Value::value_t::null:
-        case Value::value_t::discarded: return adopt(jsc_value_new_null(context));
-        case Value::value_t::boolean: return adopt(jsc_value_new_boolean(context, v.get<bool>()));
+        case Value::value_t::discarded:
+            return adopt(jsc_value_new_null(context));
+        case Value::value_t::boolean:
+            return adopt(jsc_value_new_boolean(context, v.get<bool>()));
         case Value::value_t::number_integer:
         case Value::value_t::number_unsigned:
-        case Value::value_t::number_float: return adopt(jsc_value_new_number(context, v.get<double>()));
-        case Value::value_t::string: return new_string(context, std::move(v.get_ref<std::string&>()));
-        case Value::value_t::binary: return new_string(context, utf8::latin1_from_bytes(v.get_binary()));
+        case Value::value_t::number_float:
+            return adopt(jsc_value_new_number(context, v.get<double>()));
+        case Value::value_t::string:
+            return new_string(context, std::move(v.get_ref<std::string&>()));
+        case Value::value_t::binary:
+            return new_string(context, utf8::latin1_from_bytes(v.get_binary()));
         case Value::value_t::array: {
             g_autoptr(GPtrArray) items = g_ptr_array_new_with_free_func(g_object_unref);
             for (auto& item : v) g_ptr_array_add(items, to_js(context, item).release());

@@ -40,9 +40,7 @@ std::string licence_text() {
     return text;
 }
 
-GtkWindow* active_window(GApplication* app) {
-    return gtk_application_get_active_window(GTK_APPLICATION(app));
-}
+GtkWindow* active_window(GApplication* app) { return gtk_application_get_active_window(GTK_APPLICATION(app)); }
 
 void show_about(GSimpleAction*, GVariant*, gpointer app) {
     GtkWidget* about = gtk_about_dialog_new();

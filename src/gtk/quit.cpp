@@ -45,7 +45,8 @@ void quit_when_idle(GtkApplication* app, HostServices* services) {
         g_application_quit(G_APPLICATION(app));
         return;
     }
-    auto wait = std::make_unique<WriteWait>(WriteWait{share(app), services, g_get_monotonic_time() + kWriteWaitLimitUs});
+    auto wait =
+        std::make_unique<WriteWait>(WriteWait{share(app), services, g_get_monotonic_time() + kWriteWaitLimitUs});
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, kWritePollMs,
         [](gpointer data) -> gboolean {

@@ -47,8 +47,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_builtin_scheme(WebKitWebContext* context, const AssetTable& assets) {
-    webkit_web_context_register_uri_scheme(context, config::kScheme, answer,
-                                           const_cast<AssetTable*>(&assets), nullptr);
+    webkit_web_context_register_uri_scheme(context, config::kScheme, answer, const_cast<AssetTable*>(&assets), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, config::kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::kScheme);

@@ -83,8 +83,8 @@ HostServicesPtr register_host_services(Launcher launcher) {
 }
 
 std::string attach_host_services(HostServices& services, const WebViewHooks& hooks) {
-    std::string failure = attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view,
-                                        hooks.content_manager);
+    std::string failure =
+        attach_bridge(services.core, hooks.window_label, hooks.window, hooks.view, hooks.content_manager);
     if (!failure.empty()) return failure;
     const std::string receiver = "__velmoraBridgeToken_" + bridge::make_token();
     hooks.scripts->add("host-bridge", bridge_script(receiver), true);

@@ -12,8 +12,8 @@
 namespace velmora {
 
 struct Startup {
-    AppBuilder builder;                    // step 1: default behaviour unless the caller changed it
-    const AssetTable* assets = nullptr;    // the built-in table when null
+    AppBuilder builder;                  // step 1: default behaviour unless the caller changed it
+    const AssetTable* assets = nullptr;  // the built-in table when null
     std::size_t thread_stack = config::kStartupThreadStack;
 };
 

@@ -73,7 +73,8 @@ void reveal_path(const std::string& path, Done done) {
         open_containing_folder(path, std::move(done));
         return;
     }
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, handed(std::make_unique<Reveal>(Reveal{path, uri, std::move(done)})));
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus,
+              handed(std::make_unique<Reveal>(Reveal{path, uri, std::move(done)})));
 }
 
 }  // namespace

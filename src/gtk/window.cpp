@@ -70,8 +70,8 @@ WebKitWebView* create_web_view(const ConfigContext& context, WebKitUserContentMa
 
     // The view holds references of its own to all three.
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session.get(), "web-context",
-                                        web_context.get(), "user-content-manager", content, "settings",
-                                        settings.get(), nullptr));
+                                        web_context.get(), "user-content-manager", content, "settings", settings.get(),
+                                        nullptr));
 }
 
 }  // namespace
@@ -84,8 +84,8 @@ GdkTexture* window_icon_texture(const ConfigContext& context) {
                                   config::kWindowIconSize * 4);
 }
 
-MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
-                              HostServices& services, const std::string& url) {
+MainWindow create_main_window(GtkApplication* app, const ConfigContext& context, HostServices& services,
+                              const std::string& url) {
     // Ours until the end: the web view takes a reference of its own.
     Ref<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
     WebKitWebView* view = create_web_view(context, content.get());
@@ -101,13 +101,18 @@ MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
 
     Ref<GdkTexture> icon = adopt(window_icon_texture(context));
     g_object_set_data_full(G_OBJECT(app), kWindowIconKey, g_object_ref(icon.get()), g_object_unref);
-    g_signal_connect_data(window, "realize", G_CALLBACK(apply_window_icon), icon.release(),
-                          [](gpointer texture, GClosure*) { g_object_unref(texture); }, G_CONNECT_AFTER);
+    g_signal_connect_data(
+        window, "realize", G_CALLBACK(apply_window_icon), icon.release(),
+        [](gpointer texture, GClosure*) { g_object_unref(texture); }, G_CONNECT_AFTER);
     g_signal_connect_after(window, "realize", G_CALLBACK(centre_on_screen), nullptr);
 
     UserScripts scripts;
-    const WebViewHooks hooks{config::kMainWindowLabel, GTK_WINDOW(window), view, content.get(),
-                             webkit_web_view_get_network_session(view), &scripts};
+    const WebViewHooks hooks{config::kMainWindowLabel,
+                             GTK_WINDOW(window),
+                             view,
+                             content.get(),
+                             webkit_web_view_get_network_session(view),
+                             &scripts};
     std::string failure;
     try {
         failure = attach_host_services(services, hooks);

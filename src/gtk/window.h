@@ -24,8 +24,8 @@ std::string start_page_url();
 // scheme, host services, document-start scripts) and starts loading `url`.
 // The window is not yet shown. Throws std::runtime_error on failure; the
 // window is destroyed again in that case.
-MainWindow create_main_window(GtkApplication* app, const ConfigContext& context,
-                              HostServices& services, const std::string& url);
+MainWindow create_main_window(GtkApplication* app, const ConfigContext& context, HostServices& services,
+                              const std::string& url);
 
 // The application keeps the window icon texture under this key (for About).
 inline constexpr char kWindowIconKey[] = "velmora-window-icon";

@@ -103,9 +103,7 @@ std::string escape_key(const std::string& key) {
     return out;
 }
 
-bool is_page(const std::string& key) {
-    return key.size() >= 5 && key.compare(key.size() - 5, 5, ".html") == 0;
-}
+bool is_page(const std::string& key) { return key.size() >= 5 && key.compare(key.size() - 5, 5, ".html") == 0; }
 
 // The policy of the page's `<meta http-equiv="Content-Security-Policy" content="...">`
 // as the page build writes it: the value unescaped, holding no quote, "&", "<" or ">".
@@ -147,8 +145,8 @@ std::string generate(const std::vector<Entry>& entries, const velmora::PerfectHa
     }
     out << "constexpr velmora::StoredAsset kAssets[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        out << "    {\"" << escape_key(entries[i].key) << "\", kAsset" << i << ", "
-            << entries[i].compressed.size() << ", " << entries[i].original.size() << "},\n";
+        out << "    {\"" << escape_key(entries[i].key) << "\", kAsset" << i << ", " << entries[i].compressed.size()
+            << ", " << entries[i].original.size() << "},\n";
     }
     out << "};\n\nconstexpr std::int32_t kSlots[] = {";
     for (std::size_t i = 0; i < layout.slots.size(); ++i) out << (i ? ", " : "") << layout.slots[i];
@@ -183,8 +181,7 @@ int main(int argc, char** argv) {
             entries.push_back(std::move(entry));
         }
         if (entries.empty()) throw std::runtime_error("no files below " + root.string());
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         for (auto& entry : entries) entry.compressed = compress(entry.original, is_text(entry.key));
 
         std::vector<std::string> keys;

@@ -146,7 +146,7 @@ export async function startLrs({ auth = null } = {}) {
     req.on('data', (d) => { body += d; });
     req.on('end', () => {
       // one statement, or a batch of them in one array; one entry per statement
-      let parsed = null;
+      let parsed;
       try { parsed = JSON.parse(body); } catch { parsed = null; }
       const batch = Array.isArray(parsed) && parsed.length ? parsed : [parsed];
       let refused = false;

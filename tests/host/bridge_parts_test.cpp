@@ -36,8 +36,14 @@ TEST(BridgeParts, PiecesNeverSplitACharacter) {
 TEST(BridgeParts, BytesAsBase64) {
     // RFC 4648's vectors, and every byte value.
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {std::string("\x00\xff\x80", 3), "AP+A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\x00\xff\x80", 3), "AP+A"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_from_bytes(bytes), text) << text;
     std::string all;

@@ -63,7 +63,11 @@ TEST(DownloadName, ASuggestionThatNamesNoFileIsRefused) {
 // A name past the limit loses the end of its part before the extension,
 // never half a character, and the counter and extension stay whole.
 TEST(DownloadName, LongNamesAreCutBetweenCharactersToTheLimit) {
-    const std::string euros = [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xE2\x82\xAC"; return s; }();
+    const std::string euros = [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i) s += "\xE2\x82\xAC";
+        return s;
+    }();
     struct Cut {
         std::string name;
         unsigned n;

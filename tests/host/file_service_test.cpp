@@ -1,20 +1,20 @@
 // Atomic whole-file writes and the per-path ordering of file operations.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <fcntl.h>
 #include <random>
 #include <regex>
 #include <string>
-#include <cstring>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -38,7 +38,10 @@ TEST(WriteAtomic, ReplacesContentKeepsModeLeavesNoTemporaryFile) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(tree.root())) { (void)e; ++entries; }
+    for (auto& e : std::filesystem::directory_iterator(tree.root())) {
+        (void)e;
+        ++entries;
+    }
     EXPECT_EQ(entries, 1);
 }
 
@@ -143,10 +146,12 @@ TEST(StaleTempFiles, OnlyUnlockedFilesOfOurOwnNameAreRemoved) {
     tree.mkdir("Velmora/deeper");
     tree.mkdir("too/deep/for/the/scan");
     outside.write(".velmora-write-abcdef", "not ours to judge");
-    const char* ours[] = {".velmora-write-a1B2c3", "Velmora/.velmora-write-zzzzzz", "Velmora/deeper/.velmora-write-000000"};
+    const char* ours[] = {".velmora-write-a1B2c3", "Velmora/.velmora-write-zzzzzz",
+                          "Velmora/deeper/.velmora-write-000000"};
     for (const char* f : ours) tree.write(f, "cut off");
-    const char* kept[] = {".velmora-write-short", ".velmora-write-toolong7", "velmora-write-abcdef", ".velmora-write-abcdef.bak",
-                          "projects.json", "too/deep/for/the/scan/.velmora-write-abcdef"};
+    const char* kept[] = {".velmora-write-short", ".velmora-write-toolong7",
+                          "velmora-write-abcdef", ".velmora-write-abcdef.bak",
+                          "projects.json",        "too/deep/for/the/scan/.velmora-write-abcdef"};
     for (const char* f : kept) tree.write(f, "keep");
     // Links and folders with our name, and a folder reached through a link.
     std::filesystem::create_symlink(tree.path("projects.json"), tree.path("Velmora/.velmora-write-link00"));
@@ -240,7 +245,10 @@ TEST(SerialQueues, WritesToOnePathLandInCallOrder) {
             if (running_a.fetch_add(1) != 0) overlapped = true;
             std::string text = "list " + std::to_string(i);
             write_atomic(tree.path("a.json"), text.data(), text.size());
-            { std::lock_guard lock(log_mutex); applied_a.push_back(i); }
+            {
+                std::lock_guard lock(log_mutex);
+                applied_a.push_back(i);
+            }
             running_a.fetch_sub(1);
         });
         queues.submit(tree.path("b.json"), [&, i] {

@@ -19,8 +19,18 @@ TEST(Json, ParsesAndSerializesRoundTrip) {
 }
 
 TEST(Json, MalformedTextIsAnErrorNeverAThrow) {
-    const std::string bad[] = {"", "{", "[1,]", "{\"a\" 1}", "nul", "01", "1.", "\"\\x\"", "\"a",
-                               "\"\\ud83d\"x", "[1] 2", std::string(100, '[') + std::string(100, ']'),
+    const std::string bad[] = {"",
+                               "{",
+                               "[1,]",
+                               "{\"a\" 1}",
+                               "nul",
+                               "01",
+                               "1.",
+                               "\"\\x\"",
+                               "\"a",
+                               "\"\\ud83d\"x",
+                               "[1] 2",
+                               std::string(100, '[') + std::string(100, ']'),
                                "{\"a\":\"\x01\"}"};
     for (const auto& text : bad) {
         ParseResult r = parse(text);
@@ -56,8 +66,9 @@ TEST(Json, InvalidUtf8IsReplacedOnOutputAsTheUtf8ModuleDoes) {
     EXPECT_TRUE(utf8::is_valid(out));
     // One U+FFFD for each maximal ill-formed sequence, so the truncated
     // four-byte sequence at the end is one.
-    EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD(b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"
-                   "\xEF\xBF\xBD\"}");
+    EXPECT_EQ(out,
+              "{\"k\xEF\xBF\xBD\":\"a\xEF\xBF\xBD(b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"
+              "\xEF\xBF\xBD\"}");
     for (const std::string text : {"\xE2\x82", "\xC0\xAF", "x\xF4\x90\x80\x80y", "\xE2\x82\xAC\xF0\x9F\x98\x80",
                                    "\xED\xBF\xBF", "\xF0\x80\x80", "\xFE\xFF"})
         EXPECT_EQ(serialize(Value(text)), "\"" + utf8::sanitize(text) + "\"") << text;

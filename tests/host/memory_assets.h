@@ -34,8 +34,7 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 class MemoryAssets {
 public:
     // files: key -> content. Keys in `corrupt` get a damaged stream.
-    explicit MemoryAssets(Files files,
-                          const std::set<std::string>& corrupt = {}) {
+    explicit MemoryAssets(Files files, const std::set<std::string>& corrupt = {}) {
         for (auto& [key, content] : files) {
             keys_.push_back(key);
             std::string stream = brotli(content);

@@ -4,22 +4,21 @@
 // reader through to an empty end of file. fired() then tells the test.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace velmora::testing {
 
 class PipeWatchdog {
 public:
-    explicit PipeWatchdog(std::vector<std::string> pipes,
-                          std::chrono::milliseconds patience = std::chrono::seconds(3))
+    explicit PipeWatchdog(std::vector<std::string> pipes, std::chrono::milliseconds patience = std::chrono::seconds(3))
         : pipes_(std::move(pipes)), thread_([this, patience] { watch(patience); }) {}
     ~PipeWatchdog() {
         {

@@ -21,15 +21,17 @@ const std::string kNotes = "notes with a space";
 const std::string kCafe = "caf\xC3\xA9 page";
 
 testing::MemoryAssets& assets() {
-    static testing::MemoryAssets table(testing::Files{
-        {"/builder.html", kPage},
-        {"/vendor/pdf.min.js", "var pdfjsLib = {};"},
-        {"/vendor/inter-latin-400-normal.woff2", std::string("wOF2\0\0\1", 7)},
-        {"/docs/index.html", kDocs},
-        {"/my notes.txt", kNotes},
-        {"/caf\xC3\xA9.html", kCafe},
-        {"/broken.html", kPage},
-    }, {"/broken.html"});
+    static testing::MemoryAssets table(
+        testing::Files{
+            {"/builder.html", kPage},
+            {"/vendor/pdf.min.js", "var pdfjsLib = {};"},
+            {"/vendor/inter-latin-400-normal.woff2", std::string("wOF2\0\0\1", 7)},
+            {"/docs/index.html", kDocs},
+            {"/my notes.txt", kNotes},
+            {"/caf\xC3\xA9.html", kCafe},
+            {"/broken.html", kPage},
+        },
+        {"/broken.html"});
     return table;
 }
 
@@ -67,14 +69,12 @@ const Case kCases[] = {
     {"velmora://localhost/docs", 200, "text/html", kDocs},  // "/index.html" fallback
     {"velmora://localhost/docs/", 200, "text/html", kDocs},
     {"velmora://localhost/vendor/pdf.min.js", 200, "text/javascript", "var pdfjsLib = {};"},
-    {"velmora://localhost/vendor/inter-latin-400-normal.woff2", 200, "font/woff2",
-     std::string("wOF2\0\0\1", 7)},
+    {"velmora://localhost/vendor/inter-latin-400-normal.woff2", 200, "font/woff2", std::string("wOF2\0\0\1", 7)},
     // A stream that does not decompress counts as missing.
     {"velmora://localhost/broken.html", 500, "text/plain", "asset not found: broken.html"},
     {"velmora://localhost/broken", 500, "text/plain", "asset not found: broken"},
     // Only the built-in origin is stripped.
-    {"velmora://elsewhere/builder.html", 500, "text/plain",
-     "asset not found: velmora://elsewhere/builder.html"},
+    {"velmora://elsewhere/builder.html", 500, "text/plain", "asset not found: velmora://elsewhere/builder.html"},
 };
 
 const std::string kPolicy = "default-src 'self'; script-src 'self' 'sha256-AAAA'";
@@ -97,7 +97,6 @@ TEST(Responder, AnswersEveryRequestCase) {
         EXPECT_EQ(r.headers[2].value, kPolicy);
     }
 }
-
 
 // A script's hash as a policy source: 'sha256-<base64 of the digest>'.
 std::string hash_source(std::string_view text) {
@@ -197,7 +196,7 @@ TEST(PercentDecoding, KeepsBrokenEscapesAndReplacesBrokenUtf8) {
     EXPECT_EQ(percent_decode_lossy("%g1%1"), "%g1%1");
     EXPECT_EQ(percent_decode_lossy("%FF"), "\xEF\xBF\xBD");
     EXPECT_EQ(percent_decode_lossy("%C0%AF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong "/"
-    EXPECT_EQ(percent_decode_lossy("%ED%A0%80x"),  // a surrogate is not UTF-8
+    EXPECT_EQ(percent_decode_lossy("%ED%A0%80x"),                           // a surrogate is not UTF-8
               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");
     EXPECT_EQ(percent_decode_lossy("%E2%82%AC%F0%9F%98%80"), "\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(percent_decode_lossy("%E2%82"), "\xEF\xBF\xBD");  // one truncated sequence

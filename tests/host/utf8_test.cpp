@@ -17,11 +17,11 @@ TEST(Utf8, EachMaximalIllFormedSequenceBecomesOneReplacement) {
         {"plain \xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "plain \xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"\xFF", R},
         {"a\xC3(b", "a" + R + "(b"},
-        {"\xE2\x82", R},                       // truncated three-byte sequence
-        {"\xF0\x9F\x98", R},                   // truncated four-byte sequence
-        {"\xC0\xAF", R + R},                   // overlong "/"
-        {"\xED\xA0\x80x", R + R + R + "x"},    // a surrogate is not UTF-8
-        {"\xF4\x90\x80\x80", R + R + R + R},   // above U+10FFFF
+        {"\xE2\x82", R},                      // truncated three-byte sequence
+        {"\xF0\x9F\x98", R},                  // truncated four-byte sequence
+        {"\xC0\xAF", R + R},                  // overlong "/"
+        {"\xED\xA0\x80x", R + R + R + "x"},   // a surrogate is not UTF-8
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {

@@ -114,7 +114,7 @@ test('the PNG holds exactly the pixels given, in RGB when all are opaque', () =>
     { name: 'one column', width: 1, height: 300, colourType: 2, pixel: (x, y) => [y & 0xff, 0, 255, 255] },
     // runs of exactly 3, 4 and 258 bytes
     { name: 'short runs', width: 600, height: 3, colourType: 2,
-      pixel: (x, y) => (x % 7 < 2 ? [x & 0xff, 9, 9, 255] : [0, 0, 0, 255]) },
+      pixel: (x) => (x % 7 < 2 ? [x & 0xff, 9, 9, 255] : [0, 0, 0, 255]) },
     { name: 'transparent parts', width: 51, height: 20, colourType: 6,
       pixel: (x, y) => (x < 25 ? [255, 0, 0, 255] : [random(), 128, y, x * 3]) },
     // smooth colours with fine noise, as pictures are: tens of thousands of tokens, so

@@ -36,8 +36,7 @@ constexpr int kTimeoutStatus = 3;
 
 json::Value menu_report(GMenuModel* model, GActionGroup* app_actions, GActionGroup* window_actions);
 
-void collect_items(GMenuModel* model, json::Array& items, GActionGroup* app_actions,
-                   GActionGroup* window_actions) {
+void collect_items(GMenuModel* model, json::Array& items, GActionGroup* app_actions, GActionGroup* window_actions) {
     for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
         if (GMenuModel* section = g_menu_model_get_item_link(model, i, G_MENU_LINK_SECTION)) {
             collect_items(section, items, app_actions, window_actions);
@@ -54,8 +53,8 @@ void collect_items(GMenuModel* model, json::Array& items, GActionGroup* app_acti
             const bool is_app = g_str_has_prefix(action, "app.");
             GActionGroup* group = is_app ? app_actions : window_actions;
             const char* name = action + 4;
-            item["enabled"] = group && g_action_group_has_action(group, name) &&
-                              g_action_group_get_action_enabled(group, name);
+            item["enabled"] =
+                group && g_action_group_has_action(group, name) && g_action_group_get_action_enabled(group, name);
         }
         if (GMenuModel* submenu = g_menu_model_get_item_link(model, i, G_MENU_LINK_SUBMENU)) {
             item["items"] = menu_report(submenu, app_actions, window_actions);
@@ -82,8 +81,9 @@ json::Value x11_window_icon(Display* display, ::Window window) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) != Success || !data) {
+    if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) != Success ||
+        !data) {
         return {};
     }
     json::Value icon;
@@ -166,9 +166,7 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
 
 void TestDriver::attach(AppBuilder& builder) {
     builder.start_url = url_;
-    builder.on_window_created = [this](GtkApplication* app, const MainWindow& main) {
-        on_window_created(app, main);
-    };
+    builder.on_window_created = [this](GtkApplication* app, const MainWindow& main) { on_window_created(app, main); };
 }
 
 int TestDriver::exit_status(int app_status) const { return timed_out_ ? kTimeoutStatus : app_status; }
@@ -245,8 +243,8 @@ void TestDriver::run_script() {
         unsigned generation;
     };
     webkit_web_view_call_async_javascript_function(
-        main_.view, script.text.c_str(), static_cast<gssize>(script.text.size()), nullptr, nullptr,
-        script.path.c_str(), nullptr,
+        main_.view, script.text.c_str(), static_cast<gssize>(script.text.size()), nullptr, nullptr, script.path.c_str(),
+        nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             auto call = *static_cast<Call*>(data);
             delete static_cast<Call*>(data);
@@ -298,11 +296,14 @@ void TestDriver::run_actions() {
     }
     // Let what the actions started (dialogs, editing commands) settle before
     // the script looks at the page.
-    g_timeout_add(actions_.empty() ? 0 : 300, [](gpointer self) {
-        auto* driver = static_cast<TestDriver*>(self);
-        if (!driver->done_) driver->run_script();
-        return G_SOURCE_REMOVE;
-    }, this);
+    g_timeout_add(
+        actions_.empty() ? 0 : 300,
+        [](gpointer self) {
+            auto* driver = static_cast<TestDriver*>(self);
+            if (!driver->done_) driver->run_script();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void TestDriver::take_snapshot() {
@@ -393,8 +394,7 @@ void TestDriver::finish() {
         {"mimeType", resource_mime_},
         {"size", static_cast<double>(resource_size_)},
         {"loadFinishedMs", load_finished_us_ < 0 ? json::Value() : json::Value(load_finished_us_ / 1000.0)},
-        {"menu", menu_report(gtk_application_get_menubar(app_), G_ACTION_GROUP(app_),
-                             G_ACTION_GROUP(main_.window))},
+        {"menu", menu_report(gtk_application_get_menubar(app_), G_ACTION_GROUP(app_), G_ACTION_GROUP(main_.window))},
     };
     json::Array dialogs;
     GListModel* toplevels = gtk_window_get_toplevels();
@@ -429,8 +429,8 @@ void TestDriver::finish() {
             Display* xdisplay = gdk_x11_display_get_xdisplay(display);
             int x = 0, y = 0;
             ::Window child;
-            XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay),
-                                  0, 0, &x, &y, &child);
+            XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &x, &y,
+                                  &child);
             report["x"] = x;
             report["y"] = y;
             report["windowIcon"] = x11_window_icon(xdisplay, gdk_x11_surface_get_xid(surface));

@@ -7,7 +7,7 @@
 // screen (the page's drawn elements) and on disk.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, readFileSync, readdirSync } from 'node:fs';
+import { copyFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, BUILD, ROOT } from './host.mjs';
 import { readProjects } from './projects.mjs';
@@ -49,14 +49,19 @@ setInterval(() => {
     checklist: shown(q('#exportChecklist')) ? q('#exportChecklist').textContent : null,
     projects: all('#dashboard .project-card .project-title').map((el) => ({ title: el.textContent, at: centre(el) })),
     at: {
-      title: pos('#bookTitle'), zone: pos('#uploadZone'), saveExit: pos('.steps-actions .btn-primary'),
+      title: pos('#bookTitle'), zone: pos('#uploadZone'),
+      // once the export is done the author scrolls back up to the steps bar
+      saveExit: (shown(q('#exportChecklist')) && q('.steps-actions .btn-primary').scrollIntoView({ block: 'nearest' }),
+        pos('.steps-actions .btn-primary')),
       tabs: [1, 2, 3, 4, 5].map((n) => pos('.step-tab[data-step="' + n + '"]')),
       cards: all('#slideGrid .slide-card').map((el) => centre(el.querySelector('.slide-num'))),
       rows: all('#slideOrderList .slide-order-item').map((el) => centre(el.querySelector('.order-label'))),
       slideButtons: all('#hotspotSlideSelect .hotspot-slide-btn').map(centre),
       hotspotImg: pos('#hotspotImg'), modalLabel: pos('#modalLabel'), modalSave: pos('#hotspotModal .btn-primary'),
       // step 5 is taller than the window with the package options shown: scrolled to, as a user would
-      inlineNext: pos('#inlineNext'), exportBtn: (s.currentStep === 5 && q('#exportBtn').scrollIntoView({ block: 'nearest' }), pos('#exportBtn')),
+      inlineNext: pos('#inlineNext'),
+      exportBtn: (s.currentStep === 5 && !shown(q('#exportChecklist')) && q('#exportBtn').scrollIntoView({ block: 'nearest' }),
+        pos('#exportBtn')),
     },
   });
 }, 250);
@@ -185,7 +190,7 @@ test('step 4: the preview turns a page', async () => {
   m = await when((x) => x.step === 4 && x.at.inlineNext && x.pageInfo, 'the inline preview');
   const first = m.pageInfo;
   await click(m.at.inlineNext, m);
-  m = await when((x) => x.inlinePage === 1 && x.pageInfo !== first, 'the next page');
+  await when((x) => x.inlinePage === 1 && x.pageInfo !== first, 'the next page');
 });
 
 test('step 5: the export writes a ZIP into the Downloads folder', async () => {

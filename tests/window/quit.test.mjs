@@ -35,7 +35,7 @@ async function typeTitle(s, text) {
   await s.type(text);
 }
 
-const quitDialog = (state, from) => (m) => m.quitDialog === state;
+const quitDialog = (state) => (m) => m.quitDialog === state;
 
 test('with changes, the window close and Ctrl+Q ask; Cancel keeps the window, Save & Quit writes then exits 0', async () => {
   const home = makeHome('quit-save-');

@@ -1,6 +1,5 @@
 // The language selector in the header and the re-texting of marked elements.
 import { $ } from '../dom.js';
-import { state } from '../state.js';
 import {
   t, languages, getLang, setCurrentLang, shownCode, LANG_KEY, readStoredLang, languageChanged,
 } from './i18n.js';

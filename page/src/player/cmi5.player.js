@@ -56,7 +56,7 @@ function cmi5Launch(search) {
   const activityId = get('activityId');
   // the actor as the LMS wrote it (statements and State API requests name the learner
   // with it), when it names one
-  let actor = null;
+  let actor;
   try {
     actor = JSON.parse(q.get('actor'));
     if (!normaliseAgent(actor)) actor = null;

@@ -340,7 +340,7 @@ function offerScormExit() {
 // The learner as the LMS knows them (for statements to an LRS), or null.
 function scormLearner() {
   if (!scormAPI) return null;
-  let homePage = '';
+  let homePage;
   try {
     homePage = lmsWindow.location.origin;
   } catch (e) {

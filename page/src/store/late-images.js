@@ -37,7 +37,7 @@ export function loadLateImages(slides) {
     try {
       return [s.id, await readImageBlob(s.dataUrlHead, s.image, s.imageCrc)];
     } catch (e) {
-      throw new Error(`the image of slide ${slides.indexOf(s) + 1} could not be read (${e?.message ?? e})`);
+      throw new Error(`the image of slide ${slides.indexOf(s) + 1} could not be read (${e?.message ?? e})`, { cause: e });
     }
   }))).then((read) => {
     if (epoch !== courseEpoch()) return;

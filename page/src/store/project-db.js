@@ -93,7 +93,7 @@ function getAll(store, set) {
 // same id rules as the desktop migration. Projects already in the database (a move cut
 // short after its commit) are left as they are there.
 async function moveLegacyList() {
-  let text = null;
+  let text;
   try {
     text = localStorage.getItem(LEGACY_KEY);
   } catch {

@@ -117,7 +117,7 @@ export async function readProjectFile(id) {
   try {
     text = await readText(path);
   } catch (e) {
-    throw new Error(isMissingFile(e) ? 'the project file is missing' : `the project file cannot be read: ${failureText(e)}`);
+    throw new Error(isMissingFile(e) ? 'the project file is missing' : `the project file cannot be read: ${failureText(e)}`, { cause: e });
   }
   let record;
   try {
