@@ -11,6 +11,8 @@ import {
   projectsDir, indexFile, projectFile, seedProjects, seedProjectList, readIndex, readProjects, indexText, summaryOf,
 } from './projects.mjs';
 import { project, hotspot } from '../e2e/store-fixtures.mjs';
+// hotspots stored before they had ids get one, from their slide and place, when opened
+import { withHotspotIds } from '../../page/src/model/hotspot.js';
 
 // Small records, so that a move of 200 takes a few seconds and the test stays quick.
 const COUNT = 200;
@@ -151,7 +153,7 @@ test('a move of 200 projects killed at varying moments, up to 30 times: each sta
       const rec = byId.get(got.id);
       assert.deepEqual(got, {
         id: rec.id, title: rec.title, slides: rec.slides.map((s) => [s.id, s.name, s.dataUrl]),
-        hotspots: rec.hotspots, transcripts: rec.transcripts,
+        hotspots: withHotspotIds(rec.hotspots), transcripts: rec.transcripts,
       });
     }
     assert.equal(opened.length, COUNT);

@@ -10,6 +10,8 @@ import {
   projectsDir, indexFile, projectFile, seedProjects, seedProjectList, readIndex, readProjects,
 } from './projects.mjs';
 import { project, hotspot } from '../e2e/store-fixtures.mjs';
+// hotspots stored before they had ids get one, from their slide and place, when opened
+import { withHotspotIds } from '../../page/src/model/hotspot.js';
 
 // Page helpers for the scripts: slides made on a canvas, waiting for a save and its write.
 const HELPERS = `
@@ -98,7 +100,7 @@ test('no projects: empty dashboard; Save & Exit writes the project file, then th
   const r = second.json.result;
   assert.deepEqual(r.titles, ['Desk course']);
   assert.deepEqual(r.slides, [['s1', 'a.png', true], ['s2', 'b.png', true]]);
-  assert.deepEqual(r.hotspots, rec.hotspots);
+  assert.deepEqual(r.hotspots, withHotspotIds(rec.hotspots));
   assert.equal(r.hotspots.s2[0].question, 'Q?');
   assert.deepEqual(r.transcripts, { s1: 'text of a.png', s2: 'text of b.png' });
   assert.deepEqual([r.anim, r.title, r.counter, r.editor], ['fade', 'Desk course', 2, true]);
@@ -134,7 +136,7 @@ test('a projects file of the earlier form with 3 projects: backed up, and after 
     assert.equal(got.title, rec.title);
     assert.equal(got.editor, true);
     assert.deepEqual(got.slides, rec.slides.map((s) => [s.id, s.name, true]));
-    assert.deepEqual(got.hotspots, rec.hotspots);
+    assert.deepEqual(got.hotspots, withHotspotIds(rec.hotspots));
     assert.deepEqual(got.transcripts, rec.transcripts);
   });
   assert.equal(readFileSync(join(projectsDir(home), 'projects.json.bak'), 'utf8'), original, 'the backup holds the original');
