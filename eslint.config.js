@@ -20,6 +20,11 @@ export default [
     languageOptions: { sourceType: 'module', globals: { ...globals.browser } },
   },
   {
+    // the import's workers and what only they run
+    files: ['page/src/import/*-worker.js', 'page/src/import/encoding.js'],
+    languageOptions: { globals: { ...globals.worker } },
+  },
+  {
     // the Course player: classic scripts joined into one page script, which name what
     // they share in their /* global */ lists; the page's data constants come first
     files: ['page/src/**/*.player.js', 'src/gtk/*.js'],

@@ -5,8 +5,9 @@
 // write) and the file sizes, beside the size of the engine's own PNG of the same canvas,
 // then the same for one page covered by a picture (smooth colours and fine noise, where
 // nearly every byte is a literal: the writer's slowest case).
-// PNG_WRITER_OTHER=path[:path...] names other copies of png-write.js, measured in turns
-// with this one (e.g. another branch's: git show main:page/src/import/png-write.js).
+// PNG_WRITER_OTHER=path[:path...] names other copies of png-write.js that hold all they
+// use (as earlier ones did), measured in turns with this one (e.g. another branch's: git
+// show <rev>:page/src/import/png-write.js).
 // Never fails.
 import { existsSync, readFileSync } from 'node:fs';
 import { basename } from 'node:path';
@@ -16,14 +17,18 @@ import { PDFDocument } from 'pdf-lib';
 import { makePdf } from '../tests/fixtures/make-pdf.mjs';
 import { encodeRgbPng } from '../tests/fixtures/png.mjs';
 import { benchPages, pdfIntoPage, stats, fmt } from './lib/import-stats.mjs';
-import { makePngWriter } from '../page/src/import/png-write.js';
+import { build } from 'esbuild';
 
 const PAGES = Number(process.env.BENCH_PAGES || 6);
 const REPEATS = Number(process.env.BENCH_REPEATS || 7);
 
-// The writer's source as the workers get it: the function's text, called.
+// The writer's source as the workers get it: bundled with what it imports, made.
 const writerSource = (text) => `(${text})()`;
-const writers = { 'this writer': writerSource(makePngWriter.toString()) };
+const bundled = (await build({
+  stdin: { contents: "export { makePngWriter } from './png-write.js';", resolveDir: new URL('../page/src/import/', import.meta.url).pathname },
+  bundle: true, format: 'iife', globalName: 'pngWriterModule', write: false,
+})).outputFiles[0].text;
+const writers = { 'this writer': `(() => { ${bundled}; return pngWriterModule.makePngWriter(); })()` };
 for (const path of (process.env.PNG_WRITER_OTHER || '').split(':').filter(Boolean)) {
   const other = readFileSync(path, 'utf8');
   writers[basename(path)] = writerSource(other.slice(other.indexOf('function makePngWriter')));

@@ -94,12 +94,20 @@ function expandIncludes(text, depth = 0) {
 
 export async function buildPage({ outDir = dist, minify = true } = {}) {
   const scriptOptions = { bundle: true, format: 'iife', target: ['es2020'], minify, write: false, legalComments: 'none' };
+  // The import's workers, each bundled from its module on its own: the page starts them
+  // from this text.
+  const workerText = async (entry) => (await build({ ...scriptOptions, entryPoints: [join(src, 'import', entry)] }))
+    .outputFiles[0].text;
   const js = await build({
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
     loader: { '.player.js': 'text', '.player.css': 'text' },
-    // the transition code as written, for the player pages the bundle generates
-    define: { TRANSITIONS_SOURCE: JSON.stringify(transitionsSource) },
+    define: {
+      // the transition code as written, for the player pages the bundle generates
+      TRANSITIONS_SOURCE: JSON.stringify(transitionsSource),
+      ENCODE_WORKER_SOURCE: JSON.stringify(await workerText('encode-worker.js')),
+      DRAW_WORKER_SOURCE: JSON.stringify(await workerText('draw-worker.js')),
+    },
   });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],

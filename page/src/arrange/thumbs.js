@@ -5,9 +5,7 @@
 import { getCourse, commit, courseEpoch, onCourseChange } from '../model/open-course.js';
 import { setThumb } from '../model/course.js';
 import { dataUrlBytes } from '../formats/data-url.js';
-
-export const THUMB_WIDTH = 320;
-export const THUMB_QUALITY = 0.8;
+import { THUMB_WIDTH, THUMB_QUALITY } from '../model/thumb-size.js';
 
 // The slide's image at the small width where the engine scales while it decodes (away
 // from the page's thread), else at its own size.

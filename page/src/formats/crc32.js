@@ -1,8 +1,5 @@
 // CRC-32 (the checksum of ZIP and PNG), eight bytes a step with eight tables. Pure.
-//
-// Self-contained: the import's workers are started from the factory's source text, so
-// it refers to nothing outside itself.
-export function makeCrc32() {
+function makeCrc32() {
   const t = new Int32Array(8 * 256);
   for (let n = 0; n < 256; n++) {
     let c = n;

@@ -75,8 +75,7 @@ export function fitSize(width, height, maxSide) {
 // without area, which cannot be drawn.
 export const pageScale = makePageScale(RENDER_SCALE, MAX_CANVAS_SIDE);
 
-// pageScale for other limits. Self-contained: the page-drawing workers are given its
-// source text.
+// pageScale for other limits.
 export function makePageScale(renderScale, maxSide) {
   return (width, height) => {
     if (!(width > 0 && height > 0) || !Number.isFinite(width) || !Number.isFinite(height)) return null;

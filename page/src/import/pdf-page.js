@@ -9,7 +9,7 @@
 // the pixels are read, at several times the cost. `newCanvas(width, height)` makes the
 // canvas, `drawing(task)` is told the render task while it runs (null after), and
 // `use(canvas, ctx, textContent)` takes the result before the canvas and the page are
-// released. Self-contained: the page-drawing workers are given its source text.
+// released.
 export async function drawPdfPage(page, scaleOf, newCanvas, drawing, use) {
   const text = page.getTextContent();
   text.catch(() => {});

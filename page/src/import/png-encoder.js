@@ -6,109 +6,12 @@
 // (WebKit) get the page's pixels, read from its canvas (cheap there, as pages are drawn
 // with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
 // own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
-import { makePngWriter } from './png-write.js';
-import { makeCrc32 } from '../formats/crc32.js';
-import { THUMB_WIDTH, THUMB_QUALITY } from '../arrange/thumbs.js';
 
-// What every worker that writes slide images holds: the PNG writer, the engine's
-// encoder, the slide's small image and the probe of how pages are best encoded.
-// fromBitmap and fromPixels answer with { dataUrl, thumbUrl, image, crc }; thumbUrl is
-// the slide's small image (as the grid shows it), made in the worker rather than later
-// from its PNG on the page's thread; null where it could not be made. image is the PNG
-// as a Blob and crc the CRC-32 of its bytes, with which the export and the browser's
-// store take it as it is.
-export const ENCODING_SOURCE = `
-const encodePng = (${makePngWriter.toString()})();
-const crc32 = (${makeCrc32.toString()})();
-const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
-async function engineBlob(bitmap) {
-  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const renderer = canvas.getContext('bitmaprenderer');
-  if (!renderer) throw new Error('no bitmaprenderer context');
-  renderer.transferFromImageBitmap(bitmap);
-  const blob = await canvas.convertToBlob({ type: 'image/png' });
-  canvas.width = 0;
-  canvas.height = 0;
-  if (blob.type !== 'image/png' || blob.size === 0) throw new Error('the image did not encode');
-  return blob;
-}
-async function thumbOf(source) {
-  try {
-    const canvas = new OffscreenCanvas(${THUMB_WIDTH}, Math.max(1, Math.round((source.height * ${THUMB_WIDTH}) / source.width)));
-    const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
-    ctx.fillStyle = '#fff';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
-    const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: ${THUMB_QUALITY} });
-    return blob.type === 'image/jpeg' ? dataUrlOf(blob) : null;
-  } catch {
-    return null;
-  }
-}
-async function fromBitmap(bitmap) {
-  const thumbUrl = await thumbOf(bitmap);
-  const image = await engineBlob(bitmap);
-  const crc = crc32(new Uint8Array(new FileReaderSync().readAsArrayBuffer(image)));
-  return { dataUrl: dataUrlOf(image), thumbUrl, image, crc };
-}
-async function fromPixels(pixels, width, height) {
-  const bytes = new Uint8Array(pixels);
-  const png = encodePng(bytes, width, height);
-  const image = new Blob([png], { type: 'image/png' });
-  const crc = crc32(png);
-  const dataUrl = dataUrlOf(image);
-  let thumbUrl = null;
-  try {
-    const full = new OffscreenCanvas(width, height);
-    full.getContext('2d', { willReadFrequently: true })
-      .putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-    thumbUrl = await thumbOf(full);
-  } catch {
-    // left to be made later
-  }
-  return { dataUrl, thumbUrl, image, crc };
-}
-// How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
-// real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
-// 'pixels' (png-write.js on pixels read from the other bitmap), else false.
-async function probe([first, second]) {
-  if (typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
-  try {
-    await engineBlob(first);
-    return 'bitmap';
-  } catch {
-    try {
-      const canvas = new OffscreenCanvas(second.width, second.height);
-      const ctx = canvas.getContext('2d', { willReadFrequently: true });
-      ctx.drawImage(second, 0, 0);
-      const { dataUrl } = await fromPixels(ctx.getImageData(0, 0, canvas.width, canvas.height).data.buffer,
-        canvas.width, canvas.height);
-      return dataUrl.startsWith('data:image/png;base64,') && 'pixels';
-    } catch {
-      return false;
-    }
-  }
-}
-`;
 
-// The worker: first says whether it can encode at all, and how (see probe), then
-// answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
-// thumbUrl, image, crc } or { id, error }.
-const WORKER_SOURCE = `${ENCODING_SOURCE}
-onmessage = async (event) => {
-  const msg = event.data;
-  if (msg.probe) {
-    postMessage({ ready: await probe(msg.probe) });
-    return;
-  }
-  try {
-    postMessage({ id: msg.id, ...await (msg.bitmap ? fromBitmap(msg.bitmap) : fromPixels(msg.pixels, msg.width, msg.height)) });
-  } catch (err) {
-    postMessage({ id: msg.id, error: String(err && err.message || err) });
-  }
-};
-`;
+// The worker (encode-worker.js), built on its own: the page starts its workers from
+// this text.
+/* global ENCODE_WORKER_SOURCE */
+const WORKER_SOURCE = ENCODE_WORKER_SOURCE;
 
 // Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
 // 1080 page, four times its drawing), so two workers encode pages side by side. More

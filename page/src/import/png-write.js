@@ -13,21 +13,9 @@
 // 76 kB; on a page covered by a picture, 72 to 88 ms for 1.3 MB (earlier: 58 ms for
 // 3.3 MB). Searching for copies at other distances, as zlib does, makes pages of text
 // about a fifth smaller again; it is left out for the time it would take.
-//
-// Self-contained: the PNG workers are started from this function's source text, so it
-// refers to nothing outside itself.
+import { crc32 } from '../formats/crc32.js';
+
 export function makePngWriter() {
-  const CRC_TABLE = new Int32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    CRC_TABLE[n] = c;
-  }
-  const crc32 = (bytes, from, to) => {
-    let c = -1;
-    for (let i = from; i < to; i++) c = (c >>> 8) ^ CRC_TABLE[(c ^ bytes[i]) & 0xff];
-    return ~c;
-  };
   const put32 = (bytes, at, value) => {
     bytes[at] = value >>> 24;
     bytes[at + 1] = value >>> 16;
@@ -418,7 +406,7 @@ export function makePngWriter() {
     put32(bytes, at, length);
     for (let i = 0; i < 4; i++) bytes[at + 4 + i] = type.charCodeAt(i);
   };
-  const chunkEnd = (bytes, at, length) => put32(bytes, at + 8 + length, crc32(bytes, at + 4, at + 8 + length));
+  const chunkEnd = (bytes, at, length) => put32(bytes, at + 8 + length, crc32(bytes.subarray(at + 4, at + 8 + length)));
 
   // The bytes of a PNG file holding `rgba` (width * height * 4 bytes, straight alpha).
   return function encodePng(rgba, width, height) {
