@@ -1,7 +1,7 @@
 // The file that tells an LMS what the package is, by package choice: imsmanifest.xml for
 // SCORM 1.2 and SCORM 2004 4th Edition, cmi5.xml for cmi5, none for a web course.
 // Pure: no DOM.
-import { escHtml, xmlText } from '../formats/escape.js';
+import { xmlText } from '../formats/escape.js';
 import { generateScormManifest, fileHref } from './scorm-manifest.js';
 import { ieeeLom } from './course-metadata.js';
 
@@ -51,7 +51,7 @@ export function scorm2004Manifest(title, {
     `${pad}xmlns:adlseq="${ADLSEQ_NS}"`,
     `${pad}xmlns:adlnav="${ADLNAV_NS}"`,
     `${pad}xmlns:imsss="${IMSSS_NS}"`,
-    `${pad}identifier="${escHtml(identifier)}"`,
+    `${pad}identifier="${xmlText(identifier)}"`,
     `${pad}version="1.0">`,
     '  <metadata>',
     '    <schema>ADL SCORM</schema>',
@@ -70,7 +70,7 @@ export function scorm2004Manifest(title, {
     '  </organizations>',
     '  <resources>',
     '    <resource identifier="res1" type="webcontent" adlcp:scormType="sco" href="index.html">',
-    ...files.map((f) => `      <file href="${escHtml(fileHref(f))}"/>`),
+    ...files.map((f) => `      <file href="${xmlText(fileHref(f))}"/>`),
     '    </resource>',
     '  </resources>',
     '</manifest>',
@@ -88,11 +88,11 @@ export function cmi5CourseStructure(title, { activityId, description = '', passS
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
     `<courseStructure xmlns="${CMI5_NS}">`,
-    `  <course id="${escHtml(activityId.replace(/\/+$/, ''))}/course">`,
+    `  <course id="${xmlText(activityId.replace(/\/+$/, ''))}/course">`,
     `    <title>${langstring(title)}</title>`,
     `    <description>${langstring(about)}</description>`,
     '  </course>',
-    `  <au id="${escHtml(activityId)}" moveOn="${moveOn}"${mastery} launchMethod="AnyWindow">`,
+    `  <au id="${xmlText(activityId)}" moveOn="${moveOn}"${mastery} launchMethod="AnyWindow">`,
     `    <title>${langstring(title)}</title>`,
     `    <description>${langstring(about)}</description>`,
     '    <url>index.html</url>',

@@ -1,6 +1,6 @@
 // imsmanifest.xml: a single-SCO SCORM 1.2 content package whose resource lists every file
 // of the package. Pure: no DOM.
-import { escHtml } from '../formats/escape.js';
+import { xmlText } from '../formats/escape.js';
 import { imsmdLom } from './course-metadata.js';
 
 export const IMSCP_NS = 'http://www.imsproject.org/xsd/imscp_rootv1p1p2';
@@ -24,7 +24,7 @@ export function fileHref(path) {
 // description for the LMS (`description`, `language`, `keywords`), as IMS metadata in the
 // manifest's metadata.
 export function generateScormManifest(title, { identifier, masteryScore = null, files = ['index.html'], about = {} } = {}) {
-  const t = escHtml(title);
+  const t = xmlText(title);
   const pad = ' '.repeat('<manifest '.length);
   const mastery = masteryScore === null || masteryScore === undefined
     ? [] : [`        <adlcp:masteryscore>${Math.min(100, Math.max(0, Math.round(Number(masteryScore)) || 0))}</adlcp:masteryscore>`];
@@ -33,7 +33,7 @@ export function generateScormManifest(title, { identifier, masteryScore = null, 
     `<manifest xmlns="${IMSCP_NS}"`,
     `${pad}xmlns:adlcp="${ADLCP_NS}"`,
     `${pad}xmlns:xsi="${XSI_NS}"`,
-    `${pad}identifier="${escHtml(identifier)}"`,
+    `${pad}identifier="${xmlText(identifier)}"`,
     `${pad}version="1.0">`,
     '  <metadata>',
     '    <schema>ADL SCORM</schema>',
@@ -51,7 +51,7 @@ export function generateScormManifest(title, { identifier, masteryScore = null, 
     '  </organizations>',
     '  <resources>',
     '    <resource identifier="res1" type="webcontent" adlcp:scormtype="sco" href="index.html">',
-    ...files.map((f) => `      <file href="${escHtml(fileHref(f))}"/>`),
+    ...files.map((f) => `      <file href="${xmlText(fileHref(f))}"/>`),
     '    </resource>',
     '  </resources>',
     '</manifest>',
