@@ -4,6 +4,7 @@
 import { t, onLanguageChange } from '../i18n/i18n.js';
 import { isQuotaError } from '../store/saved-projects.js';
 import { onProjectEvent } from '../session/session.js';
+import { bannerText } from './banner.js';
 
 export const SAVE_FAILURE_ID = 'saveFailure';
 
@@ -46,24 +47,7 @@ onLanguageChange(() => {
 
 export function showSaveFailure(error) {
   shownError = error;
-  let bar = document.getElementById(SAVE_FAILURE_ID);
-  if (!bar) {
-    bar = document.createElement('div');
-    bar.id = SAVE_FAILURE_ID;
-    bar.className = 'save-failure';
-    bar.setAttribute('role', 'alert');
-    const text = document.createElement('span');
-    text.className = 'save-failure-text';
-    const close = document.createElement('button');
-    close.type = 'button';
-    close.className = 'save-failure-close';
-    close.textContent = '×';
-    close.setAttribute('aria-label', t('close'));
-    close.addEventListener('click', () => bar.remove());
-    bar.append(text, close);
-    document.body.prepend(bar);
-  }
-  bar.querySelector('.save-failure-text').textContent = saveFailureMessage(error);
+  bannerText(SAVE_FAILURE_ID, 'save-failure').textContent = saveFailureMessage(error);
 }
 
 export function hideSaveFailure() {
