@@ -17,6 +17,8 @@ import { installArrangement } from './arrange/index.js';
 import { installThumbs } from './arrange/thumbs.js';
 import { installHotspotEditor, installHotspotDialogHandlers } from './hotspots/index.js';
 import { registerExportStep } from './export/export.js';
+import { installHelpShortcut } from './shell/help.js';
+import { installWindowAppearance } from './shell/appearance.js';
 
 // 1. theme
 initTheme();
@@ -46,7 +48,10 @@ registerExportStep();
 watchCourseFields();
 installSaveShortcut();
 installPageApi();
-// 7. language on the button, translations when not English
+// 7. language on the button, translations when not English; the desktop window's menu
+// follows the language and the theme
 initLanguage();
+installHelpShortcut();
+installWindowAppearance();
 // 8. the dashboard
 showDashboard();

@@ -14,6 +14,8 @@ import * as courseOps from './model/course.js';
 import { appendSlide } from './import/append.js';
 import { toggleTheme } from './shell/theme.js';
 import { showStorageWarning } from './shell/banner.js';
+import { showHelp, closeHelp } from './shell/help.js';
+import { tellWindow } from './shell/appearance.js';
 import { setLanguage, toggleLangMenu, applyTranslations } from './i18n/selector.js';
 import { t } from './i18n/i18n.js';
 import { newProject, loadProject } from './session/session.js';
@@ -62,6 +64,7 @@ export function registerPageActions() {
     exportZip: () => exportZip(),
     onPackageForChange, onCompletionPercentChange,
     revealExport: () => revealExport(),
+    showHelp, closeHelp: () => closeHelp(),
   });
 
   // For tests and debugging: the view state, the open course and the operations.
@@ -75,6 +78,6 @@ export function registerPageActions() {
     switchStep, newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject,
     executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,
     removeSlide, undoRemoval, selectHotspotSlide, openHotspotModal, saveHotspotModal, closeHotspotModal,
-    deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, fsGo, fsGoTo,
+    deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, fsGo, fsGoTo, tellWindow,
   };
 }

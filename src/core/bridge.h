@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/menu_labels.h"
 #include "core/operations.h"
 #include "core/paths.h"
 #include "core/result.h"
@@ -84,7 +85,14 @@ struct OpenTask {
     std::string target;  // the address, or the real path to reveal
 };
 
-using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask>;
+// The window around the page: the menu's texts (English where the page
+// gave none) and whether the window draws itself dark.
+struct AppearanceTask {
+    bool dark = false;
+    menu::Texts labels;
+};
+
+using Task = std::variant<std::monostate, FileTask, DialogTask, OpenTask, AppearanceTask>;
 
 // The task when the call may run, else the refusal text.
 using Checked = Result<Task>;

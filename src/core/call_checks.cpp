@@ -183,6 +183,7 @@ Checked check_file_call(const Host& host, const ops::Operation& grant, Call& cal
         case ops::Shape::FileChooser:
         case ops::Shape::Url:
         case ops::Shape::AbsolutePath:
+        case ops::Shape::Appearance:
             break;
     }
     if (r.failed()) return refuse(r.error());
@@ -304,6 +305,39 @@ Checked check_url_call(const ops::Operation& grant, const Call& call, const std:
     return accept(std::move(task));
 }
 
+// The menu's texts: an object of known keys, each a text; cut to a
+// label's length, made valid UTF-8 and kept to one line.
+Checked check_appearance_call(const Call& call, const std::string& where) {
+    Reader r(call.args, where);
+    AppearanceTask task;
+    task.dark = r.flag_in(call.args, "dark", "dark");
+    if (const json::Value* labels = Reader::member(call.args, "labels")) {
+        if (!labels->is_object()) {
+            r.fail("argument \"labels\" must be an object, not " + std::string(json::type_name(*labels)));
+        } else {
+            for (const auto& [key, value] : labels->items()) {
+                const std::optional<std::size_t> at = menu::index_of(key);
+                if (!at) {
+                    r.fail("argument \"labels\" has an unknown key " + quote(key));
+                    break;
+                }
+                std::string text = r.text_in(*labels, key, true, "labels." + key);
+                if (r.failed()) break;
+                text = utf8::sanitize(utf8::cut(text, menu::kLabelMax));
+                for (char& c : text)
+                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+                if (text.find_first_not_of(' ') == std::string::npos) {
+                    r.fail("argument \"labels." + key + "\" is empty");
+                    break;
+                }
+                task.labels.text[*at] = std::move(text);
+            }
+        }
+    }
+    if (r.failed()) return refuse(r.error());
+    return accept(std::move(task));
+}
+
 }  // namespace
 
 std::string check_caller(const Host& host, const Caller& caller) {
@@ -353,6 +387,8 @@ Checked check_call(const Host& host, const Caller& caller, Call call) {
                 return check_url_call(*grant, call, where);
             case ops::Shape::AbsolutePath:
                 return check_reveal_call(host, *grant, call, where);
+            case ops::Shape::Appearance:
+                return check_appearance_call(call, where);
         }
         return refuse("call refused: " + quote(where) + " has no handler");
     } catch (const std::exception& e) {

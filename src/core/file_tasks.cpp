@@ -121,6 +121,7 @@ Outcome run_file_task(FileTask& task) {
             case ops::Op::SaveDialog:
             case ops::Op::OpenUrl:
             case ops::Op::RevealItemInDir:
+            case ops::Op::SetAppearance:
                 break;
         }
         return failure(where + " is not supported by this host");

@@ -15,7 +15,7 @@
 
 namespace velmora::ops {
 
-enum class Service { Fs, Dialog, Opener };
+enum class Service { Fs, Dialog, Opener, Window };
 
 enum class Op {
     // file service
@@ -39,6 +39,8 @@ enum class Op {
     // URL opener
     OpenUrl,
     RevealItemInDir,
+    // the window around the page
+    SetAppearance,
 };
 
 // What an operation's arguments hold.
@@ -51,6 +53,7 @@ enum class Shape {
     FileChooser,   // title, defaultPath, filters; open: multiple, directory
     Url,           // url
     AbsolutePath,  // path, absolute
+    Appearance,    // dark, labels: the menu's texts by key (menu_labels.h)
 };
 
 // How an operation's target is bounded.
@@ -114,12 +117,14 @@ inline constexpr Operation kOperations[] = {
      Scope::Paths,
      detail::kUserFiles,
      {}},
+    // the window around the page: the menu's language and the light or dark theme
+    {Op::SetAppearance, Service::Window, "window", "setAppearance", Shape::Appearance, Scope::None, {}, {}},
 };
 
 constexpr bool table_follows_enum() {
     for (std::size_t i = 0; i < std::size(kOperations); ++i)
         if (kOperations[i].op != static_cast<Op>(i)) return false;
-    return std::size(kOperations) == static_cast<std::size_t>(Op::RevealItemInDir) + 1;
+    return std::size(kOperations) == static_cast<std::size_t>(Op::SetAppearance) + 1;
 }
 static_assert(table_follows_enum(), "kOperations lists every Op once, in the enum's order");
 

@@ -13,6 +13,7 @@
 #include "gtk/dialogs.h"
 #include "gtk/host_entries.h"
 #include "gtk/js_values.h"
+#include "gtk/menu.h"
 #include "gtk/opener.h"
 #include "gtk/owned.h"
 
@@ -194,6 +195,7 @@ void dispatch(Endpoint& endpoint, ops::Op op, bridge::Task task, Pending pending
     auto* file = std::get_if<bridge::FileTask>(&task);
     auto* dialog = std::get_if<bridge::DialogTask>(&task);
     auto* open = std::get_if<bridge::OpenTask>(&task);
+    auto* appearance = std::get_if<bridge::AppearanceTask>(&task);
     switch (op) {
         case ops::Op::ReadTextFile:
         case ops::Op::ReadFile:
@@ -218,6 +220,12 @@ void dispatch(Endpoint& endpoint, ops::Op op, bridge::Task task, Pending pending
         case ops::Op::OpenUrl:
         case ops::Op::RevealItemInDir:
             if (open) return open_target(endpoint.core->launcher, std::move(*open), answer);
+            break;
+        case ops::Op::SetAppearance:
+            if (appearance) {
+                apply_appearance(endpoint.window, *appearance);
+                return answer(bridge::Outcome{});
+            }
             break;
     }
     reply->refuse("call refused: nothing to run");

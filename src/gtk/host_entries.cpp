@@ -27,6 +27,8 @@ const char* entry_name(HostEntry entry) {
             return "save";
         case HostEntry::DownloadEnded:
             return "downloadEnded";
+        case HostEntry::ShowHelp:
+            return "showHelp";
     }
     return "";
 }

@@ -16,6 +16,7 @@ enum class HostEntry {
     AskQuit,        // true when the page lets the application quit
     Save,           // the page saves the open course; true when it did
     DownloadEnded,  // how a download ended: JSON of {name, path, ok, error}
+    ShowHelp,       // the page shows a help topic: "start" or "keys"
 };
 
 // The entry point's value, or null and the error when the page could not

@@ -8,6 +8,7 @@
 //   askQuit()              true when the page lets the application quit
 //   save()                 true when the page saved the open course
 //   downloadEnded(detail)  the 'velmora-download' event; `detail` is JSON text
+//   showHelp(topic)        the page shows a help topic ("start", "keys")
 // `name` and `receiver` are drawn per run: no other document can define
 // them ahead of this script, so the token goes into this bridge alone.
 (function installHostEntries(window, config) {
@@ -20,10 +21,10 @@
   // The Builder page's side of quitting and saving (window.__velmoraPage).
   // A page without it holds no work of ours: quitting goes ahead, and
   // there is nothing to save.
-  const askPage = async (member, otherwise) => {
+  const askPage = async (member, otherwise, argument) => {
     const page = window.__velmoraPage;
     if (!page || typeof page[member] !== 'function') return otherwise;
-    return (await page[member]()) === true;
+    return (await page[member](argument)) === true;
   };
 
   Object.defineProperty(window, config.name, {
@@ -31,6 +32,7 @@
       receiveToken: (token) => typeof receive === 'function' && receive(token) === true,
       askQuit: () => askPage('requestQuit', true),
       save: () => askPage('save', false),
+      showHelp: (topic) => askPage('showHelp', false, String(topic)),
       downloadEnded: (detail) => {
         dispatchEvent.call(window, new CustomEventCtor('velmora-download', { detail: parse(detail) }));
       },

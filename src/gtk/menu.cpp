@@ -4,6 +4,7 @@
 
 #include "core/asset_table.h"
 #include "core/config.h"
+#include "gtk/host_entries.h"
 #include "gtk/owned.h"
 #include "gtk/quit.h"
 #include "gtk/window.h"
@@ -39,6 +40,9 @@ std::string licence_text() {
     }
     return text;
 }
+
+// The web view a window's Help items go to.
+constexpr char kHelpViewKey[] = "velmora-help-view";
 
 GtkWindow* active_window(GApplication* app) { return gtk_application_get_active_window(GTK_APPLICATION(app)); }
 
@@ -79,6 +83,17 @@ void toggle_maximize(GSimpleAction*, GVariant*, gpointer window) {
     else gtk_window_maximize(w);
 }
 
+// Help > Getting Started and Keyboard Shortcuts: the page shows them, in its
+// language, in a browser as in the window.
+void show_help(GtkWindow* window, const char* topic) {
+    if (auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(window), kHelpViewKey)))
+        call_host_entry(view, HostEntry::ShowHelp, topic);
+}
+
+void help_start(GSimpleAction*, GVariant*, gpointer window) { show_help(GTK_WINDOW(window), "start"); }
+
+void help_keys(GSimpleAction*, GVariant*, gpointer window) { show_help(GTK_WINDOW(window), "keys"); }
+
 void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
     GtkWindow* w = GTK_WINDOW(window);
     if (gtk_window_is_fullscreen(w)) gtk_window_unfullscreen(w);
@@ -98,44 +113,62 @@ constexpr EditingAction kEditing[] = {
 
 }  // namespace
 
-GMenuModel* build_menu_model() {
+GMenuModel* build_menu_model(const menu::Texts& labels) {
+    auto label = [&](std::string_view key) { return labels[key].c_str(); };
     GMenu* bar = g_menu_new();
 
     Ref<GMenu> app_menu = adopt(g_menu_new());
-    append(app_menu.get(), (std::string("About ") + config::kProductName).c_str(), "app.about");
-    append(app_menu.get(), (std::string("Quit ") + config::kProductName).c_str(), "app.quit");
+    append(app_menu.get(), label("about"), "app.about");
+    append(app_menu.get(), label("quit"), "app.quit");
     append_submenu(bar, config::kProductName, std::move(app_menu));
 
     Ref<GMenu> file = adopt(g_menu_new());
-    append(file.get(), "Save", "win.save", "<Control>s");
-    append(file.get(), "Close Window", "win.close");
-    append_submenu(bar, "File", std::move(file));
+    append(file.get(), label("save"), "win.save", "<Control>s");
+    append(file.get(), label("closeWindow"), "win.close");
+    append_submenu(bar, label("file"), std::move(file));
 
     Ref<GMenu> edit = adopt(g_menu_new());
     Ref<GMenu> history = adopt(g_menu_new());
-    append(history.get(), "Undo", "win.undo", "<Control>z");
-    append(history.get(), "Redo", "win.redo", "<Shift><Control>z");
+    append(history.get(), label("undo"), "win.undo", "<Control>z");
+    append(history.get(), label("redo"), "win.redo", "<Shift><Control>z");
     append_section(edit.get(), std::move(history));
     Ref<GMenu> clipboard = adopt(g_menu_new());
-    append(clipboard.get(), "Cut", "win.cut", "<Control>x");
-    append(clipboard.get(), "Copy", "win.copy", "<Control>c");
-    append(clipboard.get(), "Paste", "win.paste", "<Control>v");
-    append(clipboard.get(), "Select All", "win.select-all", "<Control>a");
+    append(clipboard.get(), label("cut"), "win.cut", "<Control>x");
+    append(clipboard.get(), label("copy"), "win.copy", "<Control>c");
+    append(clipboard.get(), label("paste"), "win.paste", "<Control>v");
+    append(clipboard.get(), label("selectAll"), "win.select-all", "<Control>a");
     append_section(edit.get(), std::move(clipboard));
-    append_submenu(bar, "Edit", std::move(edit));
+    append_submenu(bar, label("edit"), std::move(edit));
 
     Ref<GMenu> view = adopt(g_menu_new());
-    append(view.get(), "Full Screen", "win.fullscreen");
-    append_submenu(bar, "View", std::move(view));
+    append(view.get(), label("fullScreen"), "win.fullscreen");
+    append_submenu(bar, label("view"), std::move(view));
 
     Ref<GMenu> window = adopt(g_menu_new());
-    append(window.get(), "Minimize", "win.minimize");
-    append(window.get(), "Maximize", "win.maximize");
-    append(window.get(), "Close Window", "win.close");
-    append_submenu(bar, "Window", std::move(window));
+    append(window.get(), label("minimize"), "win.minimize");
+    append(window.get(), label("maximize"), "win.maximize");
+    append(window.get(), label("closeWindow"), "win.close");
+    append_submenu(bar, label("window"), std::move(window));
 
-    append_submenu(bar, "Help", adopt(g_menu_new()));
+    Ref<GMenu> help = adopt(g_menu_new());
+    Ref<GMenu> guides = adopt(g_menu_new());
+    append(guides.get(), label("gettingStarted"), "win.help-start");
+    append(guides.get(), label("shortcuts"), "win.help-keys", "<Control>question");
+    append_section(help.get(), std::move(guides));
+    Ref<GMenu> about = adopt(g_menu_new());
+    append(about.get(), label("about"), "app.about");
+    append_section(help.get(), std::move(about));
+    append_submenu(bar, label("help"), std::move(help));
     return G_MENU_MODEL(bar);
+}
+
+void apply_appearance(GtkWindow* window, const bridge::AppearanceTask& task) {
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_set(settings, "gtk-application-prefer-dark-theme", task.dark ? TRUE : FALSE, nullptr);
+    GtkApplication* app = window ? gtk_window_get_application(window) : nullptr;
+    if (!app) return;
+    Ref<GMenuModel> menu = adopt(build_menu_model(task.labels));
+    gtk_application_set_menubar(app, menu.get());
 }
 
 void install_app_actions(GtkApplication* app) {
@@ -159,8 +192,11 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
         {"minimize", minimize, nullptr, nullptr, nullptr, {}},
         {"maximize", toggle_maximize, nullptr, nullptr, nullptr, {}},
         {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
+        {"help-start", help_start, nullptr, nullptr, nullptr, {}},
+        {"help-keys", help_keys, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
+    g_object_set_data(G_OBJECT(window), kHelpViewKey, view);
 
     for (const auto& editing : kEditing) {
         Ref<GSimpleAction> action = adopt(g_simple_action_new(editing.name, nullptr));

@@ -79,6 +79,9 @@ HostServicesPtr register_host_services(Launcher launcher) {
 
     // Dialog service.
     core.services.push_back("dialog");
+
+    // The window around the page: its menu's language and its theme.
+    core.services.push_back("window");
     return services;
 }
 

@@ -120,6 +120,11 @@ export const VIEWS = [
     close: step(1),
   },
   {
+    name: 'keyboard shortcuts dialog',
+    open: async (page) => { await page.keyboard.press('Control+?'); await page.waitForSelector('#shortcutsDialog[open]'); },
+    close: async (page) => { await page.keyboard.press('Escape'); await page.waitForSelector('#shortcutsDialog:not([open])', { state: 'attached' }); },
+  },
+  {
     name: 'storage-full banner',
     open: async (page) => { await page.evaluate(() => window.velmora.showStorageWarning()); },
     close: click('.storage-warning-close'),

@@ -242,6 +242,16 @@ const HostileCase kHostile[] = {
          return Value(json::Object{{"filters", "zip"}});
      },
      "\"filters\" must be an array"},
+    {"appearance labels not an object", ok_caller, "window", "setAppearance",
+     [] { return Value(json::Object{{"labels", "File"}}); }, "\"labels\" must be an object"},
+    {"appearance unknown label", ok_caller, "window", "setAppearance",
+     [] { return Value(json::Object{{"labels", json::Object{{"script", "x"}}}}); }, "unknown key"},
+    {"appearance label not text", ok_caller, "window", "setAppearance",
+     [] { return Value(json::Object{{"labels", json::Object{{"file", 3}}}}); }, "\"labels.file\" must be text"},
+    {"appearance label blank", ok_caller, "window", "setAppearance",
+     [] { return Value(json::Object{{"labels", json::Object{{"file", "\n\t "}}}}); }, "\"labels.file\" is empty"},
+    {"appearance dark not a boolean", ok_caller, "window", "setAppearance",
+     [] { return Value(json::Object{{"dark", "yes"}}); }, "\"dark\" must be a boolean"},
     // paths
     {"dot-dot", ok_caller, "fs", "readTextFile", [] { return file_args("../../../../etc/passwd"); },
      "\"..\" component"},
@@ -659,6 +669,22 @@ TEST_F(BridgeCheck, DialogTextsAreCutToAScreenful) {
     EXPECT_EQ(task.message.substr(task.message.size() - 3), "\xE2\x80\xA6");
     EXPECT_TRUE(utf8::is_valid(task.message)) << "no character is cut in half";
     EXPECT_LE(task.title.size(), kDialogLabelMax);
+}
+
+TEST_F(BridgeCheck, MenuTextsAreTakenOneLineLongAndEnglishWhereLeftOut) {
+    Checked c = check_call(host, main_caller(),
+                           {"window", "setAppearance",
+                            json::Object{{"dark", true},
+                                         {"labels", json::Object{{"file", "Fichier"},
+                                                                 {"help", "Aide\nen ligne"},
+                                                                 {"quit", std::string(300, 'q')}}}}});
+    ASSERT_TRUE(c.ok()) << c.error;
+    const auto& task = std::get<AppearanceTask>(c.value);
+    EXPECT_TRUE(task.dark);
+    EXPECT_EQ(task.labels["file"], "Fichier");
+    EXPECT_EQ(task.labels["help"], "Aide en ligne");
+    EXPECT_LE(task.labels["quit"].size(), menu::kLabelMax);
+    EXPECT_EQ(task.labels["edit"], "Edit");
 }
 
 TEST_F(BridgeCheck, TextThatIsNotUtf8IsBackedUpBeforeItIsRead) {

@@ -396,6 +396,10 @@ void TestDriver::finish() {
         {"loadFinishedMs", load_finished_us_ < 0 ? json::Value() : json::Value(load_finished_us_ / 1000.0)},
         {"menu", menu_report(gtk_application_get_menubar(app_), G_ACTION_GROUP(app_), G_ACTION_GROUP(main_.window))},
     };
+    gboolean prefer_dark = FALSE;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+    report["preferDark"] = static_cast<bool>(prefer_dark);
     json::Array dialogs;
     GListModel* toplevels = gtk_window_get_toplevels();
     for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {

@@ -79,7 +79,7 @@ test('application menu: Velmora, File, Edit, View, Window, Help with working act
     ['Edit', ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select All']],
     ['View', ['Full Screen']],
     ['Window', ['Minimize', 'Maximize', 'Close Window']],
-    ['Help', []],
+    ['Help', ['Getting Started', 'Keyboard Shortcuts', 'About Velmora']],
   ]);
   for (const item of menu.flatMap((m) => m.items)) {
     assert.equal(item.enabled, true, `${item.label} (${item.action}) has no enabled action`);

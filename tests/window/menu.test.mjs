@@ -27,3 +27,47 @@ test('without a menu action the page has no selection and no dialog is open', as
   assert.equal(run.json.result, 0);
   assert.deepEqual(run.json.report.dialogs, []);
 });
+
+test('the menu bar follows the page: French labels and the dark variant once the author switches', async () => {
+  const run = await runHost({
+    script: `velmora.setLanguage('fr');
+      document.getElementById('themeToggle').click();
+      await velmora.tellWindow();
+      return document.documentElement.dataset.theme`,
+  });
+  assert.equal(run.code, 0, run.stderr);
+  assert.equal(run.json.result, 'dark');
+  assert.equal(run.json.report.preferDark, true);
+  const shape = run.json.report.menu.map((m) => [m.label, m.items.map((i) => i.label)]);
+  assert.deepEqual(shape, [
+    ['Velmora', ['À propos de Velmora', 'Quitter Velmora']],
+    ['Fichier', ['Enregistrer', 'Fermer la fenêtre']],
+    ['Édition', ['Annuler', 'Rétablir', 'Couper', 'Copier', 'Coller', 'Tout sélectionner']],
+    ['Affichage', ['Plein écran']],
+    ['Fenêtre', ['Réduire', 'Agrandir', 'Fermer la fenêtre']],
+    ['Aide', ['Premiers pas', 'Raccourcis clavier', 'À propos de Velmora']],
+  ]);
+});
+
+test('Help > Keyboard Shortcuts and Getting Started open the page\'s dialogs', async () => {
+  const waitOpen = (id) => `await new Promise((resolve, reject) => {
+      const dialog = document.getElementById('${id}');
+      const check = () => dialog.open && resolve();
+      new MutationObserver(check).observe(dialog, { attributes: true });
+      check();
+      setTimeout(() => reject(new Error('${id} did not open')), 10000);
+    });`;
+  for (const [action, id, heading] of [
+    ['win.help-keys', 'shortcutsDialog', 'Keyboard shortcuts'],
+    ['win.help-start', 'gettingStartedDialog', 'Getting started'],
+  ]) {
+    const run = await runHost({
+      args: ['--action', action],
+      script: `${waitOpen(id)}
+        const dialog = document.getElementById('${id}');
+        return { heading: dialog.querySelector('h3').textContent, focusInside: dialog.contains(document.activeElement) }`,
+    });
+    assert.equal(run.code, 0, run.stderr);
+    assert.deepEqual(run.json.result, { heading, focusInside: true }, action);
+  }
+});

@@ -8,6 +8,8 @@ import { t } from '../i18n/i18n.js';
 import { syncKeyed, setAttr, setText, enterOnce } from '../view/keyed.js';
 import { delegate } from '../view/actions.js';
 import { getCourse, onCourseChange } from '../model/open-course.js';
+import { fillText } from '../model/pdf-text.js';
+import { bus } from '../model/bus.js';
 import { stepView } from '../shell/shell.js';
 import { installReorder } from './drag.js';
 import { removeSlide } from './removal.js';
@@ -41,7 +43,7 @@ function updateCard(card, slide, i) {
   setAttr(card, 'data-idx', i);
   setAttr(card, 'data-id', slide.id);
   const img = card.firstElementChild;
-  setAttr(img, 'alt', `Slide ${i + 1}`);
+  setAttr(img, 'alt', fillText(t('slideNumber'), { n: i + 1 }));
   showImage(img, slide);
   setText(card.querySelector('.slide-num'), i + 1);
 }
@@ -64,6 +66,8 @@ export function installSlideGrid() {
     },
   });
   reorder = installReorder(grid, 'dragSrcIndex', '.slide-card');
-  followThumbs(grid, 'img', stepView(1, renderSlideGrid));
+  const draw = stepView(1, renderSlideGrid);
+  followThumbs(grid, 'img', draw);
+  bus.on('language', draw);
   return reorder;
 }

@@ -6,6 +6,7 @@ import { t } from '../i18n/i18n.js';
 import { html, element, setMarkup } from '../view/html.js';
 import { syncKeyed, setAttr, setText } from '../view/keyed.js';
 import { getCourse } from '../model/open-course.js';
+import { fillText } from '../model/pdf-text.js';
 import { installReorder, installDragCleanup } from './drag.js';
 import { bus } from '../model/bus.js';
 import { showImage, followThumbs } from './grid.js';
@@ -25,7 +26,7 @@ function updateRow(row, slide, i, count) {
   setAttr(row, 'data-idx', i);
   setAttr(row, 'data-id', slide.id);
   const img = row.querySelector('.order-thumb');
-  setAttr(img, 'alt', `Slide ${i + 1}`);
+  setAttr(img, 'alt', fillText(t('slideNumber'), { n: i + 1 }));
   showImage(img, slide);
   setText(row.querySelector('.order-num'), slide.name);
   setText(row.querySelector('.order-label'), roleLabel(i, count));

@@ -86,6 +86,9 @@ function frameMarkup() {
 <div class="dash-body"></div>`;
 }
 
+// The first steps, shown with the empty state (and in Help > Getting Started).
+const START_STEPS = ['startStep1', 'startStep2', 'startStep3', 'startStep4', 'startStep5'];
+
 // The body: loading, the empty state, or the grid (kept while it stays a grid).
 function drawBody(body, projects, loaded, now) {
   const list = loaded ? projects.filter((p) => p && typeof p === 'object') : [];
@@ -95,7 +98,8 @@ function drawBody(body, projects, loaded, now) {
     if (kind === 'loading') {
       setMarkup(body, html`<div class="dash-loading" role="status" aria-busy="true"><span class="dash-spinner" aria-hidden="true"></span><span>${t('loadingProjects')}</span></div>`);
     } else if (kind === 'empty') {
-      setMarkup(body, html`<div class="empty-state">${DOCUMENT_ICON}<p class="empty-title"></p><p class="empty-desc"></p></div>`);
+      setMarkup(body, html`<div class="empty-state">${DOCUMENT_ICON}<p class="empty-title"></p><p class="empty-desc"></p>
+<section class="getting-started" aria-labelledby="dashStartTitle"><h3 id="dashStartTitle"></h3><ol>${START_STEPS.map(() => html`<li></li>`)}</ol></section></div>`);
     } else {
       setMarkup(body, html`<div class="project-grid"></div>`);
     }
@@ -104,6 +108,8 @@ function drawBody(body, projects, loaded, now) {
   if (kind === 'empty') {
     setText(body.querySelector('.empty-title'), t('noProjects'));
     setText(body.querySelector('.empty-desc'), t('noProjectsDesc'));
+    setText(body.querySelector('.getting-started h3'), t('gettingStartedTitle'));
+    body.querySelectorAll('.getting-started li').forEach((li, i) => setText(li, t(START_STEPS[i])));
   }
   if (kind === 'grid') {
     syncKeyed(body.firstElementChild, newestFirst(list), {

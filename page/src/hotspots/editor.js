@@ -11,6 +11,7 @@ import { bus } from '../model/bus.js';
 import { getCourse, commit, onCourseChange } from '../model/open-course.js';
 import { slideById, hotspotsOf, placeHotspot as placeOn, removeHotspot } from '../model/course.js';
 import { pointToPct, hotspotType, hotspotDetail, hotspotTitle } from '../model/hotspot.js';
+import { fillText } from '../model/pdf-text.js';
 import { onStepShown } from '../shell/shell.js';
 import { openHotspotModal } from './dialog.js';
 import { showImage, followThumbs } from '../arrange/grid.js';
@@ -28,7 +29,7 @@ function updateSlideButton(btn, slide, i) {
   if (hotspotsOf(getCourse(), slide.id).length > 0) cls.push('has-hotspots');
   setAttr(btn, 'class', cls.join(' '));
   setAttr(btn, 'data-id', slide.id);
-  setAttr(btn, 'aria-label', `Slide ${i + 1}`);
+  setAttr(btn, 'aria-label', fillText(t('slideNumber'), { n: i + 1 }));
   showImage(btn.firstElementChild, slide);
   setText(btn.lastElementChild, i + 1);
 }
@@ -136,6 +137,6 @@ export function installHotspotEditor() {
   followThumbs($('hotspotSlideSelect'), '.hs-thumb', (change) => {
     if (change.kind !== 'fields' && state.currentStep === 3) renderHotspotSlideSelect();
   });
-  bus.on('language', renderHotspotList);
+  bus.on('language', () => { if (state.currentStep === 3) renderHotspotSlideSelect(); });
   onStepShown(3, renderHotspotSlideSelect);
 }

@@ -19,6 +19,7 @@ export function bannerText(id, kind) {
   close.className = `${kind}-close`;
   close.textContent = '×';
   close.setAttribute('aria-label', t('close'));
+  close.dataset.i18nAriaLabel = 'close';
   close.addEventListener('click', () => bar.remove());
   bar.append(text, close);
   document.body.prepend(bar);

@@ -8,6 +8,7 @@ import { saveProject } from '../session/session.js';
 import { whenProjectsWritten } from '../store/saved-projects.js';
 import { hasUnsavedChanges } from '../model/changes.js';
 import { showDashboard, openModal, closeModal } from './shell.js';
+import { showHelp } from './help.js';
 
 export const NOTICE_ID = 'saveNotice';
 export const SAVED_NOTICE_MS = 2000;
@@ -140,10 +141,12 @@ export function installSaveShortcut() {
   });
 }
 
-// What the desktop host calls: before it quits, and for its File > Save.
+// What the desktop host calls: before it quits, for its File > Save and for the topics
+// of its Help menu.
 export function installPageApi() {
   window.__velmoraPage = Object.freeze({
     requestQuit,
     save: () => saveAndStay(),
+    showHelp,
   });
 }
