@@ -7,8 +7,9 @@ import { readFileSync, writeFileSync, mkdirSync, copyFileSync, rmSync } from 'no
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
-import { transitionCss, transitionsSource } from './src/preview/transitions.js';
+import { transitionCss } from './src/preview/transitions.js';
 import { VIDEO_HOSTS } from './src/player/policy.js';
+import { playerScriptText } from './player-script.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const src = join(root, 'page', 'src');
@@ -101,10 +102,10 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
   const js = await build({
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
-    loader: { '.player.js': 'text', '.player.css': 'text' },
+    loader: { '.player.css': 'text' },
     define: {
-      // the transition code as written, for the player pages the bundle generates
-      TRANSITIONS_SOURCE: JSON.stringify(transitionsSource),
+      // the Course player's script, bundled from its modules, for the pages the bundle generates
+      PLAYER_SCRIPT: JSON.stringify(playerScriptText({ minify })),
       ENCODE_WORKER_SOURCE: JSON.stringify(await workerText('encode-worker.js')),
       DRAW_WORKER_SOURCE: JSON.stringify(await workerText('draw-worker.js')),
     },

@@ -13,7 +13,7 @@ function jsFiles(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
     const p = join(dir, e.name);
     if (e.isDirectory()) return jsFiles(p);
-    return e.name.endsWith('.js') && !e.name.endsWith('.player.js') ? [p] : [];
+    return e.name.endsWith('.js') ? [p] : [];
   });
 }
 
@@ -24,7 +24,7 @@ export function importsOf(file) {
   for (const m of text.matchAll(/^\s*(?:import|export)\s[^'"]*?from\s*['"](\.[^'"]+)['"]|^\s*import\s*['"](\.[^'"]+)['"]/gm)) {
     found.push(resolve(dirname(file), m[1] || m[2]));
   }
-  return found.filter((p) => p.endsWith('.js') && !p.endsWith('.player.js'));
+  return found.filter((p) => p.endsWith('.js'));
 }
 
 export function findCycle(graph) {

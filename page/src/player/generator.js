@@ -1,12 +1,13 @@
 // Writes the Course player page (index.html): the document skeleton, the player's styles,
 // one-line data constants (the six records, then the slide sizes) and the player's
-// runtime script. Pure: no DOM. The styles and the runtime are text files handed in by
-// the caller (the page bundle imports them as text; tests read them from disk); the page
-// transitions come from the code the Builder preview runs. The page carries a
-// Content-Security-Policy that admits its own script by digest and no other.
+// runtime script. Pure: no DOM. The styles and the script are texts handed in by the
+// caller (the page bundle carries them, the script as esbuild bundled it from the modules
+// in ./runtime; tests build the same text); the page transitions' styles come from the
+// module the Builder preview runs, as does their code, which the script imports. The page
+// carries a Content-Security-Policy that admits its own script by digest and no other.
 import { escHtml } from '../formats/escape.js';
 import { sha256, base64 } from '../formats/sha256.js';
-import { transitionsScript, transitionCss } from '../preview/transitions.js';
+import { transitionCss } from '../preview/transitions.js';
 import { playerPolicy } from './policy.js';
 
 // Icons drawn inline, so they show whatever fonts the learner's system has.
@@ -67,7 +68,7 @@ function firstImagePreload(manifest, images) {
 export function makeViewerGenerator({ script, styles }) {
   const sheet = `${styles.trim()}\n${transitionCss('v').trim()}`;
   // the HTML parser turns every CR LF and CR into LF before the browser takes the digest
-  const code = `${transitionsScript()}\n\n${script.trim()}`.replace(/\r\n?/g, '\n');
+  const code = script.trim().replace(/\r\n?/g, '\n');
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   // `layout.language`: the course's language tag, the page's `lang` and the language of

@@ -3,7 +3,7 @@
 // to, frames only from the video hosts its hotspots embed. A script or a frame that anyone
 // else puts into the page is refused. Pure: no DOM.
 
-// The hosts of the embed addresses the player builds (getEmbedUrl in helpers.player.js).
+// The hosts of the embed addresses the player builds (getEmbedUrl in runtime/helpers.js).
 export const VIDEO_HOSTS = { youtube: 'https://www.youtube.com', vimeo: 'https://player.vimeo.com' };
 
 // The video hosts that the course's hotspots embed, in a fixed order. The lightbox shows
@@ -36,7 +36,7 @@ function endpointSource(endpoint) {
 // Requests the player makes: none without an LRS; the exported endpoint; and, where a
 // launch may name the LRS (cmi5 always, plain xAPI with the launch's own credentials),
 // any http(s) address, since that address is known only when the course is launched. The
-// player narrows this to the addresses it chose as it starts (tracking.player.js).
+// player narrows this to the addresses it chose as it starts (runtime/tracking.js).
 function connectSources(xapi) {
   if (!xapi || !xapi.enabled) return ["'none'"];
   if (xapi.cmi5) return ['https:', 'http:'];

@@ -3,13 +3,14 @@
 // answers) read at the start and written only where the merge with this session raises
 // it; resume, time and interactions. The two run times differ in names and in status: SCORM
 // 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
-/* global scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
-   assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
-   mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, courseLanguage, firstAnswerOnly,
-   say, xapiLeaving, noteInPlaceOfCourse */
+import { scorm, pages, courseLanguage, say } from './course-data.js';
+import { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId, mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString } from './learner.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
+import { noteInPlaceOfCourse } from './ui.js';
 
 // A page turn reaches the LMS's store within this time (and at once when the page is hidden).
-const PAGE_TURN_COMMIT_MS = 10000;
+export const PAGE_TURN_COMMIT_MS = 10000;
 
 const SCORM_RUNTIMES = {
   '1.2': {
@@ -35,7 +36,7 @@ let scormAPI = null;
 let lmsWindow = null;
 let lmsFinished = false;
 // The learner's record as the LMS holds it, and the statuses this session reached.
-let held = mergeRecords(null, null);
+export let held = mergeRecords(null, null);
 let sessionCompletion = '';
 let sessionSuccess = '';
 let lmsEntry = '';
@@ -49,9 +50,9 @@ let interactionCount = -1;
 const sessionStart = Date.now();
 let quizOpenedAt = 0;
 // The LMS's own pass mark as a scaled score (SCORM 2004 cmi.scaled_passing_score), or null.
-let lmsPassScaled = null;
+export let lmsPassScaled = null;
 
-const resumeOn = () => scorm.resume !== false;
+export const resumeOn = () => scorm.resume !== false;
 
 // Walks up from `start` through at most 10 windows. A window of another origin cannot be
 // read; the walk ends there.
@@ -114,7 +115,7 @@ function setWith(element, value) {
 }
 
 // ---- the learner's record -----------------------------------------------------------------
-function currentAnswers() {
+export function currentAnswers() {
   return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
 }
 
@@ -124,7 +125,7 @@ function sessionRecord() {
   return {
     completion: sessionCompletion,
     success: sessionSuccess,
-    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+    score: player.totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
     progress: rt === SCORM_RUNTIMES['2004'] ? Math.round(Math.min(1, visited.length / pages.length) * 10000) / 10000 : null,
     visited,
     answers: currentAnswers(),
@@ -150,14 +151,14 @@ function writeStatus() {
 }
 
 // The course was experienced and the assessment, if any, is passed.
-function lmsCompleted() {
+export function lmsCompleted() {
   sessionCompletion = 'completed';
   writeStatus();
 }
 
 // Every quiz is answered on a complete navigation: the verdict, which also records the
 // completion (SCORM 1.2 shows the verdict in its one status).
-function lmsOutcome(outcome) {
+export function lmsOutcome(outcome) {
   sessionSuccess = outcome;
   sessionCompletion = 'completed';
   writeStatus();
@@ -185,10 +186,10 @@ function writeProgress() {
 }
 
 // Page and record for the next launch; a write only when something changed.
-function writeResumeData() {
+export function writeResumeData() {
   if (!scormAPI || !resumeOn()) return false;
   let wrote = false;
-  const loc = String(cur + 1);
+  const loc = String(player.cur + 1);
   if (loc !== locationWritten && lmsSet(rt.location, loc)) {
     locationWritten = loc;
     wrote = true;
@@ -245,7 +246,7 @@ function writeFirstStatus() {
 }
 
 // Returns the page to open at (-1: the first).
-function scormInit() {
+export function scormInit() {
   if (!scorm.enabled) return -1;
   scormAPI = findSCORMAPI(window);
   if (!scormAPI) return -1;
@@ -306,7 +307,7 @@ function exitValue() {
 // The end of the session: once, on the first of pagehide, unload, beforeunload or the
 // Exit course button. `leaving`: the learner asked to leave; SCORM 2004 then also tells the
 // LMS where to go: suspend the whole course when the attempt goes on, exit it when over.
-function scormFinish(leaving) {
+export function scormFinish(leaving) {
   if (!scormAPI || lmsFinished) return;
   writeResumeData();
   const exit = exitValue();
@@ -323,7 +324,7 @@ function scormFinish(leaving) {
 // pagehide / unload find the session finished and do nothing more.
 function scormExit() {
   if (!scormAPI || lmsFinished) return;
-  xapiLeaving();
+  hooks.xapiLeaving();
   scormFinish(true);
   noteInPlaceOfCourse('courseClosed', say('courseClosed'));
 }
@@ -338,7 +339,7 @@ function offerScormExit() {
 }
 
 // The learner as the LMS knows them (for statements to an LRS), or null.
-function scormLearner() {
+export function scormLearner() {
   if (!scormAPI) return null;
   let homePage;
   try {
@@ -349,13 +350,13 @@ function scormLearner() {
   return { id: lmsGet(rt.learnerId), name: lmsGet(rt.learnerName), homePage };
 }
 
-function scormQuizOpened() {
+export function scormQuizOpened() {
   quizOpenedAt = Date.now();
 }
 
 // Changes of the record are committed at once; page turns at most every PAGE_TURN_COMMIT_MS, the
 // last of them when that time is up.
-function scormCommitIfNeeded() {
+export function scormCommitIfNeeded() {
   if (!scormAPI || lmsFinished) return;
   if (needsCommit) {
     lmsCommit();
@@ -367,13 +368,13 @@ function scormCommitIfNeeded() {
   else commitTimer = setTimeout(() => { commitTimer = 0; scormCommitIfNeeded(); }, wait);
 }
 
-function scormPageShown() {
+export function scormPageShown() {
   const progressed = writeProgress();
   if (writeResumeData() || progressed) unsavedPageTurn = true;
   scormCommitIfNeeded();
 }
 
-function scormAnswered(key, correct, response) {
+export function scormAnswered(key, correct, response) {
   if (!scorm.enabled || !scormAPI) return;
   writeInteraction(key, correct, response);
   writeScore();

@@ -1,19 +1,22 @@
 // Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
 // export, or both from the launch): launched, progressed, answered, passed/failed, completed,
-// delivered in order through the session's statement queue (delivery.player.js). The
+// delivered in order through the session's statement queue (delivery.js). The
 // learner is the launch's actor, the LMS's learner, or the name and e-mail address the
-// course asks for once (ui.player.js askLearner); nothing is sent before the learner is
+// course asks for once (ui.js askLearner); nothing is sent before the learner is
 // known. The learner's record (statuses, score, pages seen, answers) is kept in the LRS's
 // State API, read at the start so that nothing reported goes lower and the course
 // reopens where the learner left it. The statement pieces and the record keeping here
 // serve cmi5 as well.
-/* global xapi, scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
-   choiceId, statementsUrl, launchParams, lmsAgent, scormLearner, statementQueue, stateDocument, mergeRecords,
-   recordDocument, readRecordDocument, lrsReport, currentAnswers, resumeOn, held, PAGE_TURN_COMMIT_MS, askLearner,
-   typedAgent, goTo, courseLanguage, quizRef */
+import { xapi, scorm, pages, courseLanguage } from './course-data.js';
+import { choiceId, statementsUrl, launchParams, lmsAgent, mergeRecords, recordDocument, readRecordDocument, lrsReport, typedAgent } from './learner.js';
+import { statementQueue, stateDocument } from './delivery.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { quizOrder, quizInfo, quizPercent } from './quizzes.js';
+import { askLearner } from './ui.js';
+import { scormLearner, currentAnswers, resumeOn, held, PAGE_TURN_COMMIT_MS } from './scorm.js';
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
-const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
+export const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
 // The learner's record in the State API (plain xAPI and cmi5).
 const RECORD_STATE_ID = 'https://velmora.app/xapi/state/record';
 // An LMS session that names no learner (no student id): statements go under this one.
@@ -21,7 +24,7 @@ const XAPI_LMS_LEARNER = { mbox: 'mailto:learner@example.com', name: 'Learner' }
 // The learner the course asked for, kept in this browser for every course of this site.
 const LEARNER_KEY = 'velmora.xapi.learner';
 
-let lrs = null;
+export let lrs = null;
 let xapiQueue = null;
 let xapiReady = false;
 let xapiEarly = []; // statements made before the learner and their record were known
@@ -53,7 +56,7 @@ function lrsSettings() {
   };
 }
 
-function newStatementId() {
+export function newStatementId() {
   if (window.crypto && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
   const hex = () => Math.floor(Math.random() * 16).toString(16);
   return 'xxxxxxxx-xxxx-4xxx-8xxx-xxxxxxxxxxxx'.replace(/x/g, hex);
@@ -61,7 +64,7 @@ function newStatementId() {
 
 // `pct`: the score to report (the record's, never below what the LRS holds), else this
 // session's.
-function quizScore(pct = quizPercent()) {
+export function quizScore(pct = quizPercent()) {
   return { scaled: pct / 100, raw: pct, min: 0, max: 100 };
 }
 
@@ -79,7 +82,7 @@ const inCourseLanguage = (text) => ({ [courseLanguage]: String(text) });
 
 // The question as an activity: its id from the quiz's stable name (quizRef), its name the
 // label (or the question's first words), its description the whole question.
-function questionActivity(key, activityId) {
+export function questionActivity(key, activityId) {
   const h = quizInfo[key];
   const options = h.options || [];
   const choices = [];
@@ -109,11 +112,11 @@ function questionActivity(key, activityId) {
   };
 }
 
-function answeredResult(correct, response) {
+export function answeredResult(correct, response) {
   return { response: response.map(choiceId).filter((c) => c).join('[,]'), success: correct };
 }
 
-function courseActivity(activityId, type) {
+export function courseActivity(activityId, type) {
   return {
     id: activityId,
     objectType: 'Activity',
@@ -121,7 +124,7 @@ function courseActivity(activityId, type) {
   };
 }
 
-const verbOf = (verb) => ({ id: XAPI_VERBS + verb, display: { 'en-US': verb } });
+export const verbOf = (verb) => ({ id: XAPI_VERBS + verb, display: { 'en-US': verb } });
 
 function statement(verb, object, result, parent) {
   const s = { id: newStatementId(), actor: lrs.actor, verb: verbOf(verb), object, timestamp: new Date().toISOString() };
@@ -133,7 +136,7 @@ function statement(verb, object, result, parent) {
   return s;
 }
 
-const lrsHeaders = (auth) => {
+export const lrsHeaders = (auth) => {
   const headers = { 'Content-Type': 'application/json', 'X-Experience-API-Version': '1.0.3' };
   if (auth) headers.Authorization = auth;
   return headers;
@@ -145,16 +148,14 @@ function sendStatement(s) {
 }
 
 // ---- the learner's record in the LRS (plain xAPI and cmi5) ------------------------------------
-let lrsHeld = mergeRecords(null, null); // what the LRS holds, as far as this page knows
-let recordDoc = null; // the State API document, or null while the record is not kept there
 let recordTimer = 0;
 let recordChange = 0;
 let recordWrittenAt = 0;
 
 // What this session holds over the LRS's record; the score once a quiz has an answer.
-function lrsSessionRecord() {
-  return mergeRecords(lrsHeld, {
-    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+export function lrsSessionRecord() {
+  return mergeRecords(player.lrsHeld, {
+    score: player.totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
     visited: Object.keys(visitedPages).map(Number),
     answers: currentAnswers(),
   });
@@ -164,20 +165,20 @@ function lrsSessionRecord() {
 // its pages seen and answers become this session's. Returns the page to open at (-1: stay).
 // An LRS that does not answer: the course goes on from the start and keeps no record there
 // (a record written without the stored one could lower it).
-async function readLrsRecord(url, headers) {
+export async function readLrsRecord(url, headers) {
   const doc = stateDocument(url, headers);
   const text = await doc.read();
   if (text === null) {
     console.warn('xAPI: the learner\'s record could not be read from the LRS; the course starts afresh and does not keep it');
     return -1;
   }
-  recordDoc = doc;
+  player.recordDoc = doc;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepLrsRecord('leaving');
   });
   const saved = text ? readRecordDocument(text, pages.length, quizOrder.length) : null;
   if (!saved) return -1;
-  lrsHeld = mergeRecords(lrsHeld, saved.record);
+  player.lrsHeld = mergeRecords(player.lrsHeld, saved.record);
   if (!resumeOn()) return -1;
   for (const i of saved.record.visited) visitedPages[i] = true;
   saved.record.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
@@ -185,20 +186,20 @@ async function readLrsRecord(url, headers) {
 }
 
 // Opens the stored page, unless the learner has moved on meanwhile.
-function resumeAt(page) {
-  if (page > 0 && cur === 0) goTo(page);
+export function resumeAt(page) {
+  if (page > 0 && player.cur === 0) hooks.goTo(page);
 }
 
 // Writes the record when it differs from the LRS's: a change of the record at once (the
 // changes of one moment together), page turns at most every PAGE_TURN_COMMIT_MS, and
 // whatever waits as the page is hidden or goes (`how`: 'change', 'page', 'leaving').
-function keepLrsRecord(how) {
-  if (!recordDoc) return;
+export function keepLrsRecord(how) {
+  if (!player.recordDoc) return;
   const write = (leaving) => {
     clearTimeout(recordTimer);
     recordTimer = 0;
     recordWrittenAt = Date.now();
-    recordDoc.write(recordDocument(lrsSessionRecord(), cur, pages.length, quizOrder.length), leaving);
+    player.recordDoc.write(recordDocument(lrsSessionRecord(), player.cur, pages.length, quizOrder.length), leaving);
   };
   if (how === 'leaving') {
     clearTimeout(recordChange);
@@ -215,7 +216,7 @@ function keepLrsRecord(how) {
 
 // The State API address of the record: `base` the resource, activity, agent, and the
 // registration when there is one.
-function recordAddress(base, activityId, agent, registration) {
+export function recordAddress(base, activityId, agent, registration) {
   const query = { stateId: RECORD_STATE_ID, activityId, agent: JSON.stringify(agent) };
   if (registration) query.registration = registration;
   return base + '?' + new URLSearchParams(query);
@@ -223,41 +224,41 @@ function recordAddress(base, activityId, agent, registration) {
 
 // ---- what tracking calls ----------------------------------------------------------------------
 // The page is going: what waits leaves now.
-function xapiLeaving() {
+export function xapiLeaving() {
   if (xapiQueue) xapiQueue.flush(true);
   if (lrs) keepLrsRecord('leaving');
 }
 
 // verbId: launched, progressed, completed, passed or failed (course statements). A verdict
 // or completed goes only where it raises the learner's record.
-function xapiSend(verbId) {
+export function xapiSend(verbId) {
   if (!lrs) return;
   const verb = ['launched', 'completed', 'passed', 'failed'].includes(verbId) ? verbId : 'progressed';
   let result = null;
   if (verb === 'progressed') {
-    result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
+    result = { extensions: { [XAPI_PAGE_EXTENSION]: player.cur + 1 } };
     keepLrsRecord('page');
   } else if (verb !== 'launched') {
     // judged only once the record is known
     if (!xapiReady) return;
     const verdict = verb === 'passed' || verb === 'failed';
-    const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), [verdict ? 'success' : 'completion']: verb });
+    const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), [verdict ? 'success' : 'completion']: verb });
     if (verdict ? report.verdict !== verb : !report.completed) return;
-    lrsHeld = report.record;
+    player.lrsHeld = report.record;
     const pct = typeof report.score === 'number' ? report.score : undefined;
     if (verdict) result = scoreResult(verb === 'passed', pct);
-    else result = totalQuizCount > 0 ? scoreResult(undefined, pct) : { completion: true };
+    else result = player.totalQuizCount > 0 ? scoreResult(undefined, pct) : { completion: true };
     keepLrsRecord('change');
   }
   sendStatement(statement(verb, courseActivity(lrs.activityId), result, false));
 }
 
-function xapiOutcomeReached(outcome) {
+export function xapiOutcomeReached(outcome) {
   xapiSend(outcome);
 }
 
 // The answer of this try, as the learner saw it; the record keeps a right answer right.
-function xapiAnswered(key, correct, response) {
+export function xapiAnswered(key, correct, response) {
   if (!lrs) return;
   sendStatement(statement('answered', questionActivity(key, lrs.activityId), answeredResult(correct, response), true));
   keepLrsRecord('change');
@@ -282,7 +283,7 @@ function rememberLearner(name, email) {
 }
 
 // `decide` runs the completion rules once the learner and their record are known.
-function xapiStart(decide) {
+export function xapiStart(decide) {
   lrs = lrsSettings();
   if (!lrs) return;
   // made now, sent once the learner is known: the first statement of the launch
@@ -311,7 +312,7 @@ async function xapiBegin(decide) {
   xapiQueue.flush(false);
   let at = -1;
   // a SCORM package: the LMS's record drives (the State API is not used)
-  if (scorm.enabled) lrsHeld = mergeRecords(held, null);
+  if (scorm.enabled) player.lrsHeld = mergeRecords(held, null);
   else at = await readLrsRecord(recordAddress(lrs.state, lrs.activityId, lrs.actor, lrs.registration), () => lrsHeaders(lrs.auth));
   xapiReady = true;
   for (const s of xapiEarly) {

@@ -1,29 +1,19 @@
-// Course player runtime. The exported index.html runs this script right after the data
-// constants written by the generator: pages, images, anim, scorm, xapi, transcriptData,
-// slideSizes. It binds every handler itself (no inline handlers), delegating for markers
-// and dots. The learner-facing controls (navigation bar, focus, swipe, book frame, image
-// loading) live in ui.player.js, which the generator writes before this file.
-/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, numberOf, getEmbedUrl, encodeName,
-   trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
-   drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi, transitions */
+// Course player runtime, the entry of the player's script: drawing, lightbox and start-up.
+// The exported index.html runs the script right after the data constants written by the
+// generator (read in course-data.js). It binds every handler itself (no inline handlers),
+// delegating for markers and dots. The learner-facing controls (navigation bar, focus,
+// swipe, book frame, image loading) live in ui.js.
+import * as transitions from '../../preview/transitions.js';
+import { pages, images, anim, transcriptData, slideSizes } from './course-data.js';
+import { esc, escAttr, numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } from './helpers.js';
+import { player, hooks, visitedPages } from './state.js';
+import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
+import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
+import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
 
 // ---- state ----------------------------------------------------------------------------
-let cur = 0;
+// the page shown and the rest of the shared state live in state.js
 let animating = false;
-const visitedPages = {};
-
-const quizResults = {};
-let totalQuizCount = 0;
-
-const $ = (id) => document.getElementById(id);
-const bookWrap = $('bookWrap');
-const dotsEl = $('dots');
-const prevBtn = $('prevBtn');
-const nextBtn = $('nextBtn');
-const pageInfo = $('pageInfo');
-const lightbox = $('lightbox');
-const lbTitle = $('lbTitle');
-const lbContent = $('lbContent');
 
 // ---- pages and navigation ---------------------------------------------------------------
 // A marker is a button named by its label and kind.
@@ -58,7 +48,7 @@ function pageMarkup(page) {
 
 function render(animClass) {
   bookWrap.style.visibility = 'hidden';
-  bookWrap.innerHTML = pageMarkup(pages[cur]);
+  bookWrap.innerHTML = pageMarkup(pages[player.cur]);
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
@@ -68,21 +58,21 @@ function render(animClass) {
 
 function updateNav() {
   drawNav();
-  prevBtn.disabled = cur === 0;
-  nextBtn.disabled = cur === pages.length - 1;
-  pageInfo.textContent = (cur + 1) + ' / ' + pages.length;
-  visitedPages[cur] = true;
+  prevBtn.disabled = player.cur === 0;
+  nextBtn.disabled = player.cur === pages.length - 1;
+  pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
+  visitedPages[player.cur] = true;
   pageShown();
 }
 
 // The turn itself (curl, flip, entry classes and their locks) is the shared transition
 // code that the generator writes before this script.
 function go(d) {
-  const next = cur + d;
+  const next = player.cur + d;
   if (next < 0 || next >= pages.length || animating) return;
   transitions.turnPage(anim, d, {
     show: (animClass) => {
-      cur = next;
+      player.cur = next;
       render(animClass);
     },
     stage: () => bookWrap,
@@ -94,9 +84,9 @@ function go(d) {
 }
 
 function goTo(i) {
-  if (i === cur || animating) return;
-  const old = cur;
-  cur = i;
+  if (i === player.cur || animating) return;
+  const old = player.cur;
+  player.cur = i;
   render(transitions.motionAllowed() ? transitions.entryClass(anim, i > old ? 1 : -1) : null);
 }
 
@@ -232,7 +222,13 @@ function onLightboxClick(e) {
 }
 
 // ---- start ------------------------------------------------------------------------------
-cur = trackingStart();
+// what the controls (ui.js) and a resumed LRS record (xapi.js) call to turn pages
+Object.assign(hooks, { go, goTo, closeLb });
+// the page turns stay reachable from outside the script, as the page's own functions
+window.go = go;
+window.goTo = goTo;
+
+player.cur = trackingStart();
 
 prevBtn.addEventListener('click', () => go(-1));
 nextBtn.addEventListener('click', () => go(1));

@@ -1,17 +1,15 @@
 // Course player tracking: the course's completion rules (completion mode, assessment and
 // pass mark) and the hand-over to the run time the package was made for — SCORM 1.2 or
-// 2004 (scorm.player.js), cmi5 (cmi5.player.js) — and to an LRS of the author's own
-// (xapi.player.js). The runtime calls trackingStart() once, pageShown() after every
+// 2004 (scorm.js), cmi5 (cmi5.js) — and to an LRS of the author's own (xapi.js). The
+// quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart() once, pageShown() after every
 // drawing of a page, quizOpened() and quizAnswered().
-/* global scorm, xapi, pages, cur, visitedPages, quizResults, totalQuizCount:writable, percentOf, quizKey,
-   scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData,
-   lmsCompleted, lmsOutcome, lmsPassScaled, xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving,
-   cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict,
-   lrs, cmi5, keptAnswer, quizRef */
-
-// quiz keys in course order, and what each quiz asks
-const quizOrder = [];
-const quizInfo = {};
+import { scorm, xapi, pages } from './course-data.js';
+import { quizKey, keptAnswer, quizRef } from './learner.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
+import { scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData, lmsCompleted, lmsOutcome, lmsPassScaled } from './scorm.js';
+import { xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving, lrs } from './xapi.js';
+import { cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict, cmi5 } from './cmi5.js';
 
 // Gives every quiz its key (from its slide and its place there), the name it is reported
 // under (quizRef) and counts them.
@@ -26,19 +24,10 @@ function registerQuizzes() {
         if (!quizInfo[key]) h.ref = quizRef(h.id, key, refs);
         if (!quizInfo[key]) quizOrder.push(key);
         quizInfo[key] = h;
-        totalQuizCount++;
+        player.totalQuizCount++;
       });
     }
   }
-}
-
-const assessed = () => (!!scorm.assessment || cmi5WantsVerdict()) && totalQuizCount > 0;
-
-// Unanswered quizzes count as wrong.
-function quizPercent() {
-  let right = 0;
-  for (const k of Object.keys(quizResults)) if (quizResults[k] === true) right++;
-  return percentOf(right, totalQuizCount);
 }
 
 // The verdict: against the LMS's pass mark when it gives one (a scaled score), else
@@ -50,10 +39,13 @@ function quizVerdict() {
   return passed ? 'passed' : 'failed';
 }
 
+// what scorm.js and quizzes.js call of the run times above them
+Object.assign(hooks, { xapiLeaving, cmi5WantsVerdict });
+
 function navigationComplete() {
   const mode = scorm.completion || 'lastpage';
   if (mode === 'open') return true;
-  if (mode === 'lastpage') return cur === pages.length - 1;
+  if (mode === 'lastpage') return player.cur === pages.length - 1;
   if (mode === 'allpages') return Object.keys(visitedPages).length >= pages.length;
   // a share of the pages seen: completionPercent of 100
   if (mode === 'percent') return Object.keys(visitedPages).length * 100 >= pages.length * (scorm.completionPercent || 80);
@@ -65,7 +57,7 @@ function checkCompletion() {
   if (!scorm.enabled && !xapi.enabled) return;
   if (!navigationComplete()) return;
   if (assessed()) {
-    if (Object.keys(quizResults).length < totalQuizCount) return;
+    if (Object.keys(quizResults).length < player.totalQuizCount) return;
     const outcome = quizVerdict();
     if (scorm.enabled) lmsOutcome(outcome);
     xapiOutcomeReached(outcome);
@@ -79,22 +71,20 @@ function checkCompletion() {
 }
 
 // After every drawing of a page (visitedPages already holds it).
-function pageShown() {
+export function pageShown() {
   xapiSend('progressed');
   cmi5Progressed();
   checkCompletion();
   scormPageShown();
 }
 
-function quizOpened() {
+export function quizOpened() {
   scormQuizOpened();
 }
 
-// `response`: the chosen option indices.
-// `scorm.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).
-const firstAnswerOnly = () => scorm.firstAnswerOnly === true;
-
-function quizAnswered(key, correct, response) {
+// `response`: the chosen option indices; `scorm.firstAnswerOnly` keeps each quiz's first
+// answer (keptAnswer).
+export function quizAnswered(key, correct, response) {
   if (!quizInfo[key]) return;
   // the learner has seen this try's feedback; what the record keeps is keptAnswer's rule
   const answeredBefore = Object.prototype.hasOwnProperty.call(quizResults, key);
@@ -140,7 +130,7 @@ function narrowConnections() {
 }
 
 // Returns the page index to open at.
-function trackingStart() {
+export function trackingStart() {
   registerQuizzes();
   const at = scormInit();
   xapiStart(checkCompletion);
