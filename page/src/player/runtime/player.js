@@ -6,7 +6,8 @@
 import * as transitions from '../../preview/transitions.js';
 import { pages, images, anim, transcriptData, slideSizes } from './course-data.js';
 import { esc, escAttr, numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } from './helpers.js';
-import { player, hooks, visitedPages } from './state.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { scormAPI } from './scorm.js';
 import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
 import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
 import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
@@ -224,9 +225,12 @@ function onLightboxClick(e) {
 // ---- start ------------------------------------------------------------------------------
 // what the controls (ui.js) and a resumed LRS record (xapi.js) call to turn pages
 Object.assign(hooks, { go, goTo, closeLb });
-// the page turns stay reachable from outside the script, as the page's own functions
+// The page turns and the state the browser tests look at stay reachable by name from
+// outside the script, as they were when the player was one classic script.
 window.go = go;
 window.goTo = goTo;
+const readable = { animating: () => animating, visitedPages: () => visitedPages, quizResults: () => quizResults, scormAPI: () => scormAPI };
+for (const [name, get] of Object.entries(readable)) Object.defineProperty(window, name, { get, configurable: true });
 
 player.cur = trackingStart();
 

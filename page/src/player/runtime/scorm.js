@@ -32,7 +32,7 @@ const SCORM_RUNTIMES = {
 };
 const rt = SCORM_RUNTIMES[scorm.version === '2004' ? '2004' : '1.2'];
 
-let scormAPI = null;
+export let scormAPI = null;
 let lmsWindow = null;
 let lmsFinished = false;
 // The learner's record as the LMS holds it, and the statuses this session reached.
