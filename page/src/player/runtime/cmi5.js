@@ -12,11 +12,16 @@
 // sent, only says the session has ended: a launch is good for one session. A launch
 // without these parameters is not a cmi5 launch: the course runs untracked.
 import { xapi, say } from './course-data.js';
-import { normaliseAgent, returnAddress, isoDuration, lrsReport, recordOfSentVerdicts, mergeRecords } from './learner.js';
+import {
+  normaliseAgent, returnAddress, isoDuration, lrsReport, recordOfSentVerdicts, mergeRecords,
+} from './learner.js';
 import { statementQueue } from './delivery.js';
 import { player } from './state.js';
 import { noteInPlaceOfCourse } from './ui.js';
-import { newStatementId, verbOf, courseActivity, questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt } from './xapi.js';
+import {
+  newStatementId, verbOf, courseActivity, questionActivity, answeredResult, quizScore, lrsHeaders,
+  XAPI_PAGE_EXTENSION, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
+} from './xapi.js';
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';

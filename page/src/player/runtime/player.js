@@ -229,7 +229,12 @@ Object.assign(hooks, { go, goTo, closeLb });
 // outside the script, as they were when the player was one classic script.
 window.go = go;
 window.goTo = goTo;
-const readable = { animating: () => animating, visitedPages: () => visitedPages, quizResults: () => quizResults, scormAPI: () => scormAPI };
+const readable = {
+  animating: () => animating,
+  visitedPages: () => visitedPages,
+  quizResults: () => quizResults,
+  scormAPI: () => scormAPI,
+};
 for (const [name, get] of Object.entries(readable)) Object.defineProperty(window, name, { get, configurable: true });
 
 player.cur = trackingStart();

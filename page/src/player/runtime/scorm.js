@@ -4,7 +4,10 @@
 // it; resume, time and interactions. The two run times differ in names and in status: SCORM
 // 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
 import { scorm, pages, courseLanguage, say } from './course-data.js';
-import { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId, mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString } from './learner.js';
+import {
+  encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
+  mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString,
+} from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
 import { noteInPlaceOfCourse } from './ui.js';

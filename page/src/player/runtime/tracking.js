@@ -1,15 +1,21 @@
 // Course player tracking: the course's completion rules (completion mode, assessment and
 // pass mark) and the hand-over to the run time the package was made for — SCORM 1.2 or
 // 2004 (scorm.js), cmi5 (cmi5.js) — and to an LRS of the author's own (xapi.js). The
-// quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart() once, pageShown() after every
-// drawing of a page, quizOpened() and quizAnswered().
+// quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart() once,
+// pageShown() after every drawing of a page, quizOpened() and quizAnswered().
 import { scorm, xapi, pages } from './course-data.js';
 import { quizKey, keptAnswer, quizRef } from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
-import { scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded, writeResumeData, lmsCompleted, lmsOutcome, lmsPassScaled } from './scorm.js';
+import {
+  scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded,
+  writeResumeData, lmsCompleted, lmsOutcome, lmsPassScaled,
+} from './scorm.js';
 import { xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving, lrs } from './xapi.js';
-import { cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled, cmi5WantsVerdict, cmi5 } from './cmi5.js';
+import {
+  cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled,
+  cmi5WantsVerdict, cmi5,
+} from './cmi5.js';
 
 // Gives every quiz its key (from its slide and its place there), the name it is reported
 // under (quizRef) and counts them.

@@ -8,7 +8,10 @@
 // reopens where the learner left it. The statement pieces and the record keeping here
 // serve cmi5 as well.
 import { xapi, scorm, pages, courseLanguage } from './course-data.js';
-import { choiceId, statementsUrl, launchParams, lmsAgent, mergeRecords, recordDocument, readRecordDocument, lrsReport, typedAgent } from './learner.js';
+import {
+  choiceId, statementsUrl, launchParams, lmsAgent, mergeRecords, recordDocument, readRecordDocument,
+  lrsReport, typedAgent,
+} from './learner.js';
 import { statementQueue, stateDocument } from './delivery.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent } from './quizzes.js';
