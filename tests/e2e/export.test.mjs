@@ -7,7 +7,7 @@ import { writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { stored } from './store-fixtures.mjs';
-import { pngBytes, pdfBytes, readArchive, servePackage } from './package-kit.mjs';
+import { pngBytes, pdfBytes, readArchive, servePackage, giveLearner } from './package-kit.mjs';
 import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/export/records.js';
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
 import { pageEntries } from '../../page/src/model/course.js';
@@ -244,6 +244,9 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   // the embed players are outside this closed network: answer for them
   await player.route(/^https:\/\/(www\.youtube\.com|player\.vimeo\.com)\//, (r) => r.fulfill({ contentType: 'text/html', body: '<p>embed</p>' }));
   await player.goto(`${pkg.url}/index.html`);
+  // outside an LMS the package's xAPI asks who is taking the course
+  await player.waitForSelector('#whoDialog');
+  assert.equal(await giveLearner(player), true);
   assert.equal(await player.textContent('.book-title'), `${TITLE} \u2014 ${SUBTITLE}`);
   assert.equal(await player.title(), TITLE);
   assert.equal(await player.textContent('.beacon:nth-of-type(1) .b-label'), `Video ${EVIL}`);

@@ -99,7 +99,8 @@ test('slides/ keeps every image under a distinct name; index.html holds no image
   const html = zip.entries['index.html'].toString('utf8');
   assert.doesNotMatch(html, /data:image/);
   for (const path of files) assert.ok(!html.includes(readFileSync(path).toString('base64').slice(0, 40)));
-  assert.ok(zip.entries['index.html'].length < 120000, `index.html is ${zip.entries['index.html'].length} bytes`);
+  // the player's script and styles alone (its texts in eight languages included), far below one slide image
+  assert.ok(zip.entries['index.html'].length < 160000, `index.html is ${zip.entries['index.html'].length} bytes`);
 
   const dir = unpack(zip);
   assert.deepEqual(await shownSizes(pathToFileURL(join(dir, 'index.html')).href), EXPECTED_SIZES, 'file://');

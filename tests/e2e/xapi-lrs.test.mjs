@@ -120,7 +120,8 @@ test('question activities: id from the hotspot, the same after a slide reorder; 
   const quiz = quizHotspot(50, 50, { id: 'hq7x2k9m0', label: 'Sortie', question: long, correct: [false, true] });
   const other = quizHotspot(50, 50, { question: 'Alarme ?' });
   const xapi = { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-fr` };
-  const scorm = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
+  // resume off: the second launch starts at the first page again, as the first did
+  const scorm = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: false };
   const actor = { mbox: 'mailto:chloe@example.com', name: 'Chloé' };
   for (const hotspots of [[[], [quiz], [other]], [[], [other], [quiz]]]) {
     const pkg = await served({ title: 'Sécurité incendie', hotspots, scorm, xapi, language: 'fr' });

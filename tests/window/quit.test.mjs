@@ -29,10 +29,16 @@ const openAndFocus = (open) => `${PAGE_HELPERS}
   const title = document.getElementById('bookTitle');
   title.focus();
   title.setSelectionRange(title.value.length, title.value.length);
+  title.addEventListener('input', () => report({ title: title.value }));
   return { innerHeight, saveExit: centre(document.querySelector('.steps-actions .btn-primary')) };`;
 
+// Keys typed on a busy machine may reach the page after the test's next step: each
+// input reports the field, and typing ends once the page holds the text.
 async function typeTitle(s, text) {
+  const from = s.messages.length;
   await s.type(text);
+  assert.ok(await s.message((m) => typeof m.title === 'string' && m.title.endsWith(text), 10_000, from),
+    `the title field holds "${text}"`);
 }
 
 const quitDialog = (state) => (m) => m.quitDialog === state;
