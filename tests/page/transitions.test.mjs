@@ -92,7 +92,7 @@ test('the curl stack: new page, shadow, old page; going back turns about the oth
 });
 
 test('each sheet animates every entry class and the curl with keyframes it defines', () => {
-  const player = generateViewerHtml('T', '', { pages: [{ slides: [] }] }, {}, 'curl', null, {}, null, {});
+  const player = generateViewerHtml('T', '', { pages: [{ slides: [] }] }, {}, 'curl', null, {}, {});
   const sheets = { builder: builder.transitionCss('anim'), player: player.slice(player.indexOf('<style>'), player.indexOf('</style>')) };
   const expected = {
     'anim-fade-enter': ['Fade', '0.5s'], 'anim-slide-left': ['SlideL', '0.45s'], 'anim-slide-right': ['SlideR', '0.45s'],

@@ -37,15 +37,16 @@ function endpointSource(endpoint) {
 // launch may name the LRS (cmi5 always, plain xAPI with the launch's own credentials),
 // any http(s) address, since that address is known only when the course is launched. The
 // player narrows this to the addresses it chose as it starts (runtime/tracking.js).
-function connectSources(xapi) {
-  if (!xapi || !xapi.enabled) return ["'none'"];
-  if (xapi.cmi5) return ['https:', 'http:'];
-  const own = endpointSource(xapi.endpoint);
+// `options`: the export's option record ({ packageFor, lrs, ... }).
+function connectSources({ packageFor, lrs }) {
+  if (packageFor === 'cmi5') return ['https:', 'http:'];
+  if (!lrs) return ["'none'"];
+  const own = endpointSource(lrs.endpoint);
   return [...(own ? [own] : []), 'https:', 'http:'];
 }
 
 // `scriptHashes`: base64 SHA-256 digests of the page's inline scripts.
-export function playerPolicy({ scriptHashes, pages, xapi }) {
+export function playerPolicy({ scriptHashes, pages, options }) {
   const frames = frameHosts(pages);
   const directives = [
     "default-src 'none'",
@@ -54,7 +55,7 @@ export function playerPolicy({ scriptHashes, pages, xapi }) {
     "style-src 'unsafe-inline'",
     "img-src 'self' data:",
     "media-src 'self'",
-    `connect-src ${connectSources(xapi).join(' ')}`,
+    `connect-src ${connectSources(options).join(' ')}`,
     `frame-src ${frames.length ? frames.join(' ') : "'none'"}`,
     "base-uri 'none'",
     "form-action 'none'",

@@ -10,8 +10,9 @@
 // as it changes. A reload of
 // the tab continues the session it began (no second initialized) or, once terminated was
 // sent, only says the session has ended: a launch is good for one session. A launch
-// without these parameters is not a cmi5 launch: the course runs untracked.
-import { xapi, say } from './course-data.js';
+// without these parameters is not a cmi5 launch: the course runs untracked. tracking.js
+// uses the adapter (cmi5Adapter) for a cmi5 package.
+import { say } from './course-data.js';
 import {
   normaliseAgent, returnAddress, isoDuration, lrsReport, recordOfSentVerdicts, mergeRecords,
 } from './learner.js';
@@ -31,7 +32,7 @@ const CMI5_AU_TYPE = 'http://adlnet.gov/expapi/activities/lesson';
 // What earlier players kept of a registration in the State API: which verdicts were sent.
 const CMI5_OWN_STATE = 'https://velmora.app/cmi5/state';
 
-export let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
+let cmi5 = null; // the launch: endpoint, fetch, actor, registration, activityId
 let cmi5Ready = false;
 let cmi5Ended = false;
 let cmi5Token = '';
@@ -163,19 +164,14 @@ function cmi5Send(wanted, leaving) {
 const cmi5Judging = () => cmi5Ready && cmi5Mode === 'Normal';
 const cmi5Duration = () => isoDuration(Date.now() - cmi5Started);
 
-// ---- what tracking calls -----------------------------------------------------------------
-// The LMS's mastery score (scaled) wins over the author's pass mark.
-export function cmi5PassScaled() {
-  return cmi5Mastery;
-}
-
+// ---- the adapter's work --------------------------------------------------------------------
 // moveOn asks for a verdict: the quizzes decide even without the author's assessment.
-export function cmi5WantsVerdict() {
+function cmi5WantsVerdict() {
   return !!cmi5 && /Passed/.test(cmi5MoveOn);
 }
 
 // A verdict only where it raises the registration's record, with the record's score.
-export function cmi5Outcome(outcome) {
+function cmi5Outcome(outcome) {
   if (!cmi5Judging()) return;
   const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), success: outcome });
   if (report.verdict !== outcome) return;
@@ -185,7 +181,7 @@ export function cmi5Outcome(outcome) {
   keepLrsRecord('change');
 }
 
-export function cmi5Completed() {
+function cmi5Completed() {
   if (!cmi5Judging()) return;
   const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), completion: 'completed' });
   if (!report.completed) return;
@@ -194,19 +190,19 @@ export function cmi5Completed() {
   keepLrsRecord('change');
 }
 
-export function cmi5Progressed() {
+function cmi5Progressed() {
   cmi5Send({ verb: 'progressed', kind: 'allowed', result: { extensions: { [XAPI_PAGE_EXTENSION]: player.cur + 1 } } });
   if (cmi5Ready) keepLrsRecord('page');
 }
 
-export function cmi5Answered(key, correct, response) {
+function cmi5Answered(key, correct, response) {
   if (!cmi5) return;
   cmi5Send({ verb: 'answered', kind: 'allowed', object: questionActivity(key, cmi5.activityId), result: answeredResult(correct, response) });
   if (cmi5Ready) keepLrsRecord('change');
 }
 
 // The end of the session: terminated, last, once.
-export function cmi5Finish() {
+function cmi5Finish() {
   if (!cmi5Ready || cmi5Ended) {
     // what waits goes now
     if (cmi5Queue) cmi5Queue.flush(true);
@@ -232,8 +228,7 @@ function cmi5Exit() {
 }
 
 // Starts the session; `decide` runs the completion rules once the launch data is known.
-export async function cmi5Begin(decide) {
-  if (!xapi.cmi5) return;
+async function cmi5Begin(decide) {
   cmi5 = cmi5Launch(location.search);
   if (!cmi5) return;
   cmi5Session = cmi5ReadSession();
@@ -295,3 +290,22 @@ export async function cmi5Begin(decide) {
   }
   decide();
 }
+
+// The adapter tracking.js calls (the interface is described there) for a cmi5 package.
+// The LMS's mastery score (scaled) is its pass mark, which wins over the author's.
+export const cmi5Adapter = {
+  start(decide) {
+    cmi5Begin(decide);
+    return -1;
+  },
+  addresses: () => (cmi5 ? [cmi5.endpoint, cmi5.fetchUrl] : []),
+  pageShown: cmi5Progressed,
+  quizOpened() {},
+  answered: cmi5Answered,
+  outcome: cmi5Outcome,
+  completed: cmi5Completed,
+  save() {},
+  leaving: cmi5Finish,
+  passMark: () => cmi5Mastery,
+  wantsVerdict: cmi5WantsVerdict,
+};

@@ -1,25 +1,12 @@
-// Course player helpers without any page access: escaping, video addresses
-// and the quiz percentage. The generator writes them in front of the runtime.
-
-// Text as a browser writes it inside an element.
-export function esc(s) {
-  return String(s == null ? '' : s)
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/\u00a0/g, '&nbsp;');
-}
+// Course player helpers without any page access: numbers for markup, video addresses,
+// percentages, alt texts, marker order and the book frame's shape. Text into markup goes
+// through formats/escape.js (escHtml), the escaper the generator uses too.
 
 // A stored number as markup may carry it: anything that is not a number or a numeric
 // text becomes NaN, never text of its own.
 export function numberOf(v) {
   if (typeof v === 'number') return v;
   return typeof v === 'string' ? Number(v) : NaN;
-}
-
-// Text for a double-quoted attribute value.
-export function escAttr(s) {
-  return esc(s).replace(/"/g, '&quot;');
 }
 
 export function getEmbedUrl(h) {

@@ -1,13 +1,15 @@
 // Learner-record helpers of the Course player without any page access: the rule that
 // keeps the learner's record from going backwards, the resume record kept in suspend
 // data, SCORM 1.2 and 2004 time formats, quiz responses, and the xAPI launch parameters,
-// actor and statements address, and the return address of a launch. The generator
-// writes them in front of the tracking code.
+// actor and statements address, and the return address of a launch.
 
 // A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
 export const SUSPEND_LIMIT = 4096;
 const SUSPEND_VERSION = 'v2';
 const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+// A page turn reaches the LMS's or LRS's store within this time (a change of the record at
+// once, and whatever waits when the page is hidden).
+export const PAGE_TURN_SAVE_MS = 10000;
 
 // ---- the learner's record -------------------------------------------------------------
 // What an LMS or LRS keeps of one learner in one course:

@@ -1,7 +1,8 @@
-// The course's quizzes as the run times report them: their keys in course order, what each
-// asks, the score and whether the course is assessed. tracking.js fills quizOrder and
-// quizInfo at the start.
-import { scorm } from './course-data.js';
+// The course's quizzes as the adapters report them: their keys in course order, what each
+// asks, the answers kept, the score, and the course's rules that concern them (whether the
+// course is assessed, whether only a quiz's first answer counts, whether the learner's
+// record resumes). tracking.js fills quizOrder and quizInfo at the start.
+import { rules } from './course-data.js';
 import { percentOf } from './helpers.js';
 import { player, hooks, quizResults } from './state.js';
 
@@ -9,8 +10,9 @@ import { player, hooks, quizResults } from './state.js';
 export const quizOrder = [];
 export const quizInfo = {};
 
-// cmi5's moveOn may ask for a verdict too (cmi5.js, bound as a hook by tracking.js)
-export const assessed = () => (!!scorm.assessment || hooks.cmi5WantsVerdict()) && player.totalQuizCount > 0;
+// the author's assessment, or a run time that asks for a verdict (cmi5's moveOn; the hook
+// is bound by tracking.js)
+export const assessed = () => (!!rules.assessment || hooks.verdictWanted()) && player.totalQuizCount > 0;
 
 // Unanswered quizzes count as wrong.
 export function quizPercent() {
@@ -19,5 +21,14 @@ export function quizPercent() {
   return percentOf(right, player.totalQuizCount);
 }
 
-// `scorm.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).
-export const firstAnswerOnly = () => scorm.firstAnswerOnly === true;
+// The answers kept, in course order (undefined: not answered).
+export function currentAnswers() {
+  return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
+}
+
+// `rules.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).
+export const firstAnswerOnly = () => rules.firstAnswerOnly === true;
+
+// The learner's page, pages seen and answers come back at the next launch unless the author
+// switched that off.
+export const resumeOn = () => rules.resume !== false;

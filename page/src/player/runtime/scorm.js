@@ -2,18 +2,16 @@
 // one session per page load; the learner's record (statuses, score, progress, pages seen,
 // answers) read at the start and written only where the merge with this session raises
 // it; resume, time and interactions. The two run times differ in names and in status: SCORM
-// 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
-import { scorm, pages, courseLanguage, say } from './course-data.js';
+// 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart. tracking.js
+// makes the adapter once, for the version the package was made for (scormAdapter).
+import { pages, courseLanguage, say } from './course-data.js';
 import {
   encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
-  mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString,
+  mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, PAGE_TURN_SAVE_MS,
 } from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
-import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly, currentAnswers, resumeOn } from './quizzes.js';
 import { noteInPlaceOfCourse } from './ui.js';
-
-// A page turn reaches the LMS's store within this time (and at once when the page is hidden).
-export const PAGE_TURN_COMMIT_MS = 10000;
 
 const SCORM_RUNTIMES = {
   '1.2': {
@@ -33,13 +31,14 @@ const SCORM_RUNTIMES = {
     time: isoTime, responses: '[,]', wrong: 'incorrect', response: 'learner_response', stamp: 'timestamp',
   },
 };
-const rt = SCORM_RUNTIMES[scorm.version === '2004' ? '2004' : '1.2'];
+// the run time's names, set by scormAdapter
+let rt = SCORM_RUNTIMES['1.2'];
 
-export let scormAPI = null;
+let scormAPI = null;
 let lmsWindow = null;
 let lmsFinished = false;
 // The learner's record as the LMS holds it, and the statuses this session reached.
-export let held = mergeRecords(null, null);
+let held = mergeRecords(null, null);
 let sessionCompletion = '';
 let sessionSuccess = '';
 let lmsEntry = '';
@@ -53,9 +52,7 @@ let interactionCount = -1;
 const sessionStart = Date.now();
 let quizOpenedAt = 0;
 // The LMS's own pass mark as a scaled score (SCORM 2004 cmi.scaled_passing_score), or null.
-export let lmsPassScaled = null;
-
-export const resumeOn = () => scorm.resume !== false;
+let lmsPassScaled = null;
 
 // Walks up from `start` through at most 10 windows. A window of another origin cannot be
 // read; the walk ends there.
@@ -118,10 +115,6 @@ function setWith(element, value) {
 }
 
 // ---- the learner's record -----------------------------------------------------------------
-export function currentAnswers() {
-  return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
-}
-
 // What this session holds; the score only once a quiz has an answer.
 function sessionRecord() {
   const visited = Object.keys(visitedPages).map(Number);
@@ -154,14 +147,14 @@ function writeStatus() {
 }
 
 // The course was experienced and the assessment, if any, is passed.
-export function lmsCompleted() {
+function lmsCompleted() {
   sessionCompletion = 'completed';
   writeStatus();
 }
 
 // Every quiz is answered on a complete navigation: the verdict, which also records the
 // completion (SCORM 1.2 shows the verdict in its one status).
-export function lmsOutcome(outcome) {
+function lmsOutcome(outcome) {
   sessionSuccess = outcome;
   sessionCompletion = 'completed';
   writeStatus();
@@ -189,7 +182,7 @@ function writeProgress() {
 }
 
 // Page and record for the next launch; a write only when something changed.
-export function writeResumeData() {
+function writeResumeData() {
   if (!scormAPI || !resumeOn()) return false;
   let wrote = false;
   const loc = String(player.cur + 1);
@@ -249,8 +242,7 @@ function writeFirstStatus() {
 }
 
 // Returns the page to open at (-1: the first).
-export function scormInit() {
-  if (!scorm.enabled) return -1;
+function scormInit() {
   scormAPI = findSCORMAPI(window);
   if (!scormAPI) return -1;
   if (lmsCall('initialize', '') !== 'true') {
@@ -310,7 +302,7 @@ function exitValue() {
 // The end of the session: once, on the first of pagehide, unload, beforeunload or the
 // Exit course button. `leaving`: the learner asked to leave; SCORM 2004 then also tells the
 // LMS where to go: suspend the whole course when the attempt goes on, exit it when over.
-export function scormFinish(leaving) {
+function scormFinish(leaving) {
   if (!scormAPI || lmsFinished) return;
   writeResumeData();
   const exit = exitValue();
@@ -323,12 +315,13 @@ export function scormFinish(leaving) {
 }
 
 // Exit course: the session ends now, then a note in place of the course says it can be
-// closed (an LMS that takes the window away first leaves no time to read it). The later
-// pagehide / unload find the session finished and do nothing more.
+// closed (an LMS that takes the window away first leaves no time to read it). The other
+// adapters are told the page goes (hooks.leaving); the later pagehide / unload find the
+// session finished and do nothing more.
 function scormExit() {
   if (!scormAPI || lmsFinished) return;
-  hooks.xapiLeaving();
   scormFinish(true);
+  hooks.leaving();
   noteInPlaceOfCourse('courseClosed', say('courseClosed'));
 }
 
@@ -342,7 +335,7 @@ function offerScormExit() {
 }
 
 // The learner as the LMS knows them (for statements to an LRS), or null.
-export function scormLearner() {
+function scormLearner() {
   if (!scormAPI) return null;
   let homePage;
   try {
@@ -353,32 +346,60 @@ export function scormLearner() {
   return { id: lmsGet(rt.learnerId), name: lmsGet(rt.learnerName), homePage };
 }
 
-export function scormQuizOpened() {
-  quizOpenedAt = Date.now();
-}
-
-// Changes of the record are committed at once; page turns at most every PAGE_TURN_COMMIT_MS, the
+// Changes of the record are committed at once; page turns at most every PAGE_TURN_SAVE_MS, the
 // last of them when that time is up.
-export function scormCommitIfNeeded() {
+function scormCommitIfNeeded() {
   if (!scormAPI || lmsFinished) return;
   if (needsCommit) {
     lmsCommit();
     return;
   }
   if (!unsavedPageTurn || commitTimer) return;
-  const wait = lastCommitAt + PAGE_TURN_COMMIT_MS - Date.now();
+  const wait = lastCommitAt + PAGE_TURN_SAVE_MS - Date.now();
   if (wait <= 0) lmsCommit();
   else commitTimer = setTimeout(() => { commitTimer = 0; scormCommitIfNeeded(); }, wait);
 }
 
-export function scormPageShown() {
+function scormPageShown() {
   const progressed = writeProgress();
   if (writeResumeData() || progressed) unsavedPageTurn = true;
   scormCommitIfNeeded();
 }
 
-export function scormAnswered(key, correct, response) {
-  if (!scorm.enabled || !scormAPI) return;
+function scormAnswered(key, correct, response) {
+  if (!scormAPI) return;
   writeInteraction(key, correct, response);
   writeScore();
+}
+
+// The adapter tracking.js calls (the interface is described there), for SCORM `version`
+// '1.2' or '2004'. Besides it offers what an LRS beside the LMS needs: the learner as the
+// LMS knows them (`learner()`, null without a session) and the record the LMS holds
+// (`record()`).
+export function scormAdapter(version) {
+  rt = SCORM_RUNTIMES[version === '2004' ? '2004' : '1.2'];
+  return {
+    start: scormInit,
+    addresses: () => null,
+    pageShown() {},
+    quizOpened() {
+      quizOpenedAt = Date.now();
+    },
+    answered: scormAnswered,
+    outcome: lmsOutcome,
+    completed: lmsCompleted,
+    save(pageTurn) {
+      if (pageTurn) {
+        scormPageShown();
+        return;
+      }
+      writeResumeData();
+      scormCommitIfNeeded();
+    },
+    leaving: () => scormFinish(),
+    passMark: () => lmsPassScaled,
+    wantsVerdict: () => false,
+    learner: scormLearner,
+    record: () => held,
+  };
 }

@@ -17,12 +17,13 @@ export const visitedPages = {};
 export const quizResults = {};
 
 // What a module calls of one that imports it: the modules above bind these as they load,
-// before anything calls them. go, goTo and closeLb (player.js); xapiLeaving and
-// cmi5WantsVerdict (tracking.js).
+// before anything calls them. go, goTo and closeLb (player.js); leaving, which ends every
+// tracking session (the SCORM adapter's Exit course button), and verdictWanted, whether a
+// run time asks for a verdict (quizzes.js) (tracking.js).
 export const hooks = {
   go: null,
   goTo: null,
   closeLb: null,
-  xapiLeaving: null,
-  cmi5WantsVerdict: null,
+  leaving: null,
+  verdictWanted: null,
 };

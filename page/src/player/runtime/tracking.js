@@ -1,21 +1,46 @@
 // Course player tracking: the course's completion rules (completion mode, assessment and
-// pass mark) and the hand-over to the run time the package was made for — SCORM 1.2 or
-// 2004 (scorm.js), cmi5 (cmi5.js) — and to an LRS of the author's own (xapi.js). The
-// quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart() once,
-// pageShown() after every drawing of a page, quizOpened() and quizAnswered().
-import { scorm, xapi, pages } from './course-data.js';
+// pass mark, from the export's `rules`) and the hand-over to the adapters of the run
+// times the package reports to, picked once from `packageFor` and the author's LRS:
+//   'scorm12', 'scorm2004'  the LMS's SCORM interface (scorm.js), with the author's LRS
+//                           beside it when one is set (xapi.js);
+//   'cmi5'                  the LRS the launch names (cmi5.js);
+//   'web'                   the author's LRS when one is set (xapi.js), else nothing.
+// Every adapter offers the same calls:
+//   start(decide)       opens the session; returns the page to open at, or -1 (an adapter
+//                       that learns the page later turns to it through hooks.goTo);
+//                       `decide` runs the completion rules once its record is known
+//   addresses()         the addresses it sends requests to (null: it sends none)
+//   pageShown()         a page was drawn (before the rules run)
+//   quizOpened()        a quiz was opened
+//   answered(key, correct, response)   a quiz was answered (before the rules run)
+//   outcome(verdict)    'passed' or 'failed': every quiz is answered on a complete navigation
+//   completed()         the course is complete (and passed, where assessed)
+//   save(pageTurn)      after the rules ran for a page turn or an answer: what changed is
+//                       stored now, a page turn possibly a little later
+//   leaving()           the page goes: the session ends, what waits leaves now
+//   passMark()          the run time's own pass mark as a scaled score, or null
+//   wantsVerdict()      the run time asks for a verdict even without the author's assessment
+// The quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart()
+// once, pageShown() after every drawing of a page, quizOpened() and quizAnswered().
+import { packageFor, rules, lrsOptions, pages } from './course-data.js';
 import { quizKey, keptAnswer, quizRef } from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
-import {
-  scormInit, scormFinish, scormPageShown, scormAnswered, scormQuizOpened, scormCommitIfNeeded,
-  writeResumeData, lmsCompleted, lmsOutcome, lmsPassScaled,
-} from './scorm.js';
-import { xapiStart, xapiSend, xapiOutcomeReached, xapiAnswered, xapiLeaving, lrs } from './xapi.js';
-import {
-  cmi5Begin, cmi5Finish, cmi5Outcome, cmi5Completed, cmi5Progressed, cmi5Answered, cmi5PassScaled,
-  cmi5WantsVerdict, cmi5,
-} from './cmi5.js';
+import { scormAdapter } from './scorm.js';
+import { lrsAdapter } from './xapi.js';
+import { cmi5Adapter } from './cmi5.js';
+
+function pickAdapters() {
+  if (packageFor === 'cmi5') return [cmi5Adapter];
+  const list = [];
+  const lms = packageFor === 'scorm12' || packageFor === 'scorm2004'
+    ? scormAdapter(packageFor === 'scorm2004' ? '2004' : '1.2') : null;
+  if (lms) list.push(lms);
+  if (lrsOptions) list.push(lrsAdapter(lms));
+  return list;
+}
+
+const adapters = pickAdapters();
 
 // Gives every quiz its key (from its slide and its place there), the name it is reported
 // under (quizRef) and counts them.
@@ -36,59 +61,59 @@ function registerQuizzes() {
   }
 }
 
-// The verdict: against the LMS's pass mark when it gives one (a scaled score), else
+// The verdict: against a run time's pass mark when it gives one (a scaled score), else
 // against the author's percentage.
 function quizVerdict() {
   const pct = quizPercent();
-  const lmsMark = cmi5PassScaled() !== null ? cmi5PassScaled() : lmsPassScaled;
-  const passed = lmsMark !== null ? pct / 100 >= lmsMark : pct >= (scorm.passPercent || 80);
+  const marks = adapters.map((a) => a.passMark()).filter((m) => m !== null);
+  const passed = marks.length ? pct / 100 >= marks[0] : pct >= (rules.passPercent || 80);
   return passed ? 'passed' : 'failed';
 }
 
-// what scorm.js and quizzes.js call of the run times above them
-Object.assign(hooks, { xapiLeaving, cmi5WantsVerdict });
+function onLeave() {
+  for (const a of adapters) a.leaving();
+}
+
+// what the adapters and quizzes.js call of tracking
+Object.assign(hooks, {
+  leaving: onLeave,
+  verdictWanted: () => adapters.some((a) => a.wantsVerdict()),
+});
 
 function navigationComplete() {
-  const mode = scorm.completion || 'lastpage';
+  const mode = rules.completion || 'lastpage';
   if (mode === 'open') return true;
   if (mode === 'lastpage') return player.cur === pages.length - 1;
   if (mode === 'allpages') return Object.keys(visitedPages).length >= pages.length;
   // a share of the pages seen: completionPercent of 100
-  if (mode === 'percent') return Object.keys(visitedPages).length * 100 >= pages.length * (scorm.completionPercent || 80);
+  if (mode === 'percent') return Object.keys(visitedPages).length * 100 >= pages.length * (rules.completionPercent || 80);
   return false;
 }
 
 // ---- what the runtime calls ------------------------------------------------------------
 function checkCompletion() {
-  if (!scorm.enabled && !xapi.enabled) return;
-  if (!navigationComplete()) return;
+  if (!adapters.length || !navigationComplete()) return;
   if (assessed()) {
     if (Object.keys(quizResults).length < player.totalQuizCount) return;
-    const outcome = quizVerdict();
-    if (scorm.enabled) lmsOutcome(outcome);
-    xapiOutcomeReached(outcome);
-    cmi5Outcome(outcome);
-    if (outcome !== 'passed') return;
-  } else if (scorm.enabled) {
-    lmsCompleted();
+    const verdict = quizVerdict();
+    for (const a of adapters) a.outcome(verdict);
+    if (verdict !== 'passed') return;
   }
-  xapiSend('completed');
-  cmi5Completed();
+  for (const a of adapters) a.completed();
 }
 
 // After every drawing of a page (visitedPages already holds it).
 export function pageShown() {
-  xapiSend('progressed');
-  cmi5Progressed();
+  for (const a of adapters) a.pageShown();
   checkCompletion();
-  scormPageShown();
+  for (const a of adapters) a.save(true);
 }
 
 export function quizOpened() {
-  scormQuizOpened();
+  for (const a of adapters) a.quizOpened();
 }
 
-// `response`: the chosen option indices; `scorm.firstAnswerOnly` keeps each quiz's first
+// `response`: the chosen option indices; `rules.firstAnswerOnly` keeps each quiz's first
 // answer (keptAnswer).
 export function quizAnswered(key, correct, response) {
   if (!quizInfo[key]) return;
@@ -97,27 +122,19 @@ export function quizAnswered(key, correct, response) {
   quizResults[key] = keptAnswer(quizResults[key], correct, firstAnswerOnly());
   // a later try of a quiz whose first answer counts is not reported either
   if (answeredBefore && firstAnswerOnly()) return;
-  scormAnswered(key, correct, response);
-  xapiAnswered(key, correct, response);
-  cmi5Answered(key, correct, response);
+  for (const a of adapters) a.answered(key, correct, response);
   checkCompletion();
-  writeResumeData();
-  scormCommitIfNeeded();
-}
-
-function onLeave() {
-  xapiLeaving();
-  scormFinish();
-  cmi5Finish();
+  for (const a of adapters) a.save(false);
 }
 
 // The page's policy lets the player reach any http(s) address where a launch may name
 // the LRS, as that address is known only now. Once the launch is read, a second policy
 // holds requests to the addresses chosen (a further policy can only narrow, never widen).
 function narrowConnections() {
-  if (!xapi.enabled) return;
+  const lists = adapters.map((a) => a.addresses()).filter((list) => list !== null);
+  if (!lists.length) return;
   const origins = new Set();
-  for (const url of [lrs && lrs.url, cmi5 && cmi5.endpoint, cmi5 && cmi5.fetchUrl]) {
+  for (const url of lists.flat()) {
     if (!url) continue;
     let origin;
     try {
@@ -138,9 +155,11 @@ function narrowConnections() {
 // Returns the page index to open at.
 export function trackingStart() {
   registerQuizzes();
-  const at = scormInit();
-  xapiStart(checkCompletion);
-  cmi5Begin(checkCompletion);
+  let at = -1;
+  for (const a of adapters) {
+    const page = a.start(checkCompletion);
+    if (at < 0) at = page;
+  }
   narrowConnections();
   for (const ev of ['pagehide', 'unload', 'beforeunload']) window.addEventListener(ev, onLeave);
   return at >= 0 ? at : 0;

@@ -4,8 +4,9 @@
 // transcript of the page shown, announcements for screen readers and a modal lightbox
 // that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
 // dialogClosed and startPlayerUi.
-import { pages, images, transcriptData, slideSizes, say } from './course-data.js';
-import { esc, frameShape, fitFrame, neighbours } from './helpers.js';
+import { escHtml } from '../../formats/escape.js';
+import { pages, images, transcripts, slideSizes, say } from './course-data.js';
+import { frameShape, fitFrame, neighbours } from './helpers.js';
 import { learnerProblems } from './learner.js';
 import { player, hooks } from './state.js';
 import { lightbox, lbTitle, lbContent, bookWrap, dotsEl, pageInfo } from './elements.js';
@@ -176,7 +177,7 @@ function fetchNeighbours() {
 // ---- after every page change ---------------------------------------------------------------
 function currentTranscript() {
   const s = pages[player.cur].slides[0];
-  const text = s ? transcriptData[s.index] || s.transcript || '' : '';
+  const text = s ? transcripts[s.index] || s.transcript || '' : '';
   return String(text).trim() ? String(text) : '';
 }
 
@@ -202,7 +203,7 @@ function openTranscript() {
   const text = currentTranscript();
   if (!text) return;
   lbTitle.textContent = 'Transcript, page ' + (player.cur + 1);
-  lbContent.innerHTML = '<div class="lb-text" tabindex="0" style="' + TEXT_STYLE + '">' + esc(text) + '</div>';
+  lbContent.innerHTML = '<div class="lb-text" tabindex="0" style="' + TEXT_STYLE + '">' + escHtml(text) + '</div>';
   lightbox.classList.add('open');
   dialogOpened(transcriptBtn);
 }
@@ -297,7 +298,7 @@ export function noteInPlaceOfCourse(id, text) {
 
 // ---- start --------------------------------------------------------------------------------
 export function startPlayerUi() {
-  if (Object.keys(transcriptData).some((k) => String(transcriptData[k] || '').trim())) transcriptBtn.hidden = false;
+  if (Object.keys(transcripts).some((k) => String(transcripts[k] || '').trim())) transcriptBtn.hidden = false;
   transcriptBtn.addEventListener('click', openTranscript);
   dotsEl.addEventListener('input', onScrub);
   dotsEl.addEventListener('change', onScrub);
@@ -330,7 +331,7 @@ export function startPlayerUi() {
 // until they are given. `done(name, email)` runs once with both.
 export function askLearner(done) {
   const field = (id, type, autocomplete) => '<div class="who-field">'
-    + '<label for="' + id + 'Input">' + esc(say(id)) + '</label>'
+    + '<label for="' + id + 'Input">' + escHtml(say(id)) + '</label>'
     + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
     + ' aria-describedby="' + id + 'Error">'
     + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
@@ -342,10 +343,10 @@ export function askLearner(done) {
   box.setAttribute('aria-labelledby', 'whoHeading');
   box.setAttribute('aria-describedby', 'whoExplain');
   box.innerHTML = '<form class="who-form" id="whoForm" novalidate>'
-    + '<h2 id="whoHeading">' + esc(say('whoHeading')) + '</h2>'
-    + '<p id="whoExplain">' + esc(say('whoExplain')) + '</p>'
+    + '<h2 id="whoHeading">' + escHtml(say('whoHeading')) + '</h2>'
+    + '<p id="whoExplain">' + escHtml(say('whoExplain')) + '</p>'
     + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
-    + '<button type="submit" class="who-start" id="whoStart">' + esc(say('whoStart')) + '</button></form>';
+    + '<button type="submit" class="who-start" id="whoStart">' + escHtml(say('whoStart')) + '</button></form>';
   document.body.appendChild(box);
   for (const sel of BACKGROUND) document.querySelector(sel).setAttribute('inert', '');
   const name = document.getElementById('whoNameInput');

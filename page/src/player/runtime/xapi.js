@@ -5,18 +5,18 @@
 // course asks for once (ui.js askLearner); nothing is sent before the learner is
 // known. The learner's record (statuses, score, pages seen, answers) is kept in the LRS's
 // State API, read at the start so that nothing reported goes lower and the course
-// reopens where the learner left it. The statement pieces and the record keeping here
-// serve cmi5 as well.
-import { xapi, scorm, pages, courseLanguage } from './course-data.js';
+// reopens where the learner left it; beside an LMS (SCORM), the LMS's record drives and
+// the State API is not used. The statement pieces and the record keeping here serve cmi5
+// as well. tracking.js makes the adapter (lrsAdapter) when the author's LRS is switched on.
+import { lrsOptions, activityId as courseActivityId, pages, courseLanguage } from './course-data.js';
 import {
   choiceId, statementsUrl, launchParams, lmsAgent, mergeRecords, recordDocument, readRecordDocument,
-  lrsReport, typedAgent,
+  lrsReport, typedAgent, PAGE_TURN_SAVE_MS,
 } from './learner.js';
 import { statementQueue, stateDocument } from './delivery.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
-import { quizOrder, quizInfo, quizPercent } from './quizzes.js';
+import { quizOrder, quizInfo, quizPercent, currentAnswers, resumeOn } from './quizzes.js';
 import { askLearner } from './ui.js';
-import { scormLearner, currentAnswers, resumeOn, held, PAGE_TURN_COMMIT_MS } from './scorm.js';
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 export const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
@@ -27,14 +27,15 @@ const XAPI_LMS_LEARNER = { mbox: 'mailto:learner@example.com', name: 'Learner' }
 // The learner the course asked for, kept in this browser for every course of this site.
 const LEARNER_KEY = 'velmora.xapi.learner';
 
-export let lrs = null;
+let lrs = null;
+// the LMS adapter beside which the LRS runs (scorm.js), or null
+let lms = null;
 let xapiQueue = null;
 let xapiReady = false;
 let xapiEarly = []; // statements made before the learner and their record were known
 
 // Plain xAPI (not cmi5): where statements go and for whom.
 function lrsSettings() {
-  if (!xapi.enabled || xapi.cmi5) return null;
   const launch = launchParams(location.search);
   // A key goes only to the LRS it was made for: the launch's LRS with the launch's own
   // key (the launch convention names both), else the exported LRS with the exported key.
@@ -42,20 +43,20 @@ function lrsSettings() {
   if (launch.endpoint && !launched) {
     console.warn('xAPI: the launch names an LRS without its own auth; statements go to the exported LRS');
   }
-  const endpoint = launched ? launch.endpoint : xapi.endpoint;
+  const endpoint = launched ? launch.endpoint : lrsOptions.endpoint;
   if (!endpoint) return null;
   let actor = launch.actor || null;
-  const learner = actor ? null : scormLearner();
+  const learner = actor || !lms ? null : lms.learner();
   // in an LMS session the learner is never asked for
   if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage) || XAPI_LMS_LEARNER;
   return {
     url: statementsUrl(endpoint),
     state: String(endpoint).trim().replace(/\/+$/, '') + '/activities/state',
-    auth: launched ? launch.auth : xapi.auth,
+    auth: launched ? launch.auth : lrsOptions.auth,
     // null: the course asks the learner
     actor,
     registration: launch.registration || '',
-    activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
+    activityId: launch.activityId || courseActivityId || location.href.split(/[?#]/)[0],
   };
 }
 
@@ -194,7 +195,7 @@ export function resumeAt(page) {
 }
 
 // Writes the record when it differs from the LRS's: a change of the record at once (the
-// changes of one moment together), page turns at most every PAGE_TURN_COMMIT_MS, and
+// changes of one moment together), page turns at most every PAGE_TURN_SAVE_MS, and
 // whatever waits as the page is hidden or goes (`how`: 'change', 'page', 'leaving').
 export function keepLrsRecord(how) {
   if (!player.recordDoc) return;
@@ -211,7 +212,7 @@ export function keepLrsRecord(how) {
   } else if (how === 'change') {
     if (!recordChange) recordChange = setTimeout(() => { recordChange = 0; write(false); }, 0);
   } else if (!recordTimer) {
-    const wait = recordWrittenAt + PAGE_TURN_COMMIT_MS - Date.now();
+    const wait = recordWrittenAt + PAGE_TURN_SAVE_MS - Date.now();
     if (wait <= 0) write(false);
     else recordTimer = setTimeout(() => write(false), wait);
   }
@@ -225,16 +226,16 @@ export function recordAddress(base, activityId, agent, registration) {
   return base + '?' + new URLSearchParams(query);
 }
 
-// ---- what tracking calls ----------------------------------------------------------------------
+// ---- the adapter's work -----------------------------------------------------------------------
 // The page is going: what waits leaves now.
-export function xapiLeaving() {
+function xapiLeaving() {
   if (xapiQueue) xapiQueue.flush(true);
   if (lrs) keepLrsRecord('leaving');
 }
 
 // verbId: launched, progressed, completed, passed or failed (course statements). A verdict
 // or completed goes only where it raises the learner's record.
-export function xapiSend(verbId) {
+function xapiSend(verbId) {
   if (!lrs) return;
   const verb = ['launched', 'completed', 'passed', 'failed'].includes(verbId) ? verbId : 'progressed';
   let result = null;
@@ -256,12 +257,8 @@ export function xapiSend(verbId) {
   sendStatement(statement(verb, courseActivity(lrs.activityId), result, false));
 }
 
-export function xapiOutcomeReached(outcome) {
-  xapiSend(outcome);
-}
-
 // The answer of this try, as the learner saw it; the record keeps a right answer right.
-export function xapiAnswered(key, correct, response) {
+function xapiAnswered(key, correct, response) {
   if (!lrs) return;
   sendStatement(statement('answered', questionActivity(key, lrs.activityId), answeredResult(correct, response), true));
   keepLrsRecord('change');
@@ -286,7 +283,7 @@ function rememberLearner(name, email) {
 }
 
 // `decide` runs the completion rules once the learner and their record are known.
-export function xapiStart(decide) {
+function xapiStart(decide) {
   lrs = lrsSettings();
   if (!lrs) return;
   // made now, sent once the learner is known: the first statement of the launch
@@ -315,7 +312,7 @@ async function xapiBegin(decide) {
   xapiQueue.flush(false);
   let at = -1;
   // a SCORM package: the LMS's record drives (the State API is not used)
-  if (scorm.enabled) player.lrsHeld = mergeRecords(held, null);
+  if (lms) player.lrsHeld = mergeRecords(lms.record(), null);
   else at = await readLrsRecord(recordAddress(lrs.state, lrs.activityId, lrs.actor, lrs.registration), () => lrsHeaders(lrs.auth));
   xapiReady = true;
   for (const s of xapiEarly) {
@@ -325,4 +322,27 @@ async function xapiBegin(decide) {
   xapiEarly = [];
   resumeAt(at);
   decide();
+}
+
+// The adapter tracking.js calls (the interface is described there) for statements to the
+// author's LRS; `lmsAdapter`, the SCORM adapter when the package runs in an LMS (its
+// learner and record), else null.
+export function lrsAdapter(lmsAdapter) {
+  lms = lmsAdapter;
+  return {
+    start(decide) {
+      xapiStart(decide);
+      return -1;
+    },
+    addresses: () => (lrs ? [lrs.url] : []),
+    pageShown: () => xapiSend('progressed'),
+    quizOpened() {},
+    answered: xapiAnswered,
+    outcome: (verdict) => xapiSend(verdict),
+    completed: () => xapiSend('completed'),
+    save() {},
+    leaving: xapiLeaving,
+    passMark: () => null,
+    wantsVerdict: () => false,
+  };
 }
