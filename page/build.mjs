@@ -93,6 +93,18 @@ function expandIncludes(text, depth = 0) {
     expandIncludes(readFileSync(join(src, 'markup', name), 'utf8'), depth + 1));
 }
 
+// The Course player's script as a module of the page bundle: `import script from
+// 'velmora:player-script'` gives its text, bundled from the modules in player/runtime.
+function playerScriptModule(minify) {
+  return {
+    name: 'player-script',
+    setup(bundle) {
+      bundle.onResolve({ filter: /^velmora:player-script$/ }, (args) => ({ path: args.path, namespace: 'player-script' }));
+      bundle.onLoad({ filter: /.*/, namespace: 'player-script' }, () => ({ contents: playerScriptText({ minify }), loader: 'text' }));
+    },
+  };
+}
+
 export async function buildPage({ outDir = dist, minify = true } = {}) {
   const scriptOptions = { bundle: true, format: 'iife', target: ['es2020'], minify, write: false, legalComments: 'none' };
   // The import's workers, each bundled from its module on its own: the page starts them
@@ -103,9 +115,9 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
     loader: { '.player.css': 'text' },
+    // the Course player's script, bundled from its modules, for the pages the bundle generates
+    plugins: [playerScriptModule(minify)],
     define: {
-      // the Course player's script, bundled from its modules, for the pages the bundle generates
-      PLAYER_SCRIPT: JSON.stringify(playerScriptText({ minify })),
       ENCODE_WORKER_SOURCE: JSON.stringify(await workerText('encode-worker.js')),
       DRAW_WORKER_SOURCE: JSON.stringify(await workerText('draw-worker.js')),
     },
