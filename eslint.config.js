@@ -1,4 +1,4 @@
-// ESLint for the Builder page, the Course player's scripts, the host's page scripts and
+// ESLint for the Builder page and the Course player's modules, the host's page scripts and
 // the tests and benchmarks.
 import js from '@eslint/js';
 import globals from 'globals';
@@ -25,9 +25,8 @@ export default [
     languageOptions: { globals: { ...globals.worker } },
   },
   {
-    // the Course player: classic scripts joined into one page script, which name what
-    // they share in their /* global */ lists; the page's data constants come first
-    files: ['page/src/**/*.player.js', 'src/gtk/*.js'],
+    // the host's page scripts: classic scripts
+    files: ['src/gtk/*.js'],
     languageOptions: {
       sourceType: 'script',
       globals: { ...globals.browser, pdfjsLib: 'readonly' },

@@ -1,7 +1,8 @@
-// The cost of the script digest the player page's policy carries: a single-file player of
-// 50 slides (every 1920x1080 PNG inline) generated in Node, against the same page's pieces
-// hashed by Node's native SHA-256 and against the UTF-8 encoding the export does anyway,
-// alternated in one run. Prints min/median/max and ratios. Never fails.
+// The cost of the player page and of the script digest its policy carries: a single-file
+// player of 50 slides (every 1920x1080 PNG inline) generated in Node, against the UTF-8
+// encoding the export does anyway; and the digest of the page's script (the course data is
+// outside it, so it is taken once per generator) against Node's native SHA-256 of the same
+// text, alternated in one run. Prints min/median/max and ratios. Never fails.
 import { createHash } from 'node:crypto';
 import { coursePackage } from '../tests/e2e/package-kit.mjs';
 import { generateViewerHtml, viewerHtmlPieces } from '../tests/page/player-assets.mjs';
@@ -19,13 +20,15 @@ let args = null;
 coursePackage((...a) => {
   args = a;
   return generateViewerHtml(...a);
-}, { hotspots: Array.from({ length: SLIDES }, () => []), inline: true, scorm: { enabled: false, completion: 'lastpage' } });
+}, { hotspots: Array.from({ length: SLIDES }, () => []), inline: true });
 // real slide images in place of the small ones the kit draws
 const images = {};
 for (let i = 0; i < SLIDES; i++) images[String(i)] = `data:image/png;base64,${pngs[i % pngs.length].toString('base64')}`;
 args[3] = images;
 
 const pieces = viewerHtmlPieces(...args);
+// the text of the script element that runs
+const script = [/<script>([^]*?)<\/script>/.exec(pieces.join(''))[1]];
 const bytes = pieces.reduce((n, p) => n + p.length, 0);
 console.log(`Player digest benchmark: ${SLIDES} inline slides, index.html ${(bytes / 1048576).toFixed(1)} MB, ${RUNS} runs`);
 
@@ -37,16 +40,12 @@ const time = (fn) => {
 const runs = { generate: [], digest: [], native: [], encode: [] };
 for (let r = 0; r < RUNS; r++) {
   runs.generate.push(time(() => viewerHtmlPieces(...args)));
-  runs.digest.push(time(() => sha256(pieces)));
-  runs.native.push(time(() => {
-    const h = createHash('sha256');
-    for (const p of pieces) h.update(p, 'utf8');
-    h.digest();
-  }));
+  runs.digest.push(time(() => sha256(script)));
+  runs.native.push(time(() => createHash('sha256').update(script[0], 'utf8').digest()));
   runs.encode.push(time(() => utf8Join(pieces)));
 }
 for (const [name, list] of Object.entries(runs)) console.log(`  ${name.padEnd(8)} ${fmt(stats(list), 0, ' ms')}`);
 const ratio = (a, b) => stats(runs[a].map((v, i) => v / runs[b][i]));
 console.log(`  digest / native SHA-256       ${fmt(ratio('digest', 'native'))}`);
-console.log(`  digest / UTF-8 encoding       ${fmt(ratio('digest', 'encode'))}`);
+console.log(`  generation / UTF-8 encoding   ${fmt(ratio('generate', 'encode'))}`);
 console.log(`  digest share of generation    ${fmt(stats(runs.digest.map((v, i) => v / runs.generate[i])))}`);

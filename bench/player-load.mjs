@@ -26,7 +26,6 @@ function writeCourse(count, extra = {}) {
   const dir = tempDir(`bench-player-${count}-`);
   const files = coursePackage(generateViewerHtml, {
     hotspots: Array.from({ length: count }, () => []),
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
     size: () => [1920, 1080],
     ...extra,
   });

@@ -7,8 +7,9 @@ import { readFileSync, writeFileSync, mkdirSync, copyFileSync, rmSync } from 'no
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
-import { transitionCss, transitionsSource } from './src/preview/transitions.js';
+import { transitionCss } from './src/preview/transitions.js';
 import { VIDEO_HOSTS } from './src/player/policy.js';
+import { playerScriptText } from './player-script.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const src = join(root, 'page', 'src');
@@ -92,6 +93,18 @@ function expandIncludes(text, depth = 0) {
     expandIncludes(readFileSync(join(src, 'markup', name), 'utf8'), depth + 1));
 }
 
+// The Course player's script as a module of the page bundle: `import script from
+// 'velmora:player-script'` gives its text, bundled from the modules in player/runtime.
+function playerScriptModule(minify) {
+  return {
+    name: 'player-script',
+    setup(bundle) {
+      bundle.onResolve({ filter: /^velmora:player-script$/ }, (args) => ({ path: args.path, namespace: 'player-script' }));
+      bundle.onLoad({ filter: /.*/, namespace: 'player-script' }, () => ({ contents: playerScriptText({ minify }), loader: 'text' }));
+    },
+  };
+}
+
 export async function buildPage({ outDir = dist, minify = true } = {}) {
   const scriptOptions = { bundle: true, format: 'iife', target: ['es2020'], minify, write: false, legalComments: 'none' };
   // The import's workers, each bundled from its module on its own: the page starts them
@@ -101,10 +114,10 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
   const js = await build({
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
-    loader: { '.player.js': 'text', '.player.css': 'text' },
+    loader: { '.player.css': 'text' },
+    // the Course player's script, bundled from its modules, for the pages the bundle generates
+    plugins: [playerScriptModule(minify)],
     define: {
-      // the transition code as written, for the player pages the bundle generates
-      TRANSITIONS_SOURCE: JSON.stringify(transitionsSource),
       ENCODE_WORKER_SOURCE: JSON.stringify(await workerText('encode-worker.js')),
       DRAW_WORKER_SOURCE: JSON.stringify(await workerText('draw-worker.js')),
     },

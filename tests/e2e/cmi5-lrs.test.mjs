@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { randomUUID } from 'node:crypto';
-import { playerBrowser, coursePlayer, quizHotspot } from './package-kit.mjs';
+import { playerBrowser, coursePlayer, quizHotspot, cmi5Options } from './package-kit.mjs';
 import { startRealLrs, startFaultyProxy, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
@@ -47,8 +47,7 @@ const served = (options) => suite.serve({ 'index.html': coursePlayer(generateVie
 
 const cmi5Course = (hotspots, assessment = true) => ({
   hotspots,
-  scorm: { enabled: false, completion: 'lastpage', assessment, passPercent: 80 },
-  xapi: { enabled: true, cmi5: true, activityId: PUBLISHER_ID },
+  options: cmi5Options(PUBLISHER_ID, { assessment }),
 });
 
 // What the LMS does before a launch: the registration's launch data in the State API.

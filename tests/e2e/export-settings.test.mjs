@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { project, storageWith, stored } from './store-fixtures.mjs';
-import { readArchive } from './package-kit.mjs';
+import { readArchive, courseData } from './package-kit.mjs';
 import { validateScormManifest, validateCmi5 } from '../page/scorm-schema.mjs';
 
 let env;
@@ -245,23 +245,24 @@ test('the package choice: the options that apply, and each package with its own 
     const html = zip.entries['index.html'].toString('utf8');
     const xml = want.descriptor && zip.entries[want.descriptor].toString('utf8');
     assert.match(html, /^<!DOCTYPE html>\n<html lang="fr">/, packageFor);
-    assert.match(html, /const scorm = \{[^;]*"completion":"percent","completionPercent":70[^;]*"firstAnswerOnly":true/, packageFor);
+    const { options } = courseData(html);
+    assert.deepEqual([options.packageFor, options.rules.completion, options.rules.completionPercent, options.rules.firstAnswerOnly],
+      [packageFor, 'percent', 70, true]);
     if (packageFor === 'scorm2004') {
       assert.ok(validateScormManifest(xml, 'scorm2004').valid);
       assert.match(xml, /<imsss:minNormalizedMeasure>0\.8<\/imsss:minNormalizedMeasure>/);
       assert.match(xml, /<lom xmlns="http:\/\/ltsc\.ieee\.org\/xsd\/LOM">\s*<general>\s*<title><string language="fr">Packs<\/string><\/title>\s*<language>fr<\/language>\s*<keyword><string language="fr">incendie<\/string><\/keyword>\s*<keyword><string language="fr">&lt;échelles&gt; &amp; &quot;sécurité&quot;<\/string><\/keyword>\s*<\/general>/);
       assert.match(xml, /<adlcp:completionThreshold completedByMeasure="true" minProgressMeasure="0\.70"\/>/);
-      assert.match(html, /const scorm = \{"enabled":true,[^;]*"version":"2004"\}/);
     } else if (packageFor === 'scorm12') {
       assert.ok(validateScormManifest(xml).valid);
-      assert.doesNotMatch(html, /"version":"2004"/);
       assert.match(xml, /<imsmd:title><imsmd:langstring xml:lang="fr">Packs<\/imsmd:langstring><\/imsmd:title>\s*<imsmd:language>fr<\/imsmd:language>\s*<imsmd:keyword>/);
       assert.doesNotMatch(xml, /completionThreshold/);
     } else if (packageFor === 'cmi5') {
       assert.ok(validateCmi5(xml).valid, validateCmi5(xml).output);
       assert.match(xml, /<au id="urn:velmora:course:proj_pk" moveOn="CompletedOrPassed" masteryScore="0.8" launchMethod="AnyWindow">/);
       assert.match(xml, /<title><langstring lang="fr">Packs<\/langstring><\/title>/);
-      assert.match(html, /const xapi = \{"enabled":true,"cmi5":true,"activityId":"urn:velmora:course:proj_pk"\}/);
+      // the launch names the LRS: none of the author's travels
+      assert.deepEqual([options.activityId, options.lrs], ['urn:velmora:course:proj_pk', null]);
     }
   }
   // the choice in another language

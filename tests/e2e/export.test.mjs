@@ -226,10 +226,12 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   const sizes = Object.fromEntries(snap.slides.map((s, i) => [String(i), imageSize(bytesOf(s.dataUrl))]));
   assert.deepEqual(sizes['0'], [320, 180]);
   const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides, { fileNames }), snap.animation,
-    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: true },
-    indexedTranscripts(snap.slides, snap.transcripts),
-    { enabled: true, endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw', activityId: `urn:velmora:course:${projectId}` },
-    { sizes });
+    {
+      packageFor: 'scorm12', activityId: `urn:velmora:course:${projectId}`,
+      rules: { completion: 'allpages', assessment: true, passPercent: 75, resume: true },
+      lrs: { endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw' },
+    },
+    indexedTranscripts(snap.slides, snap.transcripts), { sizes });
   assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
 
   // checklist: one video included

@@ -32,7 +32,7 @@ export const RUNTIMES = {
     script: 'scorm12.min.js', api: 'API', make: 'new Scorm12API({ logLevel: 5 })',
     fns: ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit'], lastError: 'LMSGetLastError',
     initialize: 'LMSInitialize', finish: 'LMSFinish', commit: 'LMSCommit', set: 'LMSSetValue', get: 'LMSGetValue',
-    version: undefined, statusElements: ['cmi.core.lesson_status'],
+    packageFor: 'scorm12', statusElements: ['cmi.core.lesson_status'],
     status: (cmi) => cmi['cmi.core.lesson_status'],
     start: (status) => (status ? { 'cmi.core.lesson_status': status } : {}),
     exit: 'cmi.core.exit', normalExit: '', entry: 'cmi.core.entry', score: 'cmi.core.score.raw',
@@ -42,7 +42,7 @@ export const RUNTIMES = {
     script: 'scorm2004.min.js', api: 'API_1484_11', make: 'new Scorm2004API({ logLevel: 5 })',
     fns: ['Initialize', 'Terminate', 'GetValue', 'SetValue', 'Commit'], lastError: 'GetLastError',
     initialize: 'Initialize', finish: 'Terminate', commit: 'Commit', set: 'SetValue', get: 'GetValue',
-    version: '2004', statusElements: ['cmi.completion_status', 'cmi.success_status'],
+    packageFor: 'scorm2004', statusElements: ['cmi.completion_status', 'cmi.success_status'],
     status: (cmi) => (['passed', 'failed'].includes(cmi['cmi.success_status']) ? cmi['cmi.success_status'] : cmi['cmi.completion_status']),
     start: (status) => ({
       completed: { 'cmi.completion_status': 'completed' },
@@ -87,8 +87,10 @@ export const lmsFiles = (runtime = '1.2') => ({
   'scorm2004.min.js': readFileSync(join(ROOT, 'node_modules', 'scorm-again', 'dist', 'scorm2004.min.js')),
 });
 
-export const scormOn = (completion, extra = {}) => ({
-  enabled: true, completion, assessment: false, passPercent: 80, resume: true, ...extra,
+// The player's option record of a SCORM 1.2 package with the given completion mode and
+// further rules (a SCORM 2004 one: packageFor 'scorm2004'); no LRS beside the LMS.
+export const scormOn = (completion, rules = {}) => ({
+  packageFor: 'scorm12', activityId: '', rules: { completion, assessment: false, passPercent: 80, resume: true, ...rules }, lrs: null,
 });
 
 const TIMESPAN = /^(\d{2,4}):(\d\d):(\d\d)(?:\.(\d{1,2}))?$/;

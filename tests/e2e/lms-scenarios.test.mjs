@@ -14,9 +14,10 @@ import { courseManifest } from '../../page/src/export/records.js';
 
 const suite = playerBrowser();
 
-function served(runtime, { hotspots, scorm }) {
-  const options = { hotspots, scorm: { ...scorm, version: RUNTIMES[runtime].version } };
-  return suite.serve({ 'index.html': coursePlayer(generateViewerHtml, options), ...lmsFiles(runtime) }, `lms-${runtime}-`);
+// `options`: a SCORM package's option record (scormOn), for the run time given.
+function served(runtime, { hotspots, options }) {
+  const course = { hotspots, options: { ...options, packageFor: RUNTIMES[runtime].packageFor } };
+  return suite.serve({ 'index.html': coursePlayer(generateViewerHtml, course), ...lmsFiles(runtime) }, `lms-${runtime}-`);
 }
 
 const info = (lms) => lms.frame.textContent('#pageInfo');
@@ -36,7 +37,7 @@ const ANSWERED_RIGHT_ON_PAGE_3 = async (lms) => {
 const SCENARIOS = [
   ...[true, false].map((assessment) => ({
     name: `relaunch after ${assessment ? 'passing' : 'completing'}: a wrong answer keeps score 100, location and pages seen`,
-    course: { hotspots: [[], [], [quizHotspot(50, 50)]], scorm: scormOn('lastpage', { assessment }) },
+    course: { hotspots: [[], [], [quizHotspot(50, 50)]], options: scormOn('lastpage', { assessment }) },
     first: ANSWERED_RIGHT_ON_PAGE_3,
     async run(lms) {
       assert.equal(await info(lms), '3 / 3', 'resumed at the stored page');
@@ -47,7 +48,7 @@ const SCENARIOS = [
   })),
   {
     name: 'relaunch after failing: a second wrong answer lowers nothing, a right one passes',
-    course: { hotspots: [[], [], quizzes(2)], scorm: scormOn('lastpage', { assessment: true }) },
+    course: { hotspots: [[], [], quizzes(2)], options: scormOn('lastpage', { assessment: true }) },
     async first(lms) {
       await ANSWERED_RIGHT_ON_PAGE_3(lms);
       await lms.answer(1, 1);
@@ -62,7 +63,7 @@ const SCENARIOS = [
   },
   {
     name: 'resume mid-course: page, pages seen and answers back, whatever entry says',
-    course: { hotspots: [[], [quizHotspot(50, 50)], [], []], scorm: scormOn('lastpage', { assessment: true }) },
+    course: { hotspots: [[], [quizHotspot(50, 50)], [], []], options: scormOn('lastpage', { assessment: true }) },
     async first(lms) {
       await lms.next(2);
       await lms.answer(0, 0);
@@ -77,7 +78,7 @@ const SCENARIOS = [
   },
   {
     name: 'one session: a quiz answered right, then wrong, stays right for the record',
-    course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn('open') },
+    course: { hotspots: [[], [quizHotspot(50, 50)]], options: scormOn('open') },
     async run(lms) {
       await lms.next(2);
       await lms.answer(0, 0);
@@ -87,7 +88,7 @@ const SCENARIOS = [
   },
   {
     name: 'last page: completed on reaching page 3',
-    course: { hotspots: [[], [], []], scorm: scormOn('lastpage') },
+    course: { hotspots: [[], [], []], options: scormOn('lastpage') },
     async run(lms) {
       assert.equal(await lms.status(), 'incomplete');
       await lms.next(2);
@@ -98,7 +99,7 @@ const SCENARIOS = [
   },
   {
     name: 'all pages: completed at the last page not yet seen, reached by dots',
-    course: { hotspots: [[], [], []], scorm: scormOn('allpages') },
+    course: { hotspots: [[], [], []], options: scormOn('allpages') },
     async run(lms) {
       await lms.frame.click('.dot >> nth=2');
       await lms.frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
@@ -110,13 +111,13 @@ const SCENARIOS = [
   },
   {
     name: 'open: completed at the first page',
-    course: { hotspots: [[], []], scorm: scormOn('open') },
+    course: { hotspots: [[], []], options: scormOn('open') },
     async run() {},
     status: 'completed', exit: 'normal',
   },
   {
     name: 'assessment at 80: 3 of 4 fails, the learner may come back',
-    course: { hotspots: [quizzes(4)], scorm: scormOn('lastpage', { assessment: true }) },
+    course: { hotspots: [quizzes(4)], options: scormOn('lastpage', { assessment: true }) },
     async run(lms) {
       for (let i = 0; i < 3; i++) await lms.answer(i, 0);
       assert.equal(await lms.status(), 'incomplete', 'no verdict before every quiz is answered');
@@ -126,7 +127,7 @@ const SCENARIOS = [
   },
   {
     name: 'assessment at 80: 4 of 5 passes and stays passed after a later wrong answer',
-    course: { hotspots: [[], quizzes(5)], scorm: scormOn('lastpage', { assessment: true }) },
+    course: { hotspots: [[], quizzes(5)], options: scormOn('lastpage', { assessment: true }) },
     async run(lms) {
       await lms.next(2);
       for (let i = 0; i < 4; i++) await lms.answer(i, 0);
@@ -138,7 +139,7 @@ const SCENARIOS = [
   },
   {
     name: 'retake: failed becomes passed',
-    course: { hotspots: [quizzes(2)], scorm: scormOn('lastpage', { assessment: true, passPercent: 100 }) },
+    course: { hotspots: [quizzes(2)], options: scormOn('lastpage', { assessment: true, passPercent: 100 }) },
     async run(lms) {
       await lms.answer(0, 0);
       await lms.answer(1, 1);
@@ -149,7 +150,7 @@ const SCENARIOS = [
   },
   {
     name: 'a share of pages at 60: 2 of 4 seen is not complete, 3 of 4 is; SCORM 2004 holds the progress',
-    course: { hotspots: [[], [], [], []], scorm: scormOn('percent', { completionPercent: 60 }) },
+    course: { hotspots: [[], [], [], []], options: scormOn('percent', { completionPercent: 60 }) },
     async run(lms) {
       await lms.next(2);
       assert.equal(await lms.status(), 'incomplete', '50% seen');
@@ -159,7 +160,7 @@ const SCENARIOS = [
   },
   {
     name: 'a share of pages at 80: 3 of 4 seen stays incomplete',
-    course: { hotspots: [[], [], [], []], scorm: scormOn('percent', { completionPercent: 80 }) },
+    course: { hotspots: [[], [], [], []], options: scormOn('percent', { completionPercent: 80 }) },
     async run(lms) {
       await lms.next(2);
       await lms.next(3);
@@ -168,7 +169,7 @@ const SCENARIOS = [
   },
   {
     name: 'a share of pages at 60 over two launches: the pages seen before count',
-    course: { hotspots: [[], [], [], [], []], scorm: scormOn('percent', { completionPercent: 60 }) },
+    course: { hotspots: [[], [], [], [], []], options: scormOn('percent', { completionPercent: 60 }) },
     async first(lms) {
       await lms.next(2);
     },
@@ -181,7 +182,7 @@ const SCENARIOS = [
   },
   {
     name: 'first answer only: a wrong first answer stays for the score after a right retry',
-    course: { hotspots: [quizzes(2)], scorm: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
+    course: { hotspots: [quizzes(2)], options: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
     async run(lms) {
       await lms.answer(0, 1);
       await lms.answer(0, 0);
@@ -191,7 +192,7 @@ const SCENARIOS = [
   },
   {
     name: 'first answer only: a wrong first answer is the record; a right one later, in the same or the next launch, is not',
-    course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
+    course: { hotspots: [[], [quizHotspot(50, 50)]], options: scormOn('open', { assessment: true, firstAnswerOnly: true }) },
     async first(lms) {
       await lms.next(2);
       await lms.answer(0, 1);
@@ -212,7 +213,7 @@ const SCENARIOS = [
   // nothing to go by here
   ...['completed', 'passed', 'failed'].flatMap((start) => ['lastpage', 'allpages', 'open'].map((mode) => ({
     name: `relaunch after ${start} in ${mode} mode, status and score only: never lowered by a wrong answer`,
-    course: { hotspots: [[], [quizHotspot(50, 50)]], scorm: scormOn(mode, { assessment: start !== 'completed' }) },
+    course: { hotspots: [[], [quizHotspot(50, 50)]], options: scormOn(mode, { assessment: start !== 'completed' }) },
     start,
     score: start === 'failed' ? '0' : '100',
     skip: BLANK,
@@ -265,7 +266,7 @@ for (const runtime of ['1.2', '2004']) {
   }
 
   test(`SCORM ${runtime}: resume restores page and answers; the finished attempt reopens where it ended, its record kept`, async () => {
-    const pkg = await served(runtime, { hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []], scorm: scormOn('lastpage', { assessment: true }) });
+    const pkg = await served(runtime, { hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []], options: scormOn('lastpage', { assessment: true }) });
     const learner = { id: 'u-77', name: 'Doe, Jane' };
     const rt = RUNTIMES[runtime];
     let lms = await openLaunch(suite.env, pkg, { runtime });
@@ -301,7 +302,7 @@ for (const runtime of ['1.2', '2004']) {
   });
 
   test(`SCORM ${runtime}: one finish, last, however the session ends; nothing after it`, async () => {
-    const pkg = await served(runtime, { hotspots: [[], [quizHotspot(40, 40)], []], scorm: scormOn('lastpage') });
+    const pkg = await served(runtime, { hotspots: [[], [quizHotspot(40, 40)], []], options: scormOn('lastpage') });
     const rt = RUNTIMES[runtime];
     for (const [name, end] of Object.entries(TEARDOWNS)) {
       const lms = await openLaunch(suite.env, pkg, { runtime });
@@ -336,7 +337,7 @@ test('SCORM 2004: cmi.scaled_passing_score from the LMS decides instead of the p
   // 1 of 2 right is 50: failed at the author's 80, passed at the LMS's 0.5; 4 of 5 is 80:
   // passed at 80, failed at the LMS's 0.9
   for (const [count, right, lmsPass, status] of [[2, 1, '0.5', 'passed'], [5, 4, '0.9', 'failed'], [2, 1, null, 'failed']]) {
-    const pkg = await served('2004', { hotspots: [quizzes(count)], scorm: scormOn('lastpage', { assessment: true }) });
+    const pkg = await served('2004', { hotspots: [quizzes(count)], options: scormOn('lastpage', { assessment: true }) });
     const start = lmsPass ? { 'cmi.scaled_passing_score': lmsPass } : null;
     const lms = await openLaunch(suite.env, pkg, { runtime: '2004', start });
     for (let i = 0; i < count; i++) await lms.answer(i, i < right ? 0 : 1);
@@ -352,7 +353,7 @@ test('SCORM 2004: cmi.scaled_passing_score from the LMS decides instead of the p
 
 test('SCORM 2004: progress, location, suspend data, time and interactions in the 2004 forms', async () => {
   const pkg = await served('2004', {
-    hotspots: [[quizHotspot(20, 20, { answerType: 'multiple', correct: [true, false, true] })], [], [], []], scorm: scormOn('allpages'),
+    hotspots: [[quizHotspot(20, 20, { answerType: 'multiple', correct: [true, false, true] })], [], [], []], options: scormOn('allpages'),
   });
   const lms = await openLaunch(suite.env, pkg, { runtime: '2004' });
   await lms.frame.click('.beacon');
@@ -393,13 +394,13 @@ function authoredCourse() {
   return c;
 }
 
-function exportedPlayer(course, scorm) {
+function exportedPlayer(course, options) {
   const manifest = courseManifest({
     title: 'Course', subtitle: '', animation: 'none', pages: pageEntries(course.slides), slides: course.slides,
     hotspots: course.hotspots, transcripts: course.transcripts,
   });
   const images = Object.fromEntries(course.slides.map((sl, i) => [String(i), sl.dataUrl]));
-  return generateViewerHtml('Course', '', manifest, images, 'none', scorm, {}, undefined, undefined);
+  return generateViewerHtml('Course', '', manifest, images, 'none', options, {}, undefined);
 }
 
 // Answers the quiz of the page shown right: the first option, or the right ones of a
@@ -431,10 +432,10 @@ for (const runtime of ['1.2', '2004']) {
     test(`SCORM ${runtime} in ${lmsKind}: quiz interactions keep their ids when slides are reordered; pattern, weighting, description`, async () => {
       const course = authoredCourse();
       const [one, many] = [course.hotspots.s2[0].id, course.hotspots.s3[0].id];
-      const scorm = { ...scormOn('lastpage'), version: RUNTIMES[runtime].version };
+      const options = { ...scormOn('lastpage'), packageFor: RUNTIMES[runtime].packageFor };
       const reported = [];
       for (const version of [course, moveSlide(course, 2, 1)]) {
-        const pkg = await suite.serve({ 'index.html': exportedPlayer(version, scorm), ...lmsFiles(runtime) }, `ids-${runtime}-`);
+        const pkg = await suite.serve({ 'index.html': exportedPlayer(version, options), ...lmsFiles(runtime) }, `ids-${runtime}-`);
         const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind });
         await lms.next(2);
         await answerRight(lms);
@@ -462,12 +463,12 @@ for (const runtime of ['1.2', '2004']) {
     const rt = RUNTIMES[runtime];
     const en = playerSay('en').say;
     for (const lmsKind of ['scorm-again', 'strict']) {
-      for (const [name, scorm, exit, nav] of [
+      for (const [name, options, exit, nav] of [
         ['mid-course', scormOn('lastpage'), 'suspend', 'suspendAll'],
         ['completed', scormOn('open'), rt.normalExit, 'exitAll'],
         ['resume off', scormOn('lastpage', { resume: false }), rt.normalExit, 'exitAll'],
       ]) {
-        const pkg = await served(runtime, { hotspots: [[], [], []], scorm });
+        const pkg = await served(runtime, { hotspots: [[], [], []], options });
         const lms = await openLaunch(suite.env, pkg, { runtime, lms: lmsKind });
         await lms.next(2);
         assert.equal(await lms.frame.textContent('#exitBtn:visible'), en('exitCourse'));
@@ -483,13 +484,13 @@ for (const runtime of ['1.2', '2004']) {
         assert.ok(sets[runtime === '2004' ? 'cmi.session_time' : 'cmi.core.session_time'], 'session time');
         assert.equal(sets['adl.nav.request'], runtime === '2004' ? nav : undefined, `${lmsKind} ${name}: navigation request`);
         assert.deepEqual(trace.filter((c) => c.m !== 'xapi').slice(-2).map((c) => c.m), [rt.commit, rt.finish]);
-        if (scorm.resume !== false) assert.equal(sets[rt.location], '2', 'the resume data written');
+        if (options.rules.resume !== false) assert.equal(sets[rt.location], '2', 'the resume data written');
         await assertClean(lms);
         await lms.close();
       }
     }
     // without an LMS the button stays hidden
-    const pkg = await served(runtime, { hotspots: [[], []], scorm: scormOn('lastpage') });
+    const pkg = await served(runtime, { hotspots: [[], []], options: scormOn('lastpage') });
     const page = await suite.env.context.newPage();
     await page.goto(`${pkg.url}/index.html`);
     await page.waitForSelector('#pc');

@@ -35,7 +35,7 @@ test('a relaunch after completed, passed or failed keeps the status, in every mo
     for (const status of ['completed', 'passed', 'failed']) {
       const lms = await launchInLms(env, {
         hotspots: [[], [quizHotspot(50, 50)]],
-        scorm: scormOn(mode, { assessment: status !== 'completed' }),
+        options: scormOn(mode, { assessment: status !== 'completed' }),
         start: { 'cmi.core.lesson_status': status, 'cmi.core.score.raw': status === 'failed' ? '0' : '100' },
       });
       await lms.next(2);
@@ -56,7 +56,7 @@ test('resume restores page, visited pages and answers in every mode, and time ad
   for (const mode of ['lastpage', 'allpages', 'open']) {
     const pkg = await servedCourse({
       hotspots: [[], [quizHotspot(30, 30)], [quizHotspot(60, 60)], []],
-      scorm: scormOn(mode, { assessment: true }),
+      options: scormOn(mode, { assessment: true }),
     });
     const learner = { id: 'u-77', name: 'Doe, Jane' };
     let lms = await openLaunch(env, pkg, { start: { 'cmi.core.student_id': learner.id, 'cmi.core.student_name': learner.name } });
@@ -105,7 +105,7 @@ test('resume restores page, visited pages and answers in every mode, and time ad
 
 test('with resume switched off: no location or suspend data, a normal exit, a fresh start', async () => {
   const lms = await launchInLms(env, {
-    hotspots: [[], [quizHotspot(30, 30)], []], scorm: scormOn('lastpage', { resume: false }),
+    hotspots: [[], [quizHotspot(30, 30)], []], options: scormOn('lastpage', { resume: false }),
     start: { 'cmi.core.entry': 'resume', 'cmi.core.lesson_status': 'incomplete', 'cmi.core.lesson_location': '2' },
   });
   assert.equal(await info(lms), '1 / 3');
@@ -121,7 +121,7 @@ test('with resume switched off: no location or suspend data, a normal exit, a fr
 test('damaged resume data is ignored: the course opens at page 1 and runs', async () => {
   for (const data of ['v1|9|zzz|1|1', '%%%', 'v1|4|B|2|1']) {
     const lms = await launchInLms(env, {
-      hotspots: [[], [quizHotspot(30, 30)], [], []], scorm: scormOn('lastpage'),
+      hotspots: [[], [quizHotspot(30, 30)], [], []], options: scormOn('lastpage'),
       start: { 'cmi.core.entry': 'resume', 'cmi.core.lesson_status': 'incomplete', 'cmi.suspend_data': data, 'cmi.core.lesson_location': '99' },
     });
     assert.equal(await info(lms), '1 / 4', data);
@@ -135,7 +135,7 @@ test('damaged resume data is ignored: the course opens at page 1 and runs', asyn
 
 test('500 pages and 100 quizzes: the resume record stays within 4096 characters and restores all', async () => {
   const hotspots = Array.from({ length: 500 }, (_, i) => (i < 100 ? [quizHotspot(50, 50)] : []));
-  const pkg = await servedCourse({ hotspots, scorm: scormOn('allpages') });
+  const pkg = await servedCourse({ hotspots, options: scormOn('allpages') });
   let lms = await openLaunch(env, pkg);
   await lms.frame.evaluate(() => {
     for (let i = 499; i >= 0; i--) {
@@ -166,7 +166,7 @@ test('500 pages and 100 quizzes: the resume record stays within 4096 characters 
 });
 
 test('LMSFinish runs exactly once, last, however the session ends', async () => {
-  const pkg = await servedCourse({ hotspots: [[], [quizHotspot(40, 40)]], scorm: scormOn('lastpage') });
+  const pkg = await servedCourse({ hotspots: [[], [quizHotspot(40, 40)]], options: scormOn('lastpage') });
   for (const [name, end] of Object.entries(TEARDOWNS)) {
     const lms = await openLaunch(env, pkg);
     await lms.next(2);
@@ -197,7 +197,7 @@ test('LMSFinish runs exactly once, last, however the session ends', async () => 
 });
 
 test('nothing after LMSFinish, and nothing after an LMSInitialize that says "false"', async () => {
-  const lms = await launchInLms(env, { hotspots: [[], [quizHotspot(40, 40)], []], scorm: scormOn('lastpage') });
+  const lms = await launchInLms(env, { hotspots: [[], [quizHotspot(40, 40)], []], options: scormOn('lastpage') });
   await lms.next(2);
   await lms.leave();
   const before = (await lms.trace()).length;
@@ -217,7 +217,7 @@ test('nothing after LMSFinish, and nothing after an LMSInitialize that says "fal
 
 test('page turns reach the LMS within 10 s and at once when the page is hidden; status and score at once', async () => {
   const hotspots = Array.from({ length: 20 }, (_, i) => (i === 5 ? [quizHotspot(40, 40)] : []));
-  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, { hotspots, scorm: scormOn('lastpage') }), ...lmsFiles('1.2') }, 'sessions-');
+  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, { hotspots, options: scormOn('lastpage') }), ...lmsFiles('1.2') }, 'sessions-');
   servers.push(pkg);
   const page = await env.context.newPage();
   const t0 = new Date('2026-01-05T10:00:00Z');

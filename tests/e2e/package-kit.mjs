@@ -3,7 +3,6 @@
 // checking LRS, and a reader for saved ZIP archives.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
@@ -205,17 +204,19 @@ export async function readArchive(path) {
 }
 
 // ---- players made in Node ----------------------------------------------------------------
-// An exported player with its script changed by `edit`: the page's policy admits its
-// script by digest, so the digest is brought up to date with it.
-export function editPlayerScript(html, edit) {
-  const open = html.indexOf('<script>') + '<script>'.length;
-  const close = html.indexOf('</script>');
-  const old = html.slice(open, close);
-  const script = edit(old);
-  const digest = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
-  const head = html.slice(0, open);
-  assert.ok(head.includes(digest(old)), 'the policy names the script as it was');
-  return head.replace(digest(old), digest(script)) + script + html.slice(close);
+// The course data of an exported player (its JSON block), and the same page with that
+// data changed by `edit` (which gets the data and returns it).
+const COURSE_DATA = /(<script type="application\/json" id="velmora-course">)([^<]*)(<\/script>)/;
+
+export function courseData(html) {
+  const m = COURSE_DATA.exec(html);
+  assert.ok(m, 'the page holds the course data');
+  return JSON.parse(m[2]);
+}
+
+export function editCourseData(html, edit) {
+  const data = edit(courseData(html));
+  return html.replace(COURSE_DATA, (all, open, old, close) => open + JSON.stringify(data).replace(/</g, '\\u003c') + close);
 }
 
 export function quizHotspot(x, y, { correct = [true, false], answerType = 'single', label = '', question = 'Q?', id } = {}) {
@@ -224,6 +225,24 @@ export function quizHotspot(x, y, { correct = [true, false], answerType = 'singl
     question, answerType, options: correct.map((c, i) => ({ text: `opt${i}`, correct: c })),
     feedbackCorrect: '', feedbackIncorrect: '',
   };
+}
+
+// The player's option record as an export writes it (export/records.js packageOptions), for
+// a web course: its rules (no assessment unless given) and, when given, the author's LRS
+// ({ endpoint, auth, activityId }).
+export function webOptions(lrs = null, rules = {}) {
+  const options = { packageFor: 'web', activityId: '', rules: { completion: 'lastpage', assessment: false, passPercent: 80, ...rules }, lrs: null };
+  return lrs ? withLrs(options, lrs) : options;
+}
+
+// An option record with the author's LRS ({ endpoint, auth, activityId }) beside what it reports to.
+export function withLrs(options, { endpoint, auth, activityId = '' }) {
+  return { ...options, activityId, lrs: { endpoint, auth } };
+}
+
+// The same for a cmi5 package: the launch names the LRS.
+export function cmi5Options(activityId, rules = {}) {
+  return { packageFor: 'cmi5', activityId, rules: { completion: 'lastpage', assessment: false, passPercent: 80, ...rules }, lrs: null };
 }
 
 // A course of `hotspots.length` pages (hotspots[i] lists page i's hotspots) as the
@@ -236,8 +255,10 @@ const COLOURS = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
 
 // The files of such a course as an export lays them out: index.html, and unless `inline`
 // the slide images under slides/ (`size` gives each one's pixel size, by page index).
+// `options`: the player's option record (webOptions, cmi5Options, lms-kit's scormOn), none
+// for a course that reports nowhere.
 export function coursePackage(generateViewerHtml, {
-  hotspots, anim = 'none', scorm, xapi, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90], language,
+  hotspots, anim = 'none', options, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90], language,
 }) {
   const files = {};
   const images = {};
@@ -256,7 +277,7 @@ export function coursePackage(generateViewerHtml, {
     return { type, slides: [{ index: i, filename: name, hotspots: list, transcript: transcripts[i] || '' }] };
   });
   const manifest = { title, subtitle: '', animation: anim, pages };
-  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, scorm, transcripts, xapi,
+  files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, options, transcripts,
     inline ? (language ? { language } : undefined) : { sizes, language });
   return files;
 }

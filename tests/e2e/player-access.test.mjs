@@ -28,7 +28,6 @@ const ACCESS_COURSE = {
     [],
   ],
   transcripts: TRANSCRIPTS,
-  scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
 };
 
 test('axe: no critical or serious fault on the cover, an inner page and an open quiz, desktop and phone', async () => {
@@ -83,7 +82,7 @@ test('names for screen readers: markers, images, dots and the page change announ
   await page.close();
 
   // a course with no transcript at all shows no Transcript button
-  const bare = await servedCourse({ hotspots: [[], []], scorm: ACCESS_COURSE.scorm });
+  const bare = await servedCourse({ hotspots: [[], []] });
   const plain = await openPage(`${bare.url}/index.html`);
   await plain.waitForSelector('#pc img');
   assert.equal(await plain.isVisible('#transcriptBtn'), false);
@@ -108,7 +107,7 @@ test('keyboard only, in an LMS: every marker by Tab, every quiz answered, the co
       [quiz(70, 60, { label: 'Right', correct: [true, false, false] }), quiz(10, 60, { label: 'Left', answerType: 'multiple', correct: [true, false, true] })],
       [],
     ],
-    scorm: { enabled: true, completion: 'lastpage', assessment: true, passPercent: 80 },
+    options: { packageFor: 'scorm12', activityId: '', rules: { completion: 'lastpage', assessment: true, passPercent: 80 }, lrs: null },
   }, 'access-lms-');
   const page = await openPage(`${pkg.url}/harness.html?src=index.html`);
   const frame = await (await page.waitForSelector('#course')).contentFrame();

@@ -10,11 +10,10 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { tempDir } from './browser.mjs';
-import { playerBrowser, coursePlayer, coursePackage, quizHotspot, startLrs } from './package-kit.mjs';
+import { playerBrowser, coursePlayer, coursePackage, quizHotspot, startLrs, webOptions, cmi5Options } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const suite = playerBrowser();
-const NO_SCORM = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
 
 // A new tab that records its console warnings, page errors, dialogs, every request it
 // makes and every refusal of the page's policy.
@@ -49,7 +48,7 @@ const LMS = 'http://lms.test';
 async function openCmi5(returnURL) {
   const pkg = await suite.serve({
     'index.html': coursePlayer(generateViewerHtml, {
-      hotspots: [[], []], scorm: NO_SCORM, xapi: { enabled: true, cmi5: true, activityId: 'urn:velmora:course:c' },
+      hotspots: [[], []], options: cmi5Options('urn:velmora:course:c'),
     }),
   }, 'hostile-cmi5-');
   const page = await newTab();
@@ -119,8 +118,8 @@ test('a launch LRS without its own key gets nothing; with its own key it gets ev
   const named = await startLrs();
   const pkg = await suite.serve({
     'index.html': coursePlayer(generateViewerHtml, {
-      hotspots: [[], []], scorm: NO_SCORM,
-      xapi: { enabled: true, endpoint: exported.endpoint, auth: EXPORTED_KEY, activityId: 'urn:velmora:course:x' },
+      hotspots: [[], []],
+      options: webOptions({ endpoint: exported.endpoint, auth: EXPORTED_KEY, activityId: 'urn:velmora:course:x' }),
     }),
   }, 'hostile-xapi-');
   const namedOrigin = new URL(named.endpoint).origin;
@@ -211,7 +210,7 @@ test('scripts inserted into the player are refused; the same insertion runs in a
   const other = await foreignServer();
   try {
     const pkg = await suite.serve({
-      'index.html': coursePlayer(generateViewerHtml, { hotspots: [[]], scorm: NO_SCORM }),
+      'index.html': coursePlayer(generateViewerHtml, { hotspots: [[]] }),
       'plain.html': '<!DOCTYPE html><title>plain</title><p>no policy</p>',
       ...FOREIGN,
     }, 'hostile-csp-');
@@ -247,7 +246,7 @@ function fullCourse() {
   return {
     ...coursePackage(generateViewerHtml, {
       hotspots: [[quizHotspot(25, 40, { answerType: 'multiple', correct: [true, false] }), text, video, youtube], []],
-      scorm: NO_SCORM, transcripts: { 0: 'Page one text' },
+      transcripts: { 0: 'Page one text' },
     }),
     'videos/clip.mp4': Buffer.alloc(64),
     ...FOREIGN,

@@ -7,12 +7,11 @@ import { playerBrowser, coursePackage, quizHotspot } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const PHONE = { width: 390, height: 844 };
-const NO_TRACKING = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
 
 const suite = playerBrowser({ contextOptions: { viewport: PHONE, hasTouch: true, isMobile: true } });
 
 async function openCourse(options, viewport = PHONE) {
-  const pkg = await suite.serve(coursePackage(generateViewerHtml, { scorm: NO_TRACKING, ...options }), 'phone-');
+  const pkg = await suite.serve(coursePackage(generateViewerHtml, options), 'phone-');
   const page = await suite.env.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));

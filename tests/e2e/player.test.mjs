@@ -18,10 +18,9 @@ after(async () => {
   await env?.close();
 });
 
-const NO_TRACKING = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 };
 
 async function openPlayer(options, { clock = false } = {}) {
-  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, { scorm: NO_TRACKING, ...options }) }, 'player-');
+  const pkg = await servePackage({ 'index.html': coursePlayer(generateViewerHtml, options) }, 'player-');
   servers.push(pkg);
   const page = await env.context.newPage();
   page.errors = [];

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, quizHotspot, startLrs } from './package-kit.mjs';
+import { servePackage, coursePlayer, quizHotspot, startLrs, withLrs } from './package-kit.mjs';
 import { launchInLms, assertClean, scormOn } from './lms-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
@@ -26,8 +26,7 @@ const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.s
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
   const lms = await launchInLms(env, {
-    hotspots: [[], [], []], scorm: scormOn('lastpage'),
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: '' },
+    hotspots: [[], [], []], options: withLrs(scormOn('lastpage'), { endpoint: lrs.endpoint, auth: '' }),
   });
   // the record the LMS holds is read before anything is written
   const start = await lms.calls();
@@ -61,14 +60,14 @@ test('last page with three pages, SCORM and xAPI on: the typical sequence', asyn
 });
 
 test('open mode completes at the first page; all-pages mode at the last page not yet seen, reached by dots', async () => {
-  let lms = await launchInLms(env, { hotspots: [[], []], scorm: scormOn('open') });
+  let lms = await launchInLms(env, { hotspots: [[], []], options: scormOn('open') });
   assert.deepEqual((await writes(lms)).filter((c) => c.startsWith('lesson_status') || c === 'LMSCommit'),
     ['lesson_status=incomplete', 'LMSCommit', 'lesson_status=completed', 'LMSCommit']);
   await lms.leave();
   await assertClean(lms);
   await lms.close();
 
-  lms = await launchInLms(env, { hotspots: [[], [], []], scorm: scormOn('allpages') });
+  lms = await launchInLms(env, { hotspots: [[], [], []], options: scormOn('allpages') });
   await lms.frame.click('.dot >> nth=2');
   await lms.frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 3');
   assert.ok(!(await lms.calls()).includes('lesson_status=completed'));
@@ -77,7 +76,7 @@ test('open mode completes at the first page; all-pages mode at the last page not
   assert.ok((await lms.calls()).includes('lesson_status=completed'));
   // a one-page course in last-page mode completes at start
   await lms.close();
-  lms = await launchInLms(env, { hotspots: [[]], scorm: scormOn('lastpage') });
+  lms = await launchInLms(env, { hotspots: [[]], options: scormOn('lastpage') });
   assert.equal((await lms.cmi())['cmi.core.lesson_status'], 'completed');
   await lms.leave();
   await assertClean(lms);
@@ -88,7 +87,7 @@ const statuses = async (lms) => (await lms.calls()).filter((c) => c.startsWith('
 
 test('assessment at 80: 3 of 4 fails; with one commit for the answer that decides', async () => {
   const quizzes = [10, 30, 50, 70].map((x) => quizHotspot(x, 50));
-  const lms = await launchInLms(env, { hotspots: [quizzes], scorm: scormOn('lastpage', { assessment: true }) });
+  const lms = await launchInLms(env, { hotspots: [quizzes], options: scormOn('lastpage', { assessment: true }) });
   assert.deepEqual(await statuses(lms), ['incomplete']);
   await lms.answer(0, 0);
   await lms.answer(1, 0);
@@ -109,7 +108,7 @@ test('assessment at 80: 3 of 4 fails; with one commit for the answer that decide
 
 test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer lowers nothing', async () => {
   const quizzes = [10, 25, 40, 55, 70].map((x) => quizHotspot(x, 50));
-  const lms = await launchInLms(env, { hotspots: [[], quizzes], scorm: scormOn('lastpage', { assessment: true }) });
+  const lms = await launchInLms(env, { hotspots: [[], quizzes], options: scormOn('lastpage', { assessment: true }) });
   await lms.next(2);
   for (let i = 0; i < 4; i++) await lms.answer(i, 0);
   assert.deepEqual(await statuses(lms), ['incomplete']);
@@ -133,7 +132,7 @@ test('assessment at 80: 4 of 5 passes and stays passed; a later wrong answer low
 
 test('failed becomes passed when a retake reaches the pass mark', async () => {
   const quizzes = [10, 40].map((x) => quizHotspot(x, 50));
-  const lms = await launchInLms(env, { hotspots: [quizzes], scorm: scormOn('lastpage', { assessment: true, passPercent: 100 }) });
+  const lms = await launchInLms(env, { hotspots: [quizzes], options: scormOn('lastpage', { assessment: true, passPercent: 100 }) });
   await lms.answer(0, 0);
   await lms.answer(1, 1);
   assert.deepEqual(await statuses(lms), ['incomplete', 'failed']);
@@ -146,7 +145,7 @@ test('failed becomes passed when a retake reaches the pass mark', async () => {
 
 test('quizzes at the same spot of four slides each count: all right gives 100 and passed', async () => {
   const lms = await launchInLms(env, {
-    hotspots: [0, 1, 2, 3].map(() => [quizHotspot(50, 50)]), scorm: scormOn('lastpage', { assessment: true }),
+    hotspots: [0, 1, 2, 3].map(() => [quizHotspot(50, 50)]), options: scormOn('lastpage', { assessment: true }),
   });
   for (let p = 1; p <= 4; p++) {
     if (p > 1) await lms.next(p);
@@ -165,7 +164,7 @@ test('quizzes at the same spot of four slides each count: all right gives 100 an
 test('every answer is an interaction the LMS accepts: id, type, response, result, time, latency', async () => {
   const lms = await launchInLms(env, {
     hotspots: [[quizHotspot(20, 20), quizHotspot(60, 20, { answerType: 'multiple', correct: [true, false, true] })]],
-    scorm: scormOn('lastpage'),
+    options: scormOn('lastpage'),
   });
   await lms.answer(0, 1);
   await lms.frame.click('.beacon >> nth=1');
@@ -195,7 +194,7 @@ test('every answer is an interaction the LMS accepts: id, type, response, result
 
 test('an LMS window of another origin ends the search quietly; an opener with the API is found', async () => {
   // cross-origin parent: the player runs without an LMS
-  const html = coursePlayer(generateViewerHtml, { hotspots: [[], []], scorm: scormOn('lastpage') });
+  const html = coursePlayer(generateViewerHtml, { hotspots: [[], []], options: scormOn('lastpage') });
   const pkg = await servePackage({ 'index.html': html }, 'scorm-xo-');
   const page = await env.context.newPage();
   const errors = [];
@@ -207,7 +206,8 @@ test('an LMS window of another origin ends the search quietly; an opener with th
   await frame.click('#nextBtn');
   await frame.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 2');
   assert.deepEqual(await page.evaluate(() => window.trace), []);
-  assert.equal(await frame.evaluate('scormAPI'), null);
+  // no session with an LMS: the nav bar offers no Exit course
+  assert.equal(await frame.isHidden('#exitBtn'), true);
   assert.deepEqual(errors, []);
 
   // opened by the LMS window instead of framed: found through the opener
@@ -216,6 +216,7 @@ test('an LMS window of another origin ends the search quietly; an opener with th
     page.evaluate(() => { window.open('index.html'); }),
   ]);
   await popup.waitForSelector('#pc');
+  assert.equal(await popup.isVisible('#exitBtn'), true, 'a session is open: Exit course is offered');
   const calls = await page.evaluate(() => window.trace.map((c) => c.m + (c.a[1] ? '=' + c.a[1] : '')));
   assert.deepEqual(calls.filter((c) => c !== 'LMSGetValue'), ['LMSInitialize', 'LMSSetValue=incomplete', 'LMSCommit', 'LMSSetValue=1', 'LMSSetValue=v2|2|B|0|i-|']);
   await popup.close();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { project, storageWith } from './store-fixtures.mjs';
-import { readArchive, servePackage, editPlayerScript } from './package-kit.mjs';
+import { readArchive, servePackage, courseData, editCourseData } from './package-kit.mjs';
 
 let env;
 let exported; // the files of a package exported by the built Builder page
@@ -84,9 +84,8 @@ async function openPreview() {
 
 async function playerPage(anim) {
   const files = { ...exported };
-  files['index.html'] = editPlayerScript(exported['index.html'].toString('utf8'),
-    (script) => script.replace(/\nconst anim = "[a-z]+";\n/, `\nconst anim = "${anim}";\n`));
-  assert.match(files['index.html'], new RegExp(`const anim = "${anim}";`));
+  files['index.html'] = editCourseData(exported['index.html'].toString('utf8'), (data) => ({ ...data, anim }));
+  assert.equal(courseData(files['index.html']).anim, anim);
   const pkg = await servePackage(Object.fromEntries(Object.entries(files).filter(([, v]) => v)), 'transitions-');
   servers.push(pkg);
   const page = await env.context.newPage();

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, quizHotspot, axeFaults } from './package-kit.mjs';
+import { servePackage, coursePlayer, quizHotspot, axeFaults, webOptions, withLrs } from './package-kit.mjs';
 import { LMS_HTML, openLaunch, scormOn } from './lms-kit.mjs';
 import { startRealLrs, startFaultyProxy, LRS_AUTH, until } from './real-lrs.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
@@ -63,9 +63,8 @@ async function next(page, n) {
 test('two learners are apart by agent, one activity across launches, every statement valid', async () => {
   const pkg = await served({
     title: 'Fire safety', hotspots: [[], [quizHotspot(50, 50, { question: 'Exit?' })], []],
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
     // the trailing "/" is what an author types as often as not
-    xapi: { enabled: true, endpoint: `${lrs.endpoint}/`, auth: LRS_AUTH, activityId: ACTIVITY },
+    options: webOptions({ endpoint: `${lrs.endpoint}/`, auth: LRS_AUTH, activityId: ACTIVITY }),
   });
   const ann = { mbox: 'mailto:ann@example.com', name: 'Ann' };
   const bob = { account: { homePage: 'https://lms.example.com', name: 'bob-7' }, name: 'Bob' };
@@ -119,12 +118,11 @@ test('question activities: id from the hotspot, the same after a slide reorder; 
   const long = 'Quelle sortie prendre si le couloir est enfumé ? '.repeat(3).trim();
   const quiz = quizHotspot(50, 50, { id: 'hq7x2k9m0', label: 'Sortie', question: long, correct: [false, true] });
   const other = quizHotspot(50, 50, { question: 'Alarme ?' });
-  const xapi = { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-fr` };
   // resume off: the second launch starts at the first page again, as the first did
-  const scorm = { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80, resume: false };
+  const options = webOptions({ endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-fr` }, { resume: false });
   const actor = { mbox: 'mailto:chloe@example.com', name: 'Chloé' };
   for (const hotspots of [[[], [quiz], [other]], [[], [other], [quiz]]]) {
-    const pkg = await served({ title: 'Sécurité incendie', hotspots, scorm, xapi, language: 'fr' });
+    const pkg = await served({ title: 'Sécurité incendie', hotspots, options, language: 'fr' });
     const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
     await next(page, 2);
     if (hotspots[2][0] === quiz) await next(page, 3);
@@ -153,8 +151,7 @@ test('question activities: id from the hotspot, the same after a slide reorder; 
 test('in an LMS: the actor is the LMS learner; failed then passed carry score, success and completion', async () => {
   const pkg = await served({
     hotspots: [[quizHotspot(20, 20)], [quizHotspot(60, 60)]],
-    scorm: scormOn('lastpage', { assessment: true, passPercent: 100 }),
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-2` },
+    options: withLrs(scormOn('lastpage', { assessment: true, passPercent: 100 }), { endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-2` }),
   }, { 'lms.html': LMS_HTML });
   const lms = await openLaunch(env, pkg, { start: { 'cmi.core.student_id': 'u-1', 'cmi.core.student_name': 'One, Learner' } });
   await lms.answer(0, 0);
@@ -177,8 +174,7 @@ test('in an LMS: the actor is the LMS learner; failed then passed carry score, s
 test('the last statement arrives when the page closes right after it', async () => {
   const pkg = await served({
     hotspots: [[], []],
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-3` },
+    options: webOptions({ endpoint: lrs.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-3` }),
   });
   const actor = { mbox: 'mailto:closer@example.com', name: 'Closer' };
   const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
@@ -193,8 +189,7 @@ test('the last statement arrives when the page closes right after it', async () 
 test('launch parameters win over the exported ones; a failed send goes again once', async () => {
   const pkg = await served({
     hotspots: [[], [], []],
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-    xapi: { enabled: true, endpoint: 'http://127.0.0.1:9/nowhere', auth: 'Basic d3Jvbmc6d3Jvbmc=', activityId: 'urn:velmora:course:exported' },
+    options: webOptions({ endpoint: 'http://127.0.0.1:9/nowhere', auth: 'Basic d3Jvbmc6d3Jvbmc=', activityId: 'urn:velmora:course:exported' }),
   });
   const actor = { mbox: 'mailto:retry@example.com' };
   const page = await env.context.newPage();
@@ -228,8 +223,7 @@ test('an LRS away for a while, across a reload of the tab: launched and the rest
   try {
     const pkg = await served({
       hotspots: [[], [], []],
-      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-5` },
+      options: webOptions({ endpoint: proxy.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-5` }),
     });
     const actor = { mbox: 'mailto:outage@example.com', name: 'Outage' };
     const page = await openPlayer(pkg, `?actor=${encodeURIComponent(JSON.stringify(actor))}`);
@@ -265,8 +259,7 @@ test('without a learner in the launch the course asks once: labelled, keyboard-b
   try {
     const options = (activityId) => ({
       hotspots: [[], []],
-      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId },
+      options: webOptions({ endpoint: proxy.endpoint, auth: LRS_AUTH, activityId }),
     });
     const pkg = await served(options(`${ACTIVITY}-who`));
     let page = await openPlayer(pkg, '');
@@ -334,8 +327,7 @@ test('the record reopens the course at its page with the pages seen; a 500 on it
     const activityId = `${ACTIVITY}-resume`;
     const pkg = await served({
       hotspots: [[], [], [], []],
-      scorm: { enabled: false, completion: 'allpages', assessment: false, passPercent: 80 },
-      xapi: { enabled: true, endpoint: proxy.endpoint, auth: LRS_AUTH, activityId },
+      options: webOptions({ endpoint: proxy.endpoint, auth: LRS_AUTH, activityId }, { completion: 'allpages' }),
     });
     const actor = { mbox: 'mailto:fay@example.com', name: 'Fay' };
     const query = `?actor=${encodeURIComponent(JSON.stringify(actor))}`;
@@ -371,8 +363,7 @@ test('the record reopens the course at its page with the pages seen; a 500 on it
   try {
     const pkg = await served({
       hotspots: [[], []],
-      scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-      xapi: { enabled: true, endpoint: refusing.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-unread` },
+      options: webOptions({ endpoint: refusing.endpoint, auth: LRS_AUTH, activityId: `${ACTIVITY}-unread` }),
     });
     const page = await env.context.newPage();
     const warnings = [];
@@ -393,8 +384,7 @@ test('a relaunch after passing, resume off, answering wrong: the answer is repor
   const activityId = `${ACTIVITY}-kept`;
   const pkg = await served({
     hotspots: [[quizHotspot(50, 50)], []],
-    scorm: { enabled: false, completion: 'lastpage', assessment: true, passPercent: 100, resume: false },
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: LRS_AUTH, activityId },
+    options: webOptions({ endpoint: lrs.endpoint, auth: LRS_AUTH, activityId }, { assessment: true, passPercent: 100, resume: false }),
   });
   const actor = { mbox: 'mailto:hal@example.com', name: 'Hal' };
   const query = `?actor=${encodeURIComponent(JSON.stringify(actor))}`;

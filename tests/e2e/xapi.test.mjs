@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from './browser.mjs';
-import { servePackage, coursePlayer, startLrs, giveLearner } from './package-kit.mjs';
+import { servePackage, coursePlayer, startLrs, giveLearner, webOptions } from './package-kit.mjs';
 import { generateViewerHtml } from '../page/player-assets.mjs';
 
 const AUTH = 'Basic dXNlcjpzZWNyZXQ=';
@@ -31,8 +31,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
   const title = 'Fire <safety> & "you"';
   const html = coursePlayer(generateViewerHtml, {
     title, hotspots: [[], [], []], anim: 'slide',
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
-    xapi: { enabled: true, endpoint: lrs.endpoint, auth: AUTH, activityId: 'urn:velmora:course:proj_1' },
+    options: webOptions({ endpoint: lrs.endpoint, auth: AUTH, activityId: 'urn:velmora:course:proj_1' }),
   });
   const pkg = await servePackage({ 'index.html': html }, 'xapi-');
   const page = await env.context.newPage();
@@ -93,8 +92,7 @@ test('statements are valid, carry the headers, page numbers as numbers, and one 
 test('an LRS that cannot be reached changes nothing for the learner', async () => {
   const html = coursePlayer(generateViewerHtml, {
     hotspots: [[], []],
-    scorm: { enabled: false, completion: 'open', assessment: false, passPercent: 80 },
-    xapi: { enabled: true, endpoint: 'http://127.0.0.1:9/xapi', auth: 'Basic x' },
+    options: webOptions({ endpoint: 'http://127.0.0.1:9/xapi', auth: 'Basic x' }, { completion: 'open' }),
   });
   const pkg = await servePackage({ 'index.html': html }, 'xapi-down-');
   const page = await env.context.newPage();

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import { t as englishText } from '../../page/src/i18n/i18n.js';
 import assert from 'node:assert/strict';
 import {
-  courseManifest, imageMap, indexedTranscripts, scormOptions, xapiOptions, missingVideos,
+  courseManifest, imageMap, indexedTranscripts, playerRules, lrsOptions, missingVideos,
   parsePassPercent, exportStats,
 } from '../../page/src/export/records.js';
 import {
@@ -202,19 +202,19 @@ test('download name: ASCII letters and digits kept, cut to 200 bytes with ".zip"
   for (const [title, name] of cases) assert.equal(downloadName(title), name, title);
 });
 
-test('pass percentage parsing and the SCORM and xAPI options', () => {
+test('pass percentage parsing, the course\'s rules and the author\'s LRS', () => {
   const cases = [['0', 80], ['', 80], ['abc', 80], ['75.9', 75], ['150', 150], ['-5', -5], ['+60', 60], [' 42', 42], ['7abc', 7]];
   for (const [text, n] of cases) assert.equal(parsePassPercent(text), n, JSON.stringify(text));
 
-  assert.deepEqual(scormOptions({ enabled: true, completion: 'allpages', assessment: true, passText: '75.9' }),
-    { enabled: true, completion: 'allpages', assessment: true, passPercent: 75, resume: true });
-  assert.equal(scormOptions({ enabled: true, completion: 'open', passText: '', resume: false }).resume, false);
-  // off: the completion mode still travels, the rest is fixed
-  assert.deepEqual(scormOptions({ enabled: false, completion: 'open', assessment: true, passText: '50' }),
-    { enabled: false, completion: 'open', assessment: false, passPercent: 80 });
-  assert.deepEqual(xapiOptions({ enabled: false, endpoint: 'https://lrs', auth: 'Basic x' }), { enabled: false });
-  assert.deepEqual(xapiOptions({ enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic abc ', activityId: ' urn:x:1 ' }),
-    { enabled: true, endpoint: 'https://lrs/xapi', auth: 'Basic abc', activityId: 'urn:x:1' });
+  assert.deepEqual(playerRules('scorm12', { completion: 'allpages', assessment: true, passText: '75.9' }),
+    { completion: 'allpages', assessment: true, passPercent: 75, resume: true });
+  assert.equal(playerRules('scorm2004', { completion: 'open', passText: '', resume: false }).resume, false);
+  // a web course: the completion mode still travels, the rest is fixed
+  assert.deepEqual(playerRules('web', { completion: 'open', assessment: true, passText: '50' }),
+    { completion: 'open', assessment: false, passPercent: 80 });
+  assert.equal(lrsOptions({ enabled: false, endpoint: 'https://lrs', auth: 'Basic x' }), null);
+  assert.deepEqual(lrsOptions({ enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic abc ' }),
+    { endpoint: 'https://lrs/xapi', auth: 'Basic abc' });
 });
 
 test('step 5 counters', () => {

@@ -13,7 +13,7 @@ function jsFiles(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
     const p = join(dir, e.name);
     if (e.isDirectory()) return jsFiles(p);
-    return e.name.endsWith('.js') && !e.name.endsWith('.player.js') ? [p] : [];
+    return e.name.endsWith('.js') ? [p] : [];
   });
 }
 
@@ -24,7 +24,7 @@ export function importsOf(file) {
   for (const m of text.matchAll(/^\s*(?:import|export)\s[^'"]*?from\s*['"](\.[^'"]+)['"]|^\s*import\s*['"](\.[^'"]+)['"]/gm)) {
     found.push(resolve(dirname(file), m[1] || m[2]));
   }
-  return found.filter((p) => p.endsWith('.js') && !p.endsWith('.player.js'));
+  return found.filter((p) => p.endsWith('.js'));
 }
 
 export function findCycle(graph) {
@@ -81,6 +81,8 @@ const LAYERS = {
   dashboard: ['base', 'model', 'view', 'store', 'i18n', 'session', 'shell'],
   preview: ['base', 'model', 'view', 'store', 'i18n', 'shell'],
   player: ['formats', 'preview'],
+  // the Course player's own script, bundled on its own: nothing in the page imports it
+  'player/runtime': ['formats', 'preview'],
   arrange: ['base', 'model', 'view', 'formats', 'i18n', 'shell'],
   hotspots: ['base', 'model', 'view', 'i18n', 'shell', 'arrange'],
   import: ['base', 'model', 'formats', 'store', 'i18n', 'arrange'],
@@ -91,6 +93,7 @@ const LAYERS = {
 
 const folderOf = (file) => {
   const parts = relative(src, file).split('/');
+  if (parts[0] === 'player' && parts[1] === 'runtime' && parts.length > 2) return 'player/runtime';
   if (parts.length > 1) return parts[0];
   return ['main.js', 'page-actions.js'].includes(parts[0]) ? 'app' : 'base';
 };
@@ -116,8 +119,12 @@ test('the layering check names an import the table does not allow', () => {
     [at('store/a.js'), [at('model/b.js'), at('shell/c.js')]],
     [at('model/b.js'), []],
     [at('shell/c.js'), [at('store/a.js'), at('dom.js')]],
+    [at('player/generator.js'), [at('player/runtime/helpers.js'), at('formats/escape.js')]],
+    [at('player/runtime/helpers.js'), [at('formats/escape.js'), at('player/policy.js')]],
   ]);
-  assert.deepEqual(forbiddenImports(graph), ['store/a.js -> shell/c.js']);
+  assert.deepEqual(forbiddenImports(graph), [
+    'store/a.js -> shell/c.js', 'player/generator.js -> player/runtime/helpers.js', 'player/runtime/helpers.js -> player/policy.js',
+  ]);
 });
 
 test('page/src folders import only what the layering allows; every folder is in the table', () => {

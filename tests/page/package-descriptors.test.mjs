@@ -61,30 +61,31 @@ test('cmi5.xml: one AU with the activity id, AnyWindow, moveOn and masteryScore 
   assert.equal(validateCmi5(odd.replace('launchMethod="AnyWindow"', 'launchMethod="Popup"')).valid, false);
 });
 
-test('option records for the player follow the package choice', () => {
+test('the player\'s option record follows the package choice', () => {
   const rules = { completion: 'allpages', assessment: true, passText: '70', resume: false };
-  const lrs = { enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic k ', activityId: 'urn:a:1' };
-  assert.deepEqual(packageOptions('scorm12', rules, lrs), {
-    scorm: { enabled: true, completion: 'allpages', assessment: true, passPercent: 70, resume: false },
-    xapi: { enabled: true, endpoint: 'https://lrs/xapi', auth: 'Basic k', activityId: 'urn:a:1' },
-  });
-  assert.equal(packageOptions('scorm2004', rules, lrs).scorm.version, '2004');
-  assert.equal(packageOptions('scorm12', rules, lrs).scorm.version, undefined, 'SCORM 1.2 records stay as they were');
-  // cmi5: the course's rules with the launch's LRS; no endpoint or key of the author's
-  assert.deepEqual(packageOptions('cmi5', rules, lrs), {
-    scorm: { enabled: false, completion: 'allpages', assessment: true, passPercent: 70 },
-    xapi: { enabled: true, cmi5: true, activityId: 'urn:a:1' },
-  });
-  // a web course: no LMS, no assessment; the author's LRS when switched on
-  assert.deepEqual(packageOptions('web', rules, lrs).scorm, { enabled: false, completion: 'allpages', assessment: false, passPercent: 80 });
-  assert.deepEqual(packageOptions('web', rules, { ...lrs, enabled: false }).xapi, { enabled: false });
+  const lrs = { enabled: true, endpoint: ' https://lrs/xapi ', auth: ' Basic k ', activityId: ' urn:a:1 ' };
+  const own = { endpoint: 'https://lrs/xapi', auth: 'Basic k' };
+  const assessed = { completion: 'allpages', assessment: true, passPercent: 70 };
+  const cases = [
+    // an LMS package: the rules with the resume switch, the author's LRS beside the LMS
+    ['scorm12', lrs, { rules: { ...assessed, resume: false }, lrs: own }],
+    ['scorm2004', { ...lrs, enabled: false }, { rules: { ...assessed, resume: false }, lrs: null }],
+    // cmi5: the course's rules with the launch's LRS; no endpoint or key of the author's
+    ['cmi5', lrs, { rules: assessed, lrs: null }],
+    // a web course: no LMS, no assessment; the author's LRS when switched on
+    ['web', lrs, { rules: { completion: 'allpages', assessment: false, passPercent: 80 }, lrs: own }],
+    ['web', { ...lrs, enabled: false }, { rules: { completion: 'allpages', assessment: false, passPercent: 80 }, lrs: null }],
+  ];
+  for (const [packageFor, given, expected] of cases) {
+    assert.deepEqual(packageOptions(packageFor, rules, given), { packageFor, activityId: 'urn:a:1', ...expected }, packageFor);
+  }
   // a share of pages and first-answer scoring travel to every run time; the share only with its mode
   const share = { ...rules, completion: 'percent', completionPercent: '65', firstAnswerOnly: true };
   for (const packageFor of ['scorm12', 'scorm2004', 'cmi5', 'web']) {
-    const { scorm } = packageOptions(packageFor, share, lrs);
-    assert.deepEqual([scorm.completion, scorm.completionPercent, scorm.firstAnswerOnly], ['percent', 65, true], packageFor);
+    const { rules: r } = packageOptions(packageFor, share, lrs);
+    assert.deepEqual([r.completion, r.completionPercent, r.firstAnswerOnly], ['percent', 65, true], packageFor);
   }
-  assert.equal('completionPercent' in packageOptions('scorm2004', { ...share, completion: 'allpages' }, lrs).scorm, false);
+  assert.equal('completionPercent' in packageOptions('scorm2004', { ...share, completion: 'allpages' }, lrs).rules, false);
   assert.deepEqual(['250', '0', '-3', '', 'x', '55.9', 100].map(parseCompletionPercent), [100, 1, 1, 80, 80, 55, 100]);
 });
 

@@ -1,48 +1,46 @@
-// The Course player's script and styles read from disk, as the page bundle embeds them.
+// The Course player's script and styles as the page bundle embeds them: the script bundled
+// from its modules by the same function page/build.mjs uses, the style sheet read from disk.
 import { readFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
+import { buildSync } from 'esbuild';
 import { makeViewerGenerator } from '../../page/src/player/generator.js';
+import { playerScriptText } from '../../page/player-script.mjs';
+import * as helpers from '../../page/src/player/runtime/helpers.js';
+import * as learner from '../../page/src/player/runtime/learner.js';
+import { textIn, PLAYER_TEXTS } from '../../page/src/player/runtime/texts.js';
 
 const dir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'page', 'src', 'player');
-const read = (name) => readFileSync(join(dir, name), 'utf8');
 
-export const helpersText = read('helpers.player.js');
-export const textsText = read('texts.player.js');
-export const learnerText = read('learner.player.js');
-export const scormText = read('scorm.player.js');
-export const deliveryText = read('delivery.player.js');
-export const xapiText = read('xapi.player.js');
-export const cmi5Text = read('cmi5.player.js');
-export const trackingText = read('tracking.player.js');
-export const uiText = read('ui.player.js');
-export const runtimeText = read('runtime.player.js');
-export const stylesText = read('styles.player.css');
-export const playerScript = [helpersText, textsText, learnerText, scormText, deliveryText, xapiText, cmi5Text, trackingText, uiText, runtimeText].map((t) => t.trim()).join('\n\n');
+export const stylesText = readFileSync(join(dir, 'styles.player.css'), 'utf8');
+export const playerScript = playerScriptText();
 
 export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script: playerScript, styles: stylesText });
 
-// The helper functions evaluated on their own: they touch no page.
+// The helper functions: they touch no page.
 export function playerHelpers() {
-  const ctx = vm.createContext({});
-  vm.runInContext(`${helpersText}\n;this.h = { esc, escAttr, numberOf, getEmbedUrl, encodeName, percentOf, altText, readingOrder, markerName, frameShape, fitFrame, neighbours };`, ctx);
-  return ctx.h;
+  return helpers;
 }
 
-// The player's texts evaluated for a course language.
+// The player's texts for a course language.
 export function playerSay(courseLanguage) {
-  const ctx = vm.createContext({ courseLanguage });
-  vm.runInContext(`${textsText}\n;this.say = say; this.tables = PLAYER_TEXTS;`, ctx);
-  return ctx;
+  return { say: (key) => textIn(typeof courseLanguage === 'string' ? courseLanguage : 'en', key), tables: PLAYER_TEXTS };
 }
 
-// The learner-record helpers evaluated on their own: they touch no page either.
+// The learner-record helpers: they touch no page either.
 export function learnerHelpers() {
-  const ctx = vm.createContext({ URLSearchParams, URL });
-  vm.runInContext(`${learnerText}\n;this.l = { encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime,
-    choiceId, quizKey, statementsUrl, launchParams, lmsAgent, returnAddress, SUSPEND_LIMIT, isoDuration, isoTime,
-    mergeRecords, betterAnswer, keptAnswer, lessonStatusOf, recordOfLessonStatus, quizRef, interactionId, cutUnits,
-    localizedString, recordDocument, readRecordDocument, lrsReport, recordOfSentVerdicts, learnerProblems, typedAgent };`, ctx);
-  return ctx.l;
+  return learner;
+}
+
+// A module of the page's source (path from page/src) as a classic script that puts its
+// exports in one global `name`, for a vm context that stands in for the browser.
+export function moduleScript(path, name) {
+  return buildSync({
+    entryPoints: [join(dir, '..', path)],
+    bundle: true,
+    format: 'iife',
+    globalName: name,
+    target: ['es2020'],
+    write: false,
+  }).outputFiles[0].text;
 }

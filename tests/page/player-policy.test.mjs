@@ -37,11 +37,11 @@ const PNG = 'data:image/png;base64,iVBORw0KGgo=';
 // export's own option records.
 function player(packageFor, { hotspots = [], images = { 0: 'slides/a.png' }, endpoint = 'https://lrs.example:8443/xapi/', lrsOn = true } = {}) {
   const rules = { completion: 'lastpage', assessment: false, passText: '80', resume: true };
-  const { scorm, xapi } = packageOptions(packageFor, rules, {
+  const options = packageOptions(packageFor, rules, {
     enabled: lrsOn, endpoint, auth: 'Basic a2V5', activityId: 'urn:velmora:course:p1',
   });
   const manifest = { title: 'T', subtitle: '', animation: 'fade', pages: [{ type: 'cover', slides: [{ index: 0, filename: 'a.png', hotspots, transcript: '' }] }] };
-  const args = ['T <&>', 'S', manifest, images, 'fade', scorm, { 0: 'Text é \u{1f600} \r\n' }, xapi, { sizes: { 0: [4, 3] } }];
+  const args = ['T <&>', 'S', manifest, images, 'fade', options, { 0: 'Text é \u{1f600} \r\n' }, { sizes: { 0: [4, 3] } }];
   return { html: generateViewerHtml(...args) };
 }
 
@@ -53,8 +53,8 @@ function policyOf(html) {
   return Object.fromEntries(text.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
 }
 
-// The text of the script element as the browser's parser hands it to the digest.
-const scriptText = (html) => html.slice(html.indexOf('<script>') + 8, html.indexOf('</script>')).replace(/\r\n?/g, '\n');
+// The text of the script element that runs, as the browser's parser hands it to the digest.
+const scriptText = (html) => /<script>([^]*?)<\/script>/.exec(html)[1].replace(/\r\n?/g, '\n');
 
 const VIDEO = (videoType, videoSrc) => ({ x: 1, y: 1, label: 'v', type: 'video', videoType, videoSrc });
 
@@ -71,7 +71,9 @@ test('every package type, with slides/ or inline images: its one script by diges
       assert.deepEqual(p['media-src'], ["'self'"], what);
       assert.deepEqual(p['base-uri'], ["'none'"], what);
       assert.deepEqual(p['form-action'], ["'none'"], what);
-      assert.equal(html.match(/<script/g).length, 1, what);
+      // the one script that runs; the course data is a block of JSON the browser never runs
+      assert.equal(html.match(/<script>/g).length, 1, what);
+      assert.deepEqual(html.match(/<script[^>]*>/g), ['<script type="application/json" id="velmora-course">', '<script>'], what);
     }
   }
 });

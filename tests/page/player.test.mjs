@@ -2,7 +2,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
-import { generateViewerHtml, viewerHtmlPieces, playerHelpers, playerScript, playerSay } from './player-assets.mjs';
+import { generateViewerHtml, viewerHtmlPieces, playerHelpers, playerScript, playerSay, moduleScript } from './player-assets.mjs';
+import { escHtml, xmlText } from '../../page/src/formats/escape.js';
 
 const EVIL = '</script><script>alert(1)</script><!-- <img src=x onerror="alert(2)"> & \u00a0';
 
@@ -20,36 +21,39 @@ function course(text = 'plain') {
     ],
   };
   const images = { 0: 'data:image/png;base64,AAAA', 1: 'data:image/png;base64,BBBB' };
-  const scorm = { enabled: true, completion: 'allpages', assessment: true, passPercent: 75 };
-  const xapi = { enabled: true, endpoint: 'https://lrs.example/xapi', auth: 'Basic ' + text };
+  const options = {
+    packageFor: 'scorm2004', activityId: 'urn:velmora:course:' + text,
+    rules: { completion: 'allpages', assessment: true, passPercent: 75, resume: true },
+    lrs: { endpoint: 'https://lrs.example/xapi', auth: 'Basic ' + text },
+  };
   const transcripts = { 0: text, 1: '' };
-  return { args: [text, text, manifest, images, 'flip', scorm, transcripts, xapi], manifest, images, scorm, xapi, transcripts };
+  return { args: [text, text, manifest, images, 'flip', options, transcripts], manifest, images, options, transcripts };
 }
 
-function scriptOf(html) {
-  const open = html.indexOf('<script>');
-  const close = html.indexOf('</script>');
-  return html.slice(open + '<script>'.length, close);
+// The course data block's text, and the player's script element's text.
+function dataOf(html) {
+  const m = /<script type="application\/json" id="velmora-course">([^<]*)<\/script>/.exec(html);
+  assert.ok(m, 'one course data block');
+  return m[1];
 }
+const scriptOf = (html) => /<script>([^]*?)<\/script>/.exec(html)[1];
 
-const NAMES = ['pages', 'images', 'anim', 'scorm', 'xapi', 'transcriptData'];
-
-test('six one-line data constants, in order, reading back as the records, with no "<" inside', () => {
+test('the course data: one compact JSON block, data rather than code, reading back as the records, no "<" inside', () => {
   for (const text of ['plain', EVIL]) {
     const c = course(text);
-    const html = generateViewerHtml(...c.args);
-    const lines = scriptOf(html).split('\n').filter((l) => l !== '');
-    const expected = [c.manifest.pages, c.images, 'flip', c.scorm, c.xapi, c.transcripts];
-    NAMES.forEach((name, i) => {
-      const m = new RegExp(`^const ${name} = (.*);$`).exec(lines[i]);
-      assert.ok(m, `line ${i}: ${lines[i].slice(0, 60)}`);
-      assert.ok(!m[1].includes('<'), `${name} holds "<"`);
-      assert.doesNotMatch(m[1].replace(/"(?:[^"\\]|\\.)*"/g, '""'), /\s/, `${name} is not compact`);
-      assert.deepEqual(JSON.parse(m[1]), expected[i]);
+    const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] }, language: 'fr' });
+    const data = dataOf(html);
+    assert.ok(!data.includes('<'), 'the data holds "<"');
+    assert.doesNotMatch(data.replace(/"(?:[^"\\]|\\.)*"/g, '""'), /\s/, 'not compact');
+    assert.deepEqual(JSON.parse(data), {
+      pages: c.manifest.pages, images: c.images, anim: 'flip', options: c.options, transcripts: c.transcripts,
+      sizes: { 0: [1920, 1080] }, language: 'fr',
     });
-    // the script element is the only one, and the whole script compiles
-    assert.equal(html.match(/<script/gi).length, 1);
-    assert.equal(html.match(/<\/script/gi).length, 1);
+    // the data comes before the one script that runs, whose text is the player's alone
+    assert.equal(html.match(/<script>/g).length, 1);
+    assert.equal(html.match(/<script/gi).length, 2);
+    assert.ok(html.indexOf('id="velmora-course"') < html.indexOf('<script>'));
+    assert.equal(scriptOf(html), `\n${playerScript.trim()}\n`);
     assert.doesNotThrow(() => new vm.Script(scriptOf(html)));
   }
 });
@@ -60,20 +64,46 @@ test('the image map, written in pieces, is the same compact JSON; the pieces mak
     10: 'data:b', 2: 'data:a<x', 0: 'data:"q"\u2028', extra: undefined,
     x1: 'back\\slash', x2: 'ctl\u0001', x3: 'astral \ud83d\ude00 é', x4: 'lone \ud800',
   };
-  const args = ['T', '', c.manifest, images, 'zoom', c.scorm, c.transcripts, c.xapi];
+  const args = ['T', '', c.manifest, images, 'zoom', c.options, c.transcripts];
   const html = generateViewerHtml(...args);
-  const line = scriptOf(html).split('\n')[2];
-  assert.equal(line, `const images = ${JSON.stringify(images).replace(/</g, '\\u003c')};`);
+  const data = dataOf(html);
+  assert.ok(data.includes(`"images":${JSON.stringify(images).replace(/</g, '\\u003c')},`));
+  assert.deepEqual(JSON.parse(data).images, JSON.parse(JSON.stringify(images)));
   assert.equal(viewerHtmlPieces(...args).join(''), html);
 });
 
-test('absent options and transcripts become their empty records', () => {
+test('absent options, transcripts, sizes and language become their empty records', () => {
   const c = course();
-  const html = generateViewerHtml('T', '', c.manifest, c.images, 'fade');
-  const script = scriptOf(html);
-  assert.match(script, /^const scorm = \{"enabled":false\};$/m);
-  assert.match(script, /^const xapi = \{"enabled":false\};$/m);
-  assert.match(script, /^const transcriptData = \{\};$/m);
+  const data = JSON.parse(dataOf(generateViewerHtml('T', '', c.manifest, c.images, 'fade')));
+  assert.deepEqual([data.options, data.transcripts, data.sizes, data.language],
+    [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, 'en']);
+});
+
+test('the player reads the course data once from its block, and says so when the block is missing or broken', () => {
+  const script = moduleScript('player/runtime/course-data.js', 'courseData');
+  const c = course();
+  const page = generateViewerHtml(...c.args, { sizes: { 1: [4, 3] }, language: 'fr' });
+  // a document that holds only the data block, or none
+  const run = (text) => {
+    const block = text === null ? null : { textContent: text };
+    const context = vm.createContext({ document: { getElementById: (id) => (id === 'velmora-course' ? block : null) } });
+    vm.runInContext(script, context);
+    return { data: context.courseData, block };
+  };
+  const { data, block } = run(dataOf(page));
+  // (the values come from another realm: compared as JSON)
+  const plain = (v) => JSON.parse(JSON.stringify(v));
+  assert.deepEqual(
+    plain([data.pages, data.images, data.anim, data.transcripts, data.slideSizes, data.courseLanguage, data.packageFor, data.activityId, data.rules, data.lrsOptions]),
+    [c.manifest.pages, c.images, 'flip', c.transcripts, { 1: [4, 3] }, 'fr', 'scorm2004', c.options.activityId, c.options.rules, c.options.lrs]);
+  assert.equal(data.say('exitCourse'), 'Quitter le cours');
+  assert.equal(block.textContent, '', 'the text is let go once read');
+  // a page made without options: a web course that reports nowhere
+  const bare = run(dataOf(generateViewerHtml('T', '', c.manifest, c.images, 'fade'))).data;
+  assert.deepEqual(plain([bare.packageFor, bare.rules, bare.lrsOptions]), ['web', {}, null]);
+  for (const [text, message] of [[null, /holds no course data/], ['{"pages":', /course data is not valid JSON/]]) {
+    assert.throws(() => run(text), message);
+  }
 });
 
 test('skeleton: escaped title and subtitle, the fixed elements, no inline handler anywhere', () => {
@@ -106,6 +136,10 @@ test('the player script carries nothing that could end or alter its script eleme
 
 test('embed addresses, escaping and percentages', () => {
   const h = playerHelpers();
+  // text and attribute values: the four characters that end them become references
+  assert.equal(escHtml('a & <b> "q" \'s\u00a0'), 'a &amp; &lt;b&gt; &quot;q&quot; \'s\u00a0');
+  assert.equal(escHtml(undefined), '');
+  assert.equal(xmlText('A\u0001B\ud800 <&>'), 'AB &lt;&amp;&gt;');
 
   const embeds = [
     ['youtube', 'https://youtu.be/dQw4w9WgXcQ?t=3', 'https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1'],
@@ -121,9 +155,6 @@ test('embed addresses, escaping and percentages', () => {
   ];
   for (const [videoType, videoSrc, url] of embeds) assert.equal(h.getEmbedUrl({ videoType, videoSrc }), url, videoSrc);
 
-  assert.equal(h.esc('a & <b> "q" \'s\u00a0'), 'a &amp; &lt;b&gt; "q" \'s&nbsp;');
-  assert.equal(h.esc(undefined), '');
-  assert.equal(h.escAttr('"<&>'), '&quot;&lt;&amp;&gt;');
   assert.equal(h.encodeName('a b#?%"<.mp4'), 'a%20b%23%3F%25%22%3C.mp4');
   // positions reach markup as numbers only
   for (const [v, n] of [[12.5, 12.5], ['40', 40], ['1%;x"', NaN], [{ toString: null }, NaN], [[5], NaN], [null, NaN]]) {
@@ -173,20 +204,12 @@ test('the cover image is preloaded from slides/, never when inline', () => {
   assert.doesNotMatch(generateViewerHtml(...c.args), /rel="preload"/);
 });
 
-test('the slide sizes follow the six records as a seventh constant', () => {
+test('the course language: the page\'s lang, the data\'s language, and the player\'s texts in it', () => {
   const c = course();
-  const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] } });
-  assert.equal(scriptOf(html).split('\n').filter(Boolean)[6], 'const slideSizes = {"0":[1920,1080]};');
-  assert.equal(scriptOf(generateViewerHtml(...c.args)).split('\n').filter(Boolean)[6], 'const slideSizes = {};');
-});
-
-test('the course language: the page\'s lang, an eighth constant, and the player\'s texts in it', () => {
-  const c = course();
-  const lines = (layout) => scriptOf(generateViewerHtml(...c.args, layout)).split('\n').filter(Boolean);
   for (const [given, tag] of [['fr', 'fr'], ['pt-BR', 'pt-BR'], [undefined, 'en'], ['"><x', 'en'], ['', 'en']]) {
     const html = generateViewerHtml(...c.args, { language: given });
     assert.match(html, new RegExp(`<html lang="${tag}">`));
-    assert.equal(lines({ language: given })[7], `const courseLanguage = ${JSON.stringify(tag)};`);
+    assert.equal(JSON.parse(dataOf(html)).language, tag);
   }
   // every table holds every English key
   const { tables } = playerSay('en');

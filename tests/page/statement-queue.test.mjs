@@ -4,7 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
-import { deliveryText } from './player-assets.mjs';
+import { moduleScript } from './player-assets.mjs';
+
+// the queue's module, run in each test's context with that test's fakes
+const deliveryScript = moduleScript('player/runtime/delivery.js', 'delivery');
 
 // A queue in a context of its own; `requests` are the POSTs it made, each answered by the
 // test with `answer(status)` (0: the network failed).
@@ -30,7 +33,7 @@ function harness(storage = new Map()) {
       });
     }),
   });
-  vm.runInContext(`${deliveryText}\n;this.make = () => statementQueue('q', 'https://lrs.test/statements', () => ({}));`, ctx);
+  vm.runInContext(`${deliveryScript}\n;this.make = () => delivery.statementQueue('q', 'https://lrs.test/statements', () => ({}));`, ctx);
   const settle = () => new Promise((r) => setImmediate(r));
   return {
     queue: ctx.make(), requests, timers, warnings, storage, settle,
@@ -150,7 +153,7 @@ function documentHarness() {
       });
     }),
   });
-  vm.runInContext(`${deliveryText}\n;this.make = () => stateDocument('https://lrs.test/activities/state?stateId=s', () => ({}));`, ctx);
+  vm.runInContext(`${deliveryScript}\n;this.make = () => delivery.stateDocument('https://lrs.test/activities/state?stateId=s', () => ({}));`, ctx);
   const settle = () => new Promise((r) => setImmediate(r));
   return {
     doc: ctx.make(), requests, timers, warnings, settle,

@@ -1,16 +1,19 @@
-// The page transitions: the Builder's module and the copy the player page carries run the
-// same turns, entry classes and locks, and both style sheets hold every keyframe.
+// The page transitions: the Builder's module and the player's script, which bundles the
+// same module, run the same turns, entry classes and locks, and both style sheets hold
+// every keyframe.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import vm from 'node:vm';
 import * as builder from '../../page/src/preview/transitions.js';
-import { generateViewerHtml } from './player-assets.mjs';
+import { generateViewerHtml, moduleScript } from './player-assets.mjs';
+import { playerScriptModules } from '../../page/player-script.mjs';
 
-// The transition code as the exported page runs it: evaluated from the player's script
-// text, with a clock of our own.
+// The transition module as a script bundled on its own, as the player's script bundles it,
+// evaluated with a clock of our own.
+const transitionsScript = moduleScript('preview/transitions.js', 'transitions');
 function playerTransitions(timers) {
   const ctx = vm.createContext({ setTimeout: (fn, ms) => timers.push({ fn, ms }) });
-  vm.runInContext(`${builder.transitionsScript()}\nthis.t = transitions;`, ctx);
+  vm.runInContext(`${transitionsScript}\nthis.t = transitions;`, ctx);
   return ctx.t;
 }
 
@@ -89,7 +92,7 @@ test('the curl stack: new page, shadow, old page; going back turns about the oth
 });
 
 test('each sheet animates every entry class and the curl with keyframes it defines', () => {
-  const player = generateViewerHtml('T', '', { pages: [{ slides: [] }] }, {}, 'curl', null, {}, null, {});
+  const player = generateViewerHtml('T', '', { pages: [{ slides: [] }] }, {}, 'curl', null, {}, {});
   const sheets = { builder: builder.transitionCss('anim'), player: player.slice(player.indexOf('<style>'), player.indexOf('</style>')) };
   const expected = {
     'anim-fade-enter': ['Fade', '0.5s'], 'anim-slide-left': ['SlideL', '0.45s'], 'anim-slide-right': ['SlideR', '0.45s'],
@@ -106,5 +109,5 @@ test('each sheet animates every entry class and the curl with keyframes it defin
     }
     assert.match(css, /\.curl-stack \.curl-old \{[^}]*animation: curlTurn 0\.65s/, side);
   }
-  assert.ok(player.includes(builder.transitionsScript()), 'the player carries the transition code');
+  assert.ok(playerScriptModules().includes('page/src/preview/transitions.js'), 'the player bundles the transition module');
 });

@@ -70,7 +70,6 @@ test('the player from its folder in WebKit: foreign scripts refused, arrow keys 
   const dir = join(home.tmpDir, 'package');
   const files = coursePackage(generateViewerHtml, {
     hotspots: [[], [quizHotspot(40, 50, { label: 'Check', question: 'Red?' })], [], []],
-    scorm: { enabled: false, completion: 'lastpage', assessment: false, passPercent: 80 },
     transcripts: { 1: 'The second page' },
     size: (i) => (i % 2 ? [300, 400] : [400, 300]),
   });

@@ -61,7 +61,7 @@ export function onCompletionPercentChange() {
   field.value = String(parseCompletionPercent(field.value));
 }
 
-// The option records for the player, from the course's export settings (and the xAPI
+// The option record for the player, from the course's export settings (and the xAPI
 // key, which only its field holds). The course gets its project id now
 // if it has none yet, so the package identifier and the activity id stay the same
 // through later saves and exports.
@@ -73,10 +73,8 @@ function readOptions() {
     completion: sc.completion, completionPercent: sc.completionPercent, assessment: sc.assessment,
     passText: String(sc.passPercent), resume: sc.resume, firstAnswerOnly: sc.firstAnswerOnly,
   };
-  return {
-    packageFor, activityId, language, keywords, singleFile,
-    ...packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId }),
-  };
+  const options = packageOptions(packageFor, rules, { ...xa, auth: $('xapiAuth').value, activityId });
+  return { options, language, keywords, singleFile };
 }
 
 function offerDownload(blob, name) {
@@ -131,7 +129,8 @@ async function buildPackage() {
   await whenSlideImages();
   const title = courseTitle();
   const subtitle = subtitleOf(getCourse());
-  const { scorm, xapi, packageFor, activityId, language, keywords, singleFile } = readOptions();
+  const { options, language, keywords, singleFile } = readOptions();
+  const { packageFor, activityId, rules } = options;
   const { slides, hotspots, transcripts, transition: animation, videoFiles } = getCourse();
   const fileNames = uniqueSlideNames(slides.map((s) => s.name));
   const manifest = courseManifest({ title, subtitle, animation, pages: coursePages(), slides, hotspots, transcripts, fileNames });
@@ -152,7 +151,7 @@ async function buildPackage() {
   // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
   // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, scorm, transcriptMap, xapi, { sizes, language })));
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap, { sizes, language })));
   // Slides are read as the archive reaches them, one at a time; the chosen videos go in as
   // the files they are.
   archive.folder('slides');
@@ -171,8 +170,8 @@ async function buildPackage() {
     const files = archive.fileNames().filter((n) => n !== descriptor);
     archive.file(descriptor, descriptorText(packageFor, {
       title, subtitle, identifier: manifestIdentifier(state.currentProjectId), activityId,
-      assessment: scorm.assessment, passPercent: scorm.passPercent, files, language, keywords,
-      completionPercent: scorm.completion === 'percent' ? scorm.completionPercent : null,
+      assessment: rules.assessment, passPercent: rules.passPercent, files, language, keywords,
+      completionPercent: rules.completion === 'percent' ? rules.completionPercent : null,
     }));
   }
   const blob = await archive.toBlob('application/zip');

@@ -1,6 +1,6 @@
 // The records that an export hands to the Course player and writes into the package:
 // the course manifest, the image and transcript maps keyed by slide position, the
-// SCORM and xAPI options and the list of MP4 files that hotspots name but nobody chose.
+// player's option record and the list of MP4 files that hotspots name but nobody chose.
 // Pure: no DOM.
 import { slideAddress } from './slide-files.js';
 
@@ -101,41 +101,36 @@ function completionRules({ completion, completionPercent, firstAnswerOnly }) {
   return rules;
 }
 
-// With SCORM off the completion mode still travels: the player's xAPI completion uses it.
-// `resume`: the player keeps the learner's page and answers between launches.
-export function scormOptions({ enabled, assessment, passText, resume = true, ...rules }) {
-  if (!enabled) return { enabled: false, ...completionRules(rules), assessment: false, passPercent: 80 };
-  return {
-    enabled: true, ...completionRules(rules), assessment: !!assessment, passPercent: parsePassPercent(passText),
-    resume: resume !== false,
-  };
+// The rules of the course for a package choice. An LMS package (SCORM) and cmi5 carry the
+// assessment and its pass mark; a web course has no assessment (its completion mode
+// still travels: the statements to the author's LRS follow it). `resume` (the player keeps
+// the learner's page and answers between launches) is the author's switch in a SCORM
+// package; elsewhere the player resumes.
+export function playerRules(packageFor, { assessment, passText, resume = true, ...rules }) {
+  if (packageFor === 'web') return { ...completionRules(rules), assessment: false, passPercent: 80 };
+  const out = { ...completionRules(rules), assessment: !!assessment, passPercent: parsePassPercent(passText) };
+  if (packageFor !== 'cmi5') out.resume = resume !== false;
+  return out;
 }
 
-// `activityId`: the IRI that names the course in the LRS, the same at every launch.
-export function xapiOptions({ enabled, endpoint, auth, activityId }) {
-  if (!enabled) return { enabled: false };
-  return {
-    enabled: true, endpoint: String(endpoint ?? '').trim(), auth: String(auth ?? '').trim(),
-    activityId: String(activityId ?? '').trim(),
-  };
+// The author's own LRS: its statements address and key, or null when switched off.
+export function lrsOptions({ enabled, endpoint, auth }) {
+  if (!enabled) return null;
+  return { endpoint: String(endpoint ?? '').trim(), auth: String(auth ?? '').trim() };
 }
 
-// The player's option records for a package choice. SCORM 1.2 and 2004 report to the
-// LMS's SCORM interface (with an LRS of the author's own beside it when switched on);
-// cmi5 reports to the LRS the launch names, with the completion rules of the course; a
-// web course reports only to the author's LRS, when switched on.
+// The option record the player gets: what the package is for ('scorm12', 'scorm2004',
+// 'cmi5', 'web'), the IRI that names the course in an LRS (the same at every launch), the
+// course's rules and the author's LRS. SCORM 1.2 and 2004 report to the LMS's SCORM
+// interface, with the author's LRS beside it when switched on; cmi5 reports to the LRS the
+// launch names (never the author's); a web course only to the author's LRS.
 export function packageOptions(packageFor, rules, lrs) {
-  if (packageFor === 'cmi5') {
-    const passPercent = parsePassPercent(rules.passText);
-    return {
-      scorm: { enabled: false, ...completionRules(rules), assessment: !!rules.assessment, passPercent },
-      xapi: { enabled: true, cmi5: true, activityId: String(lrs.activityId ?? '').trim() },
-    };
-  }
-  const scormOn = packageFor === 'scorm12' || packageFor === 'scorm2004';
-  const scorm = scormOptions({ ...rules, enabled: scormOn });
-  if (packageFor === 'scorm2004') scorm.version = '2004';
-  return { scorm, xapi: xapiOptions(lrs) };
+  return {
+    packageFor,
+    activityId: String(lrs.activityId ?? '').trim(),
+    rules: playerRules(packageFor, rules),
+    lrs: packageFor === 'cmi5' ? null : lrsOptions(lrs),
+  };
 }
 
 // MP4 names that hotspots refer to (whatever their current type) without a chosen file,

@@ -1,12 +1,12 @@
 // Writes the Course player page (index.html): the document skeleton, the player's styles,
-// one-line data constants (the six records, then the slide sizes) and the player's
-// runtime script. Pure: no DOM. The styles and the runtime are text files handed in by
-// the caller (the page bundle imports them as text; tests read them from disk); the page
-// transitions come from the code the Builder preview runs. The page carries a
-// Content-Security-Policy that admits its own script by digest and no other.
+// the course's data as one JSON block and the player's runtime script. Pure: no DOM. The styles and the script are texts handed in by the
+// caller (the page bundle carries them, the script as esbuild bundled it from the modules
+// in ./runtime; tests build the same text); the page transitions' styles come from the
+// module the Builder preview runs, as does their code, which the script imports. The page
+// carries a Content-Security-Policy that admits its own script by digest and no other.
 import { escHtml } from '../formats/escape.js';
 import { sha256, base64 } from '../formats/sha256.js';
-import { transitionsScript, transitionCss } from '../preview/transitions.js';
+import { transitionCss } from '../preview/transitions.js';
 import { playerPolicy } from './policy.js';
 
 // Icons drawn inline, so they show whatever fonts the learner's system has.
@@ -62,34 +62,50 @@ function firstImagePreload(manifest, images) {
     ? [`<link rel="preload" as="image" href="${escHtml(src)}">`] : [];
 }
 
+// The id of the course data's script element (read by runtime/course-data.js).
+export const COURSE_DATA_ID = 'velmora-course';
+
+// The options of a page made without any: a web course that reports nowhere.
+const NO_TRACKING = { packageFor: 'web', activityId: '', rules: {}, lrs: null };
+
+// The course's data as the player reads it: one JSON object in a script element of type
+// application/json, which the browser keeps as text and never runs (so the page's policy
+// has nothing to admit for it). In pieces, the image map's data URLs passed on as they are.
+function courseDataPieces(manifest, images, anim, options, transcripts, sizes, language) {
+  const member = (name, pieces) => [`${scriptJson(name)}:`, ...pieces];
+  return [
+    '{',
+    ...member('pages', [scriptJson(manifest.pages)]), ',',
+    ...member('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images ?? null)]), ',',
+    ...member('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]), ',',
+    ...member('options', [scriptJson(options || NO_TRACKING)]), ',',
+    ...member('transcripts', [scriptJson(transcripts || {})]), ',',
+    ...member('sizes', [scriptJson(sizes || {})]), ',',
+    ...member('language', [scriptJson(language)]),
+    '}',
+  ];
+}
+
 // `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
   const sheet = `${styles.trim()}\n${transitionCss('v').trim()}`;
   // the HTML parser turns every CR LF and CR into LF before the browser takes the digest
-  const code = `${transitionsScript()}\n\n${script.trim()}`.replace(/\r\n?/g, '\n');
+  const code = script.trim().replace(/\r\n?/g, '\n');
+  // the text of the script element, between its tags, and the digest the policy names
+  const scriptText = `\n${code}\n`;
+  const scriptHash = base64(sha256([scriptText]));
+  // `options`: the record the export makes (export/records.js packageOptions):
+  // { packageFor, activityId, rules, lrs }.
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   // `layout.language`: the course's language tag, the page's `lang` and the language of
   // the player's own texts.
-  function viewerHtmlPieces(title, subtitle, manifest, images, anim, scorm, transcripts, xapi, layout) {
-    const constant = (name, pieces) => [`const ${name} = `, ...pieces, ';\n'];
+  function viewerHtmlPieces(title, subtitle, manifest, images, anim, options, transcripts, layout) {
     const language = courseLanguageTag(layout && layout.language);
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
-    // the text of the script element, between its tags
-    const scriptText = [
-      '\n',
-      ...constant('pages', [scriptJson(manifest.pages)]),
-      ...constant('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images)]),
-      ...constant('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]),
-      ...constant('scorm', [scriptJson(scorm || { enabled: false })]),
-      ...constant('xapi', [scriptJson(xapi || { enabled: false })]),
-      ...constant('transcriptData', [scriptJson(transcripts || {})]),
-      ...constant('slideSizes', [scriptJson((layout && layout.sizes) || {})]),
-      ...constant('courseLanguage', [scriptJson(language)]),
-      `${code}\n`,
-    ];
-    const policy = playerPolicy({ scriptHashes: [base64(sha256(scriptText))], pages: manifest.pages, xapi });
+    const data = courseDataPieces(manifest, images, anim, options, transcripts, layout && layout.sizes, language);
+    const policy = playerPolicy({ scriptHashes: [scriptHash], pages: manifest.pages, options: options || NO_TRACKING });
     const head = [
       '<!DOCTYPE html>',
       `<html lang="${escHtml(language)}">`,
@@ -123,9 +139,9 @@ export function makeViewerGenerator({ script, styles }) {
         + '<div class="lb-title" id="lbTitle"></div>'
         + '<div class="lb-content" id="lbContent"></div>'
         + '</div>',
-      '<script>',
+      `<script type="application/json" id="${COURSE_DATA_ID}">`,
     ].join('\n');
-    return [head, ...scriptText, '</script>\n</body>\n</html>\n'];
+    return [head, ...data, `</script>\n<script>${scriptText}</script>\n</body>\n</html>\n`];
   }
 
   function generateViewerHtml(...args) {

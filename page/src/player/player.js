@@ -1,19 +1,9 @@
 // The Course player generator of the Builder page, with the player's script and styles
-// that the bundle carries as text.
-import helpers from './helpers.player.js';
-import texts from './texts.player.js';
-import learner from './learner.player.js';
-import scormRuntime from './scorm.player.js';
-import delivery from './delivery.player.js';
-import xapiRuntime from './xapi.player.js';
-import cmi5Runtime from './cmi5.player.js';
-import tracking from './tracking.player.js';
-import ui from './ui.player.js';
-import runtime from './runtime.player.js';
+// that the bundle carries as text: the script as page/build.mjs bundles it from the
+// modules in ./runtime (the module `velmora:player-script`, which only the build supplies),
+// the style sheet through esbuild's text loader.
+import script from 'velmora:player-script';
 import styles from './styles.player.css';
 import { makeViewerGenerator } from './generator.js';
 
-export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({
-  script: [helpers, texts, learner, scormRuntime, delivery, xapiRuntime, cmi5Runtime, tracking, ui, runtime].map((text) => text.trim()).join('\n\n'),
-  styles,
-});
+export const { generateViewerHtml, viewerHtmlPieces } = makeViewerGenerator({ script, styles });

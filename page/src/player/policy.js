@@ -3,7 +3,7 @@
 // to, frames only from the video hosts its hotspots embed. A script or a frame that anyone
 // else puts into the page is refused. Pure: no DOM.
 
-// The hosts of the embed addresses the player builds (getEmbedUrl in helpers.player.js).
+// The hosts of the embed addresses the player builds (getEmbedUrl in runtime/helpers.js).
 export const VIDEO_HOSTS = { youtube: 'https://www.youtube.com', vimeo: 'https://player.vimeo.com' };
 
 // The video hosts that the course's hotspots embed, in a fixed order. The lightbox shows
@@ -36,16 +36,17 @@ function endpointSource(endpoint) {
 // Requests the player makes: none without an LRS; the exported endpoint; and, where a
 // launch may name the LRS (cmi5 always, plain xAPI with the launch's own credentials),
 // any http(s) address, since that address is known only when the course is launched. The
-// player narrows this to the addresses it chose as it starts (tracking.player.js).
-function connectSources(xapi) {
-  if (!xapi || !xapi.enabled) return ["'none'"];
-  if (xapi.cmi5) return ['https:', 'http:'];
-  const own = endpointSource(xapi.endpoint);
+// player narrows this to the addresses it chose as it starts (runtime/tracking.js).
+// `options`: the export's option record ({ packageFor, lrs, ... }).
+function connectSources({ packageFor, lrs }) {
+  if (packageFor === 'cmi5') return ['https:', 'http:'];
+  if (!lrs) return ["'none'"];
+  const own = endpointSource(lrs.endpoint);
   return [...(own ? [own] : []), 'https:', 'http:'];
 }
 
 // `scriptHashes`: base64 SHA-256 digests of the page's inline scripts.
-export function playerPolicy({ scriptHashes, pages, xapi }) {
+export function playerPolicy({ scriptHashes, pages, options }) {
   const frames = frameHosts(pages);
   const directives = [
     "default-src 'none'",
@@ -54,7 +55,7 @@ export function playerPolicy({ scriptHashes, pages, xapi }) {
     "style-src 'unsafe-inline'",
     "img-src 'self' data:",
     "media-src 'self'",
-    `connect-src ${connectSources(xapi).join(' ')}`,
+    `connect-src ${connectSources(options).join(' ')}`,
     `frame-src ${frames.length ? frames.join(' ') : "'none'"}`,
     "base-uri 'none'",
     "form-action 'none'",

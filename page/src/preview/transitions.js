@@ -1,109 +1,88 @@
 // The page transitions of the Builder preview and of the Course player: the entry class of
 // a turned page, the page-curl stack, the flip's first half, the navigation locks and the
-// keyframes. Pure: the turning code is one self-contained function whose source text the
-// player generator writes into the exported page, so both run the same code.
+// keyframes. Pure: the Builder's bundle and the player's script (page/src/player/runtime)
+// both import this module, so both run the same code.
 
-// Everything inside refers only to its own names and to the element and callbacks handed
-// in, so that its source text runs unchanged in the player's script.
-function makeTransitions() {
-  // Only the curl and the first half of the flip hold navigation.
-  const CURL_MS = 650;
-  const FLIP_MS = 260;
+// Only the curl and the first half of the flip hold navigation.
+export const CURL_MS = 650;
+export const FLIP_MS = 260;
 
-  // The entry class of a page drawn after a turn or a jump by `dir` (+1 forward, -1 back);
-  // null where the page is drawn plainly (no transition, or a curl, which turns through
-  // its stack).
-  function entryClass(animation, dir) {
-    switch (animation) {
-      case 'none':
-      case 'curl':
-        return null;
-      case 'slide':
-        return dir > 0 ? 'anim-slide-left' : 'anim-slide-right';
-      case 'zoom':
-        return 'anim-zoom-enter';
-      case 'flip':
-        return 'anim-flip-enter';
-      default:
-        return 'anim-fade-enter';
-    }
+// The entry class of a page drawn after a turn or a jump by `dir` (+1 forward, -1 back);
+// null where the page is drawn plainly (no transition, or a curl, which turns through
+// its stack).
+export function entryClass(animation, dir) {
+  switch (animation) {
+    case 'none':
+    case 'curl':
+      return null;
+    case 'slide':
+      return dir > 0 ? 'anim-slide-left' : 'anim-slide-right';
+    case 'zoom':
+      return 'anim-zoom-enter';
+    case 'flip':
+      return 'anim-flip-enter';
+    default:
+      return 'anim-fade-enter';
   }
-
-  // The old page swings away about its left edge (its right edge going back) and uncovers
-  // the new one.
-  function curlStackHtml(oldHtml, newHtml, dir) {
-    const back = dir < 0 ? ' going-back' : '';
-    return '<div class="curl-stack' + back + '"><div class="curl-next">' + newHtml + '</div>'
-      + '<div class="curl-shadow"></div><div class="curl-old">' + oldHtml + '</div></div>';
-  }
-
-  // The flip's first half: the page shown turns edge-on and fades.
-  function flipOut(el) {
-    if (!el) return;
-    el.style.transition = 'transform 0.25s, opacity 0.25s';
-    el.style.transform = 'rotateY(90deg)';
-    el.style.opacity = '0';
-  }
-
-  // Turns one page by `dir` with `animation`. The view hands in:
-  //   show(animClass)  makes the target the page shown and draws it (animClass or null);
-  //   stage()          the element the curl stack goes into;
-  //   current()        the element of the page shown;
-  //   oldHtml()        the markup of the page shown, without its id;
-  //   newHtml()        the markup of the target page for the curl;
-  //   setBusy(bool)    holds and frees navigation.
-  // Without motion the target is drawn at once; `lockWithoutMotion` still holds
-  // navigation for the time the turn would take.
-  function turnPage(animation, dir, view, { motion = true, lockWithoutMotion = false } = {}) {
-    const lock = animation === 'curl' ? CURL_MS : animation === 'flip' ? FLIP_MS : 0;
-    if (!motion) {
-      view.show(null);
-      if (lock && lockWithoutMotion) {
-        view.setBusy(true);
-        setTimeout(() => view.setBusy(false), lock);
-      }
-      return;
-    }
-    if (animation === 'curl') {
-      view.setBusy(true);
-      view.stage().innerHTML = curlStackHtml(view.oldHtml(), view.newHtml(), dir);
-      setTimeout(() => {
-        view.show(null);
-        view.setBusy(false);
-      }, CURL_MS);
-    } else if (animation === 'flip') {
-      view.setBusy(true);
-      flipOut(view.current());
-      setTimeout(() => {
-        view.show('anim-flip-enter');
-        view.setBusy(false);
-      }, FLIP_MS);
-    } else {
-      view.show(entryClass(animation, dir));
-    }
-  }
-
-  // False when the system asks for less motion.
-  function motionAllowed() {
-    return !(typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches);
-  }
-
-  return { CURL_MS, FLIP_MS, entryClass, curlStackHtml, flipOut, turnPage, motionAllowed };
 }
 
-export const {
-  CURL_MS, FLIP_MS, entryClass, curlStackHtml, flipOut, turnPage, motionAllowed,
-} = makeTransitions();
+// The old page swings away about its left edge (its right edge going back) and uncovers
+// the new one.
+export function curlStackHtml(oldHtml, newHtml, dir) {
+  const back = dir < 0 ? ' going-back' : '';
+  return '<div class="curl-stack' + back + '"><div class="curl-next">' + newHtml + '</div>'
+    + '<div class="curl-shadow"></div><div class="curl-old">' + oldHtml + '</div></div>';
+}
 
-/* global TRANSITIONS_SOURCE */
-// The function's source text. The page bundle minifies its own copy, so the build hands
-// it the text read from this file (TRANSITIONS_SOURCE); the exported player then holds
-// the same readable code whether Node or the Builder page writes it.
-export const transitionsSource = typeof TRANSITIONS_SOURCE === 'string' ? TRANSITIONS_SOURCE : makeTransitions.toString();
+// The flip's first half: the page shown turns edge-on and fades.
+export function flipOut(el) {
+  if (!el) return;
+  el.style.transition = 'transform 0.25s, opacity 0.25s';
+  el.style.transform = 'rotateY(90deg)';
+  el.style.opacity = '0';
+}
 
-// The same code as a classic script for the player page: one constant `transitions`.
-export function transitionsScript() {
-  return `const transitions = (${transitionsSource})();`;
+// Turns one page by `dir` with `animation`. The view hands in:
+//   show(animClass)  makes the target the page shown and draws it (animClass or null);
+//   stage()          the element the curl stack goes into;
+//   current()        the element of the page shown;
+//   oldHtml()        the markup of the page shown, without its id;
+//   newHtml()        the markup of the target page for the curl;
+//   setBusy(bool)    holds and frees navigation.
+// Without motion the target is drawn at once; `lockWithoutMotion` still holds
+// navigation for the time the turn would take.
+export function turnPage(animation, dir, view, { motion = true, lockWithoutMotion = false } = {}) {
+  const lock = animation === 'curl' ? CURL_MS : animation === 'flip' ? FLIP_MS : 0;
+  if (!motion) {
+    view.show(null);
+    if (lock && lockWithoutMotion) {
+      view.setBusy(true);
+      setTimeout(() => view.setBusy(false), lock);
+    }
+    return;
+  }
+  if (animation === 'curl') {
+    view.setBusy(true);
+    view.stage().innerHTML = curlStackHtml(view.oldHtml(), view.newHtml(), dir);
+    setTimeout(() => {
+      view.show(null);
+      view.setBusy(false);
+    }, CURL_MS);
+  } else if (animation === 'flip') {
+    view.setBusy(true);
+    flipOut(view.current());
+    setTimeout(() => {
+      view.show('anim-flip-enter');
+      view.setBusy(false);
+    }, FLIP_MS);
+  } else {
+    view.show(entryClass(animation, dir));
+  }
+}
+
+// False when the system asks for less motion.
+export function motionAllowed() {
+  return !(typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches);
 }
 
 // The entry classes and the curl stack as CSS. Each side names its keyframes with its own

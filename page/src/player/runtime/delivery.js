@@ -16,7 +16,7 @@ const byteLength = (text) => (typeof TextEncoder === 'function' ? new TextEncode
 
 // `key`: the session storage key of this session's queue; `url`: the statements resource;
 // `headers()`: the request headers, asked for at each request.
-function statementQueue(key, url, headers) {
+export function statementQueue(key, url, headers) {
   let waiting = [];
   let sent = 0; // statements at the head of `waiting` now on their way
   let failures = 0;
@@ -135,7 +135,7 @@ function statementQueue(key, url, headers) {
 const STATE_TRIES = 5;
 const STATE_READ_TRIES = 3;
 
-function stateDocument(url, headers) {
+export function stateDocument(url, headers) {
   let written = null; // the text the LRS has
   let wanted = null; // the newest text to write
   let busy = false;

@@ -1,19 +1,25 @@
 // Course player: xAPI statements to an LRS of the author's own (endpoint and key in the
 // export, or both from the launch): launched, progressed, answered, passed/failed, completed,
-// delivered in order through the session's statement queue (delivery.player.js). The
+// delivered in order through the session's statement queue (delivery.js). The
 // learner is the launch's actor, the LMS's learner, or the name and e-mail address the
-// course asks for once (ui.player.js askLearner); nothing is sent before the learner is
+// course asks for once (ui.js askLearner); nothing is sent before the learner is
 // known. The learner's record (statuses, score, pages seen, answers) is kept in the LRS's
 // State API, read at the start so that nothing reported goes lower and the course
-// reopens where the learner left it. The statement pieces and the record keeping here
-// serve cmi5 as well.
-/* global xapi, scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
-   choiceId, statementsUrl, launchParams, lmsAgent, scormLearner, statementQueue, stateDocument, mergeRecords,
-   recordDocument, readRecordDocument, lrsReport, currentAnswers, resumeOn, held, PAGE_TURN_COMMIT_MS, askLearner,
-   typedAgent, goTo, courseLanguage, quizRef */
+// reopens where the learner left it; beside an LMS (SCORM), the LMS's record drives and
+// the State API is not used. The statement pieces and the record keeping here serve cmi5
+// as well. tracking.js makes the adapter (lrsAdapter) when the author's LRS is switched on.
+import { lrsOptions, activityId as courseActivityId, pages, courseLanguage } from './course-data.js';
+import {
+  choiceId, statementsUrl, launchParams, lmsAgent, mergeRecords, recordDocument, readRecordDocument,
+  lrsReport, typedAgent, PAGE_TURN_SAVE_MS,
+} from './learner.js';
+import { statementQueue, stateDocument } from './delivery.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { quizOrder, quizInfo, quizPercent, currentAnswers, resumeOn } from './quizzes.js';
+import { askLearner } from './ui.js';
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
-const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
+export const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
 // The learner's record in the State API (plain xAPI and cmi5).
 const RECORD_STATE_ID = 'https://velmora.app/xapi/state/record';
 // An LMS session that names no learner (no student id): statements go under this one.
@@ -22,13 +28,14 @@ const XAPI_LMS_LEARNER = { mbox: 'mailto:learner@example.com', name: 'Learner' }
 const LEARNER_KEY = 'velmora.xapi.learner';
 
 let lrs = null;
+// the LMS adapter beside which the LRS runs (scorm.js), or null
+let lms = null;
 let xapiQueue = null;
 let xapiReady = false;
 let xapiEarly = []; // statements made before the learner and their record were known
 
 // Plain xAPI (not cmi5): where statements go and for whom.
 function lrsSettings() {
-  if (!xapi.enabled || xapi.cmi5) return null;
   const launch = launchParams(location.search);
   // A key goes only to the LRS it was made for: the launch's LRS with the launch's own
   // key (the launch convention names both), else the exported LRS with the exported key.
@@ -36,24 +43,24 @@ function lrsSettings() {
   if (launch.endpoint && !launched) {
     console.warn('xAPI: the launch names an LRS without its own auth; statements go to the exported LRS');
   }
-  const endpoint = launched ? launch.endpoint : xapi.endpoint;
+  const endpoint = launched ? launch.endpoint : lrsOptions.endpoint;
   if (!endpoint) return null;
   let actor = launch.actor || null;
-  const learner = actor ? null : scormLearner();
+  const learner = actor || !lms ? null : lms.learner();
   // in an LMS session the learner is never asked for
   if (learner) actor = lmsAgent(learner.id, learner.name, learner.homePage) || XAPI_LMS_LEARNER;
   return {
     url: statementsUrl(endpoint),
     state: String(endpoint).trim().replace(/\/+$/, '') + '/activities/state',
-    auth: launched ? launch.auth : xapi.auth,
+    auth: launched ? launch.auth : lrsOptions.auth,
     // null: the course asks the learner
     actor,
     registration: launch.registration || '',
-    activityId: launch.activityId || xapi.activityId || location.href.split(/[?#]/)[0],
+    activityId: launch.activityId || courseActivityId || location.href.split(/[?#]/)[0],
   };
 }
 
-function newStatementId() {
+export function newStatementId() {
   if (window.crypto && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
   const hex = () => Math.floor(Math.random() * 16).toString(16);
   return 'xxxxxxxx-xxxx-4xxx-8xxx-xxxxxxxxxxxx'.replace(/x/g, hex);
@@ -61,7 +68,7 @@ function newStatementId() {
 
 // `pct`: the score to report (the record's, never below what the LRS holds), else this
 // session's.
-function quizScore(pct = quizPercent()) {
+export function quizScore(pct = quizPercent()) {
   return { scaled: pct / 100, raw: pct, min: 0, max: 100 };
 }
 
@@ -79,7 +86,7 @@ const inCourseLanguage = (text) => ({ [courseLanguage]: String(text) });
 
 // The question as an activity: its id from the quiz's stable name (quizRef), its name the
 // label (or the question's first words), its description the whole question.
-function questionActivity(key, activityId) {
+export function questionActivity(key, activityId) {
   const h = quizInfo[key];
   const options = h.options || [];
   const choices = [];
@@ -109,11 +116,11 @@ function questionActivity(key, activityId) {
   };
 }
 
-function answeredResult(correct, response) {
+export function answeredResult(correct, response) {
   return { response: response.map(choiceId).filter((c) => c).join('[,]'), success: correct };
 }
 
-function courseActivity(activityId, type) {
+export function courseActivity(activityId, type) {
   return {
     id: activityId,
     objectType: 'Activity',
@@ -121,7 +128,7 @@ function courseActivity(activityId, type) {
   };
 }
 
-const verbOf = (verb) => ({ id: XAPI_VERBS + verb, display: { 'en-US': verb } });
+export const verbOf = (verb) => ({ id: XAPI_VERBS + verb, display: { 'en-US': verb } });
 
 function statement(verb, object, result, parent) {
   const s = { id: newStatementId(), actor: lrs.actor, verb: verbOf(verb), object, timestamp: new Date().toISOString() };
@@ -133,7 +140,7 @@ function statement(verb, object, result, parent) {
   return s;
 }
 
-const lrsHeaders = (auth) => {
+export const lrsHeaders = (auth) => {
   const headers = { 'Content-Type': 'application/json', 'X-Experience-API-Version': '1.0.3' };
   if (auth) headers.Authorization = auth;
   return headers;
@@ -145,16 +152,14 @@ function sendStatement(s) {
 }
 
 // ---- the learner's record in the LRS (plain xAPI and cmi5) ------------------------------------
-let lrsHeld = mergeRecords(null, null); // what the LRS holds, as far as this page knows
-let recordDoc = null; // the State API document, or null while the record is not kept there
 let recordTimer = 0;
 let recordChange = 0;
 let recordWrittenAt = 0;
 
 // What this session holds over the LRS's record; the score once a quiz has an answer.
-function lrsSessionRecord() {
-  return mergeRecords(lrsHeld, {
-    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+export function lrsSessionRecord() {
+  return mergeRecords(player.lrsHeld, {
+    score: player.totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
     visited: Object.keys(visitedPages).map(Number),
     answers: currentAnswers(),
   });
@@ -164,20 +169,20 @@ function lrsSessionRecord() {
 // its pages seen and answers become this session's. Returns the page to open at (-1: stay).
 // An LRS that does not answer: the course goes on from the start and keeps no record there
 // (a record written without the stored one could lower it).
-async function readLrsRecord(url, headers) {
+export async function readLrsRecord(url, headers) {
   const doc = stateDocument(url, headers);
   const text = await doc.read();
   if (text === null) {
     console.warn('xAPI: the learner\'s record could not be read from the LRS; the course starts afresh and does not keep it');
     return -1;
   }
-  recordDoc = doc;
+  player.recordDoc = doc;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepLrsRecord('leaving');
   });
   const saved = text ? readRecordDocument(text, pages.length, quizOrder.length) : null;
   if (!saved) return -1;
-  lrsHeld = mergeRecords(lrsHeld, saved.record);
+  player.lrsHeld = mergeRecords(player.lrsHeld, saved.record);
   if (!resumeOn()) return -1;
   for (const i of saved.record.visited) visitedPages[i] = true;
   saved.record.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
@@ -185,20 +190,20 @@ async function readLrsRecord(url, headers) {
 }
 
 // Opens the stored page, unless the learner has moved on meanwhile.
-function resumeAt(page) {
-  if (page > 0 && cur === 0) goTo(page);
+export function resumeAt(page) {
+  if (page > 0 && player.cur === 0) hooks.goTo(page);
 }
 
 // Writes the record when it differs from the LRS's: a change of the record at once (the
-// changes of one moment together), page turns at most every PAGE_TURN_COMMIT_MS, and
+// changes of one moment together), page turns at most every PAGE_TURN_SAVE_MS, and
 // whatever waits as the page is hidden or goes (`how`: 'change', 'page', 'leaving').
-function keepLrsRecord(how) {
-  if (!recordDoc) return;
+export function keepLrsRecord(how) {
+  if (!player.recordDoc) return;
   const write = (leaving) => {
     clearTimeout(recordTimer);
     recordTimer = 0;
     recordWrittenAt = Date.now();
-    recordDoc.write(recordDocument(lrsSessionRecord(), cur, pages.length, quizOrder.length), leaving);
+    player.recordDoc.write(recordDocument(lrsSessionRecord(), player.cur, pages.length, quizOrder.length), leaving);
   };
   if (how === 'leaving') {
     clearTimeout(recordChange);
@@ -207,7 +212,7 @@ function keepLrsRecord(how) {
   } else if (how === 'change') {
     if (!recordChange) recordChange = setTimeout(() => { recordChange = 0; write(false); }, 0);
   } else if (!recordTimer) {
-    const wait = recordWrittenAt + PAGE_TURN_COMMIT_MS - Date.now();
+    const wait = recordWrittenAt + PAGE_TURN_SAVE_MS - Date.now();
     if (wait <= 0) write(false);
     else recordTimer = setTimeout(() => write(false), wait);
   }
@@ -215,13 +220,13 @@ function keepLrsRecord(how) {
 
 // The State API address of the record: `base` the resource, activity, agent, and the
 // registration when there is one.
-function recordAddress(base, activityId, agent, registration) {
+export function recordAddress(base, activityId, agent, registration) {
   const query = { stateId: RECORD_STATE_ID, activityId, agent: JSON.stringify(agent) };
   if (registration) query.registration = registration;
   return base + '?' + new URLSearchParams(query);
 }
 
-// ---- what tracking calls ----------------------------------------------------------------------
+// ---- the adapter's work -----------------------------------------------------------------------
 // The page is going: what waits leaves now.
 function xapiLeaving() {
   if (xapiQueue) xapiQueue.flush(true);
@@ -235,25 +240,21 @@ function xapiSend(verbId) {
   const verb = ['launched', 'completed', 'passed', 'failed'].includes(verbId) ? verbId : 'progressed';
   let result = null;
   if (verb === 'progressed') {
-    result = { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } };
+    result = { extensions: { [XAPI_PAGE_EXTENSION]: player.cur + 1 } };
     keepLrsRecord('page');
   } else if (verb !== 'launched') {
     // judged only once the record is known
     if (!xapiReady) return;
     const verdict = verb === 'passed' || verb === 'failed';
-    const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), [verdict ? 'success' : 'completion']: verb });
+    const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), [verdict ? 'success' : 'completion']: verb });
     if (verdict ? report.verdict !== verb : !report.completed) return;
-    lrsHeld = report.record;
+    player.lrsHeld = report.record;
     const pct = typeof report.score === 'number' ? report.score : undefined;
     if (verdict) result = scoreResult(verb === 'passed', pct);
-    else result = totalQuizCount > 0 ? scoreResult(undefined, pct) : { completion: true };
+    else result = player.totalQuizCount > 0 ? scoreResult(undefined, pct) : { completion: true };
     keepLrsRecord('change');
   }
   sendStatement(statement(verb, courseActivity(lrs.activityId), result, false));
-}
-
-function xapiOutcomeReached(outcome) {
-  xapiSend(outcome);
 }
 
 // The answer of this try, as the learner saw it; the record keeps a right answer right.
@@ -311,7 +312,7 @@ async function xapiBegin(decide) {
   xapiQueue.flush(false);
   let at = -1;
   // a SCORM package: the LMS's record drives (the State API is not used)
-  if (scorm.enabled) lrsHeld = mergeRecords(held, null);
+  if (lms) player.lrsHeld = mergeRecords(lms.record(), null);
   else at = await readLrsRecord(recordAddress(lrs.state, lrs.activityId, lrs.actor, lrs.registration), () => lrsHeaders(lrs.auth));
   xapiReady = true;
   for (const s of xapiEarly) {
@@ -321,4 +322,27 @@ async function xapiBegin(decide) {
   xapiEarly = [];
   resumeAt(at);
   decide();
+}
+
+// The adapter tracking.js calls (the interface is described there) for statements to the
+// author's LRS; `lmsAdapter`, the SCORM adapter when the package runs in an LMS (its
+// learner and record), else null.
+export function lrsAdapter(lmsAdapter) {
+  lms = lmsAdapter;
+  return {
+    start(decide) {
+      xapiStart(decide);
+      return -1;
+    },
+    addresses: () => (lrs ? [lrs.url] : []),
+    pageShown: () => xapiSend('progressed'),
+    quizOpened() {},
+    answered: xapiAnswered,
+    outcome: (verdict) => xapiSend(verdict),
+    completed: () => xapiSend('completed'),
+    save() {},
+    leaving: xapiLeaving,
+    passMark: () => null,
+    wantsVerdict: () => false,
+  };
 }

@@ -1,29 +1,20 @@
-// Course player runtime. The exported index.html runs this script right after the data
-// constants written by the generator: pages, images, anim, scorm, xapi, transcriptData,
-// slideSizes. It binds every handler itself (no inline handlers), delegating for markers
-// and dots. The learner-facing controls (navigation bar, focus, swipe, book frame, image
-// loading) live in ui.player.js, which the generator writes before this file.
-/* global pages, images, anim, transcriptData, slideSizes, esc, escAttr, numberOf, getEmbedUrl, encodeName,
-   trackingStart, pageShown, quizOpened, quizAnswered, altText, readingOrder, markerName,
-   drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi, transitions */
+// Course player runtime, the entry of the player's script: drawing, lightbox and start-up.
+// The exported index.html runs the script right after the course data the generator
+// writes (read in course-data.js). It binds every handler itself (no inline handlers),
+// delegating for markers and dots. The learner-facing controls (navigation bar, focus,
+// swipe, book frame, image loading) live in ui.js.
+import * as transitions from '../../preview/transitions.js';
+import { escHtml } from '../../formats/escape.js';
+import { pages, images, anim, transcripts, slideSizes } from './course-data.js';
+import { numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } from './helpers.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
+import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
+import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
 
 // ---- state ----------------------------------------------------------------------------
-let cur = 0;
+// the page shown and the rest of the shared state live in state.js
 let animating = false;
-const visitedPages = {};
-
-const quizResults = {};
-let totalQuizCount = 0;
-
-const $ = (id) => document.getElementById(id);
-const bookWrap = $('bookWrap');
-const dotsEl = $('dots');
-const prevBtn = $('prevBtn');
-const nextBtn = $('nextBtn');
-const pageInfo = $('pageInfo');
-const lightbox = $('lightbox');
-const lbTitle = $('lbTitle');
-const lbContent = $('lbContent');
 
 // ---- pages and navigation ---------------------------------------------------------------
 // A marker is a button named by its label and kind.
@@ -31,9 +22,9 @@ function beaconMarkup(h) {
   const kind = h.type === 'quiz' ? ' quiz-beacon' : h.type === 'text' ? ' text-beacon' : '';
   const fallback = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
   return '<button type="button" class="beacon' + kind + '" style="left:' + numberOf(h.x) + '%;top:' + numberOf(h.y) + '%"'
-    + ' aria-label="' + escAttr(markerName(h)) + '"'
-    + ' data-hotspot="' + escAttr(JSON.stringify(h)) + '">'
-    + '<span class="b-label" aria-hidden="true">' + esc(h.label || fallback) + '</span></button>';
+    + ' aria-label="' + escHtml(markerName(h)) + '"'
+    + ' data-hotspot="' + escHtml(JSON.stringify(h)) + '">'
+    + '<span class="b-label" aria-hidden="true">' + escHtml(h.label || fallback) + '</span></button>';
 }
 
 // The slide's box takes the slide's own shape inside the book frame, so markers placed in
@@ -42,10 +33,10 @@ function slideMarkup(s, pageNo) {
   const known = typeof s.index === 'number' || typeof s.index === 'string';
   const size = known ? slideSizes[s.index] : null;
   const sized = Array.isArray(size) && size[0] > 0 && size[1] > 0;
-  const alt = altText((known && transcriptData[s.index]) || s.transcript, pageNo, pages.length);
+  const alt = altText((known && transcripts[s.index]) || s.transcript, pageNo, pages.length);
   let html = '<div class="slide-wrap' + (sized ? ' sized' : '') + '"'
     + (sized ? ' style="--ar:' + numberOf(size[0] / size[1]) + '"' : '') + '>'
-    + '<img class="page-slide single" src="' + escAttr(known ? images[s.index] : '') + '" alt="' + escAttr(alt) + '">';
+    + '<img class="page-slide single" src="' + escHtml(known ? images[s.index] : '') + '" alt="' + escHtml(alt) + '">';
   for (const h of readingOrder(s.hotspots || [])) html += beaconMarkup(h);
   return html + '</div>';
 }
@@ -58,7 +49,7 @@ function pageMarkup(page) {
 
 function render(animClass) {
   bookWrap.style.visibility = 'hidden';
-  bookWrap.innerHTML = pageMarkup(pages[cur]);
+  bookWrap.innerHTML = pageMarkup(pages[player.cur]);
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
@@ -68,21 +59,21 @@ function render(animClass) {
 
 function updateNav() {
   drawNav();
-  prevBtn.disabled = cur === 0;
-  nextBtn.disabled = cur === pages.length - 1;
-  pageInfo.textContent = (cur + 1) + ' / ' + pages.length;
-  visitedPages[cur] = true;
+  prevBtn.disabled = player.cur === 0;
+  nextBtn.disabled = player.cur === pages.length - 1;
+  pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
+  visitedPages[player.cur] = true;
   pageShown();
 }
 
-// The turn itself (curl, flip, entry classes and their locks) is the shared transition
-// code that the generator writes before this script.
+// The turn itself (curl, flip, entry classes and their locks) is the transition code the
+// Builder preview runs too (preview/transitions.js).
 function go(d) {
-  const next = cur + d;
+  const next = player.cur + d;
   if (next < 0 || next >= pages.length || animating) return;
   transitions.turnPage(anim, d, {
     show: (animClass) => {
-      cur = next;
+      player.cur = next;
       render(animClass);
     },
     stage: () => bookWrap,
@@ -94,9 +85,9 @@ function go(d) {
 }
 
 function goTo(i) {
-  if (i === cur || animating) return;
-  const old = cur;
-  cur = i;
+  if (i === player.cur || animating) return;
+  const old = player.cur;
+  player.cur = i;
   render(transitions.motionAllowed() ? transitions.entryClass(anim, i > old ? 1 : -1) : null);
 }
 
@@ -118,14 +109,14 @@ const TEXT_BOX_STYLE = 'padding:24px 8px;font-size:16px;line-height:1.7;color:#e
   + 'margin:0 auto;white-space:pre-wrap;overflow-wrap:break-word;word-break:break-word';
 
 function quizMarkup(h) {
-  const key = escAttr(h.key);
+  const key = escHtml(h.key);
   const multiple = h.answerType === 'multiple';
-  let html = '<div class="quiz-question">' + esc(h.question || h.label || 'Question') + '</div>';
+  let html = '<div class="quiz-question">' + escHtml(h.question || h.label || 'Question') + '</div>';
   html += '<div class="quiz-options" data-quiz-type="' + (multiple ? 'multiple' : 'single') + '">';
   (h.options || []).forEach((o, i) => {
     const attrs = ' data-quiz-opt="' + i + '" data-quiz-correct="' + (o && o.correct ? '1' : '0') + '"'
       + ' data-quiz-id="' + key + '"';
-    const text = esc(o && o.text);
+    const text = escHtml(o && o.text);
     if (multiple) {
       html += '<label class="quiz-opt-btn quiz-check-label"' + attrs + '>'
         + '<input type="checkbox" style="' + CHECK_BOX_STYLE + '">' + text + '</label>';
@@ -154,14 +145,14 @@ function openLb(json, opener) {
     lbContent.setAttribute('data-feedback-incorrect', h.feedbackIncorrect || 'Incorrect.');
   } else if (h.type === 'text') {
     lbTitle.textContent = h.label || 'Info';
-    lbContent.innerHTML = '<div style="' + TEXT_BOX_STYLE + '">' + esc(h.textContent || '') + '</div>';
+    lbContent.innerHTML = '<div style="' + TEXT_BOX_STYLE + '">' + escHtml(h.textContent || '') + '</div>';
   } else {
     lbTitle.textContent = h.videoTitle || h.label || '';
     if (h.videoType === 'mp4') {
       lbContent.innerHTML = '<video controls autoplay><source src="videos/'
-        + escAttr(encodeName(String(h.videoSrc || ''))) + '" type="video/mp4"></video>';
+        + escHtml(encodeName(String(h.videoSrc || ''))) + '" type="video/mp4"></video>';
     } else {
-      lbContent.innerHTML = '<iframe src="' + escAttr(getEmbedUrl(h)) + '"'
+      lbContent.innerHTML = '<iframe src="' + escHtml(getEmbedUrl(h)) + '"'
         + ' allow="autoplay; fullscreen" allowfullscreen></iframe>';
     }
   }
@@ -232,7 +223,21 @@ function onLightboxClick(e) {
 }
 
 // ---- start ------------------------------------------------------------------------------
-cur = trackingStart();
+// what the controls (ui.js) and a resumed LRS record (xapi.js) call to turn pages
+Object.assign(hooks, { go, goTo, closeLb });
+// The names the page offers on window, the only ones: the browser tests turn pages with
+// go(d) and goTo(i), and read whether a turn is running (`animating`), the pages seen
+// (`visitedPages`) and the answers kept (`quizResults`).
+window.go = go;
+window.goTo = goTo;
+const readable = {
+  animating: () => animating,
+  visitedPages: () => visitedPages,
+  quizResults: () => quizResults,
+};
+for (const [name, get] of Object.entries(readable)) Object.defineProperty(window, name, { get, configurable: true });
+
+player.cur = trackingStart();
 
 prevBtn.addEventListener('click', () => go(-1));
 nextBtn.addEventListener('click', () => go(1));

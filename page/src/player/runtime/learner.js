@@ -1,13 +1,15 @@
 // Learner-record helpers of the Course player without any page access: the rule that
 // keeps the learner's record from going backwards, the resume record kept in suspend
 // data, SCORM 1.2 and 2004 time formats, quiz responses, and the xAPI launch parameters,
-// actor and statements address, and the return address of a launch. The generator
-// writes them in front of the tracking code.
+// actor and statements address, and the return address of a launch.
 
 // A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
-const SUSPEND_LIMIT = 4096;
+export const SUSPEND_LIMIT = 4096;
 const SUSPEND_VERSION = 'v2';
 const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+// A page turn reaches the LMS's or LRS's store within this time (a change of the record at
+// once, and whatever waits when the page is hidden).
+export const PAGE_TURN_SAVE_MS = 10000;
 
 // ---- the learner's record -------------------------------------------------------------
 // What an LMS or LRS keeps of one learner in one course:
@@ -24,7 +26,7 @@ const SUCCESS_RANK = { '': 0, failed: 1, passed: 2 };
 const higherOf = (rank, a, b) => ((rank[b] || 0) > (rank[a] || 0) ? b : rank[a] ? a : '');
 const higherNumber = (a, b) => (typeof a !== 'number' ? (typeof b === 'number' ? b : null) : typeof b === 'number' && b > a ? b : a);
 
-function betterAnswer(a, b) {
+export function betterAnswer(a, b) {
   return a === true || b === true ? true : a === false || b === false ? false : undefined;
 }
 
@@ -33,12 +35,12 @@ function betterAnswer(a, b) {
 // one. By default an answer once right stays right, whatever a later try gives. With
 // "score the first answer only" (`firstOnly`) the first answer is kept: later tries show
 // their feedback to the learner but change neither the score nor the stored result.
-function keptAnswer(earlier, later, firstOnly) {
+export function keptAnswer(earlier, later, firstOnly) {
   if (firstOnly) return earlier === true || earlier === false ? earlier : betterAnswer(undefined, later);
   return betterAnswer(earlier, later);
 }
 
-function mergeRecords(stored, now, firstOnly) {
+export function mergeRecords(stored, now, firstOnly) {
   const s = stored || {};
   const n = now || {};
   const visited = new Set([...(s.visited || []), ...(n.visited || [])]);
@@ -57,12 +59,12 @@ function mergeRecords(stored, now, firstOnly) {
 }
 
 // SCORM 1.2 keeps one lesson status: a verdict says more than a completion.
-function lessonStatusOf(record) {
+export function lessonStatusOf(record) {
   if (record.success) return record.success;
   return record.completion;
 }
 
-function recordOfLessonStatus(status) {
+export function recordOfLessonStatus(status) {
   if (status === 'passed') return { completion: 'completed', success: 'passed' };
   if (status === 'failed') return { completion: '', success: 'failed' };
   if (status === 'completed') return { completion: 'completed', success: '' };
@@ -104,7 +106,7 @@ const markOf = (marks, c) => Object.keys(marks).find((k) => marks[k] === c);
 // quiz counts tell a record of another course apart. When the visited pages would not
 // fit, they are left out (the statuses and answers still do). Earlier players wrote
 // "v1|<page count>|<visited bits>|<quiz count>|<answers>"; those still read back.
-function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT, status = {}) {
+export function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT, status = {}) {
   const flags = [];
   for (let i = 0; i < pageCount; i++) flags.push(!!visited[i]);
   const marks = answers.map((a) => (a === true ? '1' : a === false ? '0' : '-')).join('').replace(/-+$/, '');
@@ -116,7 +118,7 @@ function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT, statu
 
 // The record back as { visited: [page index...], answers: [true|false|undefined...],
 // completion, success }, or null when the text is not a record of this course. Never throws.
-function decodeSuspend(text, pageCount, quizCount) {
+export function decodeSuspend(text, pageCount, quizCount) {
   const parts = String(text == null ? '' : text).split('|');
   let statuses = '--';
   if (parts.length === 6 && parts[0] === SUSPEND_VERSION) statuses = parts.splice(4, 1)[0];
@@ -142,7 +144,7 @@ function decodeSuspend(text, pageCount, quizCount) {
 }
 
 // A page index from cmi.core.lesson_location, or -1.
-function decodeLocation(text, pageCount) {
+export function decodeLocation(text, pageCount) {
   const s = String(text == null ? '' : text);
   if (!/^\d{1,6}$/.test(s)) return -1;
   const i = Number(s) - 1;
@@ -152,7 +154,7 @@ function decodeLocation(text, pageCount) {
 const pad2 = (n) => (n < 10 ? '0' : '') + n;
 
 // CMITimespan: HHHH:MM:SS.SS (hours at least two digits, at most 9999).
-function cmiTimespan(ms) {
+export function cmiTimespan(ms) {
   const cs = Math.max(0, Math.round(Number(ms) / 10) || 0);
   const hours = Math.min(9999, Math.floor(cs / 360000));
   const rest = hours === 9999 ? Math.min(cs - hours * 360000, 359999) : cs - hours * 360000;
@@ -162,12 +164,12 @@ function cmiTimespan(ms) {
 }
 
 // CMITime: the local time of day, HH:MM:SS.
-function cmiTime(date) {
+export function cmiTime(date) {
   return pad2(date.getHours()) + ':' + pad2(date.getMinutes()) + ':' + pad2(date.getSeconds());
 }
 
 // ISO 8601 duration as SCORM 2004 and xAPI take it: PT#H#M#S, seconds to 1/100.
-function isoDuration(ms) {
+export function isoDuration(ms) {
   const cs = Math.max(0, Math.round(Number(ms) / 10) || 0);
   const h = Math.floor(cs / 360000);
   const m = Math.floor((cs % 360000) / 6000);
@@ -177,17 +179,17 @@ function isoDuration(ms) {
 
 // ISO 8601 time of an instant in UTC to 1/100 s (a SCORM 2004 timestamp; the zone may
 // only follow a fraction of a second there).
-function isoTime(date) {
+export function isoTime(date) {
   return date.toISOString().replace(/(\.\d\d)\d*Z$/, '$1Z');
 }
 
 // Option n is "a", "b", ... as SCORM 1.2 writes a choice; null past "z".
-function choiceId(n) {
+export function choiceId(n) {
   return n >= 0 && n < 26 ? String.fromCharCode(97 + n) : null;
 }
 
 // The key of a quiz: its slide's position and its own place on that slide, both from 1.
-function quizKey(slideIndex, hotspotIndex) {
+export function quizKey(slideIndex, hotspotIndex) {
   const n = (v) => (typeof v === 'number' ? v : typeof v === 'string' ? Number(v) : NaN) + 1;
   return 'slide' + n(slideIndex) + '_hotspot' + n(hotspotIndex);
 }
@@ -196,7 +198,7 @@ function quizKey(slideIndex, hotspotIndex) {
 // its hotspot's id, which stays the same when the author reorders slides and exports
 // again; a hotspot without a usable id, or one whose id an earlier quiz has (`taken`, a
 // Set of the names given so far), keeps its positional key.
-function quizRef(hotspotId, key, taken) {
+export function quizRef(hotspotId, key, taken) {
   const ok = typeof hotspotId === 'string' && /^[A-Za-z0-9][A-Za-z0-9_-]{0,63}$/.test(hotspotId);
   const ref = ok && !taken.has('quiz-' + hotspotId) ? 'quiz-' + hotspotId : key;
   taken.add(ref);
@@ -205,12 +207,12 @@ function quizRef(hotspotId, key, taken) {
 
 // cmi.interactions.n.id of a quiz: SCORM 1.2 takes the name as it is (an identifier
 // without spaces); SCORM 2004 wants a URI, so the name goes into a URN.
-function interactionId(ref, version) {
+export function interactionId(ref, version) {
   return version === '2004' ? 'urn:velmora:' + ref : ref;
 }
 
 // `text` in at most `max` UTF-16 units, cut between characters (never inside a pair).
-function cutUnits(text, max) {
+export function cutUnits(text, max) {
   let out = '';
   for (const ch of String(text == null ? '' : text)) {
     if (out.length + ch.length > max) break;
@@ -223,7 +225,7 @@ function cutUnits(text, max) {
 // course's language, "{lang=<tag>}" first, the whole at most `max` (250) characters. A
 // text that would itself begin with "{" is moved off it by a space, as an LMS would read
 // "{" there as the start of a delimiter. '' for an empty text.
-function localizedString(text, tag, max) {
+export function localizedString(text, tag, max) {
   let body = String(text == null ? '' : text).trim().replace(/\s+/g, ' ');
   if (!body) return '';
   if (body[0] === '{') body = ' ' + body;
@@ -232,12 +234,12 @@ function localizedString(text, tag, max) {
 }
 
 // <endpoint>/statements with exactly one "/" between them.
-function statementsUrl(endpoint) {
+export function statementsUrl(endpoint) {
   return String(endpoint == null ? '' : endpoint).trim().replace(/\/+$/, '') + '/statements';
 }
 
 // An agent as the launch passes it; older launchers wrap every value in a list.
-function normaliseAgent(value) {
+export function normaliseAgent(value) {
   if (!value || typeof value !== 'object' || Array.isArray(value)) return null;
   const first = (v) => (Array.isArray(v) ? v[0] : v);
   const agent = {};
@@ -262,7 +264,7 @@ function normaliseAgent(value) {
 }
 
 // endpoint, auth, actor, registration and activity_id from a launch query string.
-function launchParams(search) {
+export function launchParams(search) {
   const out = {};
   let q;
   try {
@@ -292,7 +294,7 @@ function launchParams(search) {
 // The page a launch names to return to, as a whole address, when it is an http(s) one
 // (relative ones resolved against `base`); '' for anything else, which could run script
 // in the course's page (javascript:), show made-up content (data:) or fail.
-function returnAddress(text, base) {
+export function returnAddress(text, base) {
   if (typeof text !== 'string' || !text.trim()) return '';
   try {
     const url = new URL(text, base);
@@ -303,7 +305,7 @@ function returnAddress(text, base) {
 }
 
 // The learner as the LMS knows them, or null without a student id.
-function lmsAgent(studentId, studentName, homePage) {
+export function lmsAgent(studentId, studentName, homePage) {
   if (!studentId || !homePage) return null;
   const agent = { account: { homePage, name: String(studentId) } };
   if (studentName) agent.name = String(studentName);
@@ -314,7 +316,7 @@ function lmsAgent(studentId, studentName, homePage) {
 // The learner's record as an xAPI State API document, JSON:
 //   { "record": <the resume record above>, "page": <page shown, from 1>, "score": <0-100> }
 // ("score" left out while no quiz has an answer).
-function recordDocument(record, page, pageCount, quizCount) {
+export function recordDocument(record, page, pageCount, quizCount) {
   const r = mergeRecords(record, null);
   const visited = r.visited.reduce((m, i) => { m[i] = true; return m; }, {});
   const answers = [];
@@ -326,7 +328,7 @@ function recordDocument(record, page, pageCount, quizCount) {
 
 // The document back as { record, page } (page an index, -1 when none), or null when it is
 // not a record of this course. Never throws.
-function readRecordDocument(text, pageCount, quizCount) {
+export function readRecordDocument(text, pageCount, quizCount) {
   let doc;
   try {
     doc = typeof text === 'string' ? JSON.parse(text) : text;
@@ -346,7 +348,7 @@ function readRecordDocument(text, pageCount, quizCount) {
 // a verdict only where it raises the held one (failed once, passed once, never failed
 // after passed), completed once, and the score of the merged record, never below the held
 // one. `record` is what the LRS holds once these are sent.
-function lrsReport(held, now) {
+export function lrsReport(held, now) {
   const h = mergeRecords(held, null);
   const record = mergeRecords(h, now);
   return {
@@ -359,7 +361,7 @@ function lrsReport(held, now) {
 
 // The record an earlier player kept of a cmi5 registration: which of completed, passed
 // and failed it sent.
-function recordOfSentVerdicts(sent) {
+export function recordOfSentVerdicts(sent) {
   const s = sent && typeof sent === 'object' ? sent : {};
   return mergeRecords({
     completion: s.completed ? 'completed' : '',
@@ -369,7 +371,7 @@ function recordOfSentVerdicts(sent) {
 
 // What is wrong with a name and e-mail address the learner typed: the player text to show
 // for each ('' when it is fine).
-function learnerProblems(name, email) {
+export function learnerProblems(name, email) {
   const n = String(name == null ? '' : name).trim();
   const e = String(email == null ? '' : email).trim();
   return { name: n ? '' : 'whoNeedName', email: /^[^\s@]+@[^\s@.]+(\.[^\s@.]+)+$/.test(e) ? '' : 'whoBadEmail' };
@@ -377,7 +379,7 @@ function learnerProblems(name, email) {
 
 // The learner the course asked for as an xAPI agent, or null when the name or the address
 // will not do.
-function typedAgent(name, email) {
+export function typedAgent(name, email) {
   const p = learnerProblems(name, email);
   if (p.name || p.email) return null;
   return { name: String(name).trim(), mbox: 'mailto:' + String(email).trim() };

@@ -1,28 +1,15 @@
-// Course player helpers without any page access: escaping, video addresses
-// and the quiz percentage. The generator writes them in front of the runtime.
-
-// Text as a browser writes it inside an element.
-function esc(s) {
-  return String(s == null ? '' : s)
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/\u00a0/g, '&nbsp;');
-}
+// Course player helpers without any page access: numbers for markup, video addresses,
+// percentages, alt texts, marker order and the book frame's shape. Text into markup goes
+// through formats/escape.js (escHtml), the escaper the generator uses too.
 
 // A stored number as markup may carry it: anything that is not a number or a numeric
 // text becomes NaN, never text of its own.
-function numberOf(v) {
+export function numberOf(v) {
   if (typeof v === 'number') return v;
   return typeof v === 'string' ? Number(v) : NaN;
 }
 
-// Text for a double-quoted attribute value.
-function escAttr(s) {
-  return esc(s).replace(/"/g, '&quot;');
-}
-
-function getEmbedUrl(h) {
+export function getEmbedUrl(h) {
   const src = String(h.videoSrc || '');
   if (h.videoType === 'youtube') {
     const m = /(?:v=|youtu\.be\/)([A-Za-z0-9_-]*)/.exec(src);
@@ -36,7 +23,7 @@ function getEmbedUrl(h) {
 }
 
 // A file name as one path segment of an address.
-function encodeName(name) {
+export function encodeName(name) {
   try {
     return encodeURIComponent(name);
   } catch (e) {
@@ -45,14 +32,14 @@ function encodeName(name) {
 }
 
 // Right answers over all quizzes in percent, halves rounded up.
-function percentOf(right, total) {
+export function percentOf(right, total) {
   return Math.round((right * 100) / total);
 }
 
 // Alternative text of a slide image: the start of its transcript, else its place in the
 // course.
 const ALT_MAX = 150;
-function altText(transcript, n, total) {
+export function altText(transcript, n, total) {
   const text = String(transcript == null ? '' : transcript).replace(/\s+/g, ' ').trim();
   if (!text) return 'Page ' + n + ' of ' + total;
   if (text.length <= ALT_MAX) return text;
@@ -63,7 +50,7 @@ function altText(transcript, n, total) {
 
 // Markers in reading order: rows of 5 % of the slide's height, top to bottom, then left
 // to right within a row. Returns a new list.
-function readingOrder(hotspots) {
+export function readingOrder(hotspots) {
   const row = (h) => Math.floor((Number(h.y) || 0) / 5);
   return hotspots.map((h, i) => [h, i])
     .sort((a, b) => row(a[0]) - row(b[0]) || (Number(a[0].x) || 0) - (Number(b[0].x) || 0) || a[1] - b[1])
@@ -71,7 +58,7 @@ function readingOrder(hotspots) {
 }
 
 // The accessible name of a marker: its label and its kind.
-function markerName(h) {
+export function markerName(h) {
   const kind = h.type === 'quiz' ? 'Quiz' : h.type === 'text' ? 'Text' : 'Video';
   const label = String(h.label || '').trim();
   return label && label !== kind ? label + ' (' + kind.toLowerCase() + ')' : kind;
@@ -79,7 +66,7 @@ function markerName(h) {
 
 // The book frame: the largest slide's shape (by area) fitted into the free space.
 // `sizes` maps slide positions to [width, height]; null when none is known.
-function frameShape(sizes) {
+export function frameShape(sizes) {
   let best = null;
   for (const k of Object.keys(sizes || {})) {
     const s = sizes[k];
@@ -89,13 +76,13 @@ function frameShape(sizes) {
   return best ? best[0] / best[1] : null;
 }
 
-function fitFrame(aspect, width, height) {
+export function fitFrame(aspect, width, height) {
   const w = Math.max(0, Math.min(width, height * aspect));
   return { width: Math.floor(w), height: Math.floor(w / aspect) };
 }
 
 // Slides to fetch after the page shown, nearest first: the next, then the previous.
-function neighbours(cur, count) {
+export function neighbours(cur, count) {
   const out = [];
   for (const i of [cur + 1, cur - 1, cur + 2]) if (i >= 0 && i < count) out.push(i);
   return out;

@@ -1,11 +1,10 @@
 // The player's own texts in the course's language (`courseLanguage`, written by the
 // generator from the export settings): the languages the Builder offers, matched by the
 // whole tag, then by its first part ("fr-CA" reads French, "pt" Brazilian Portuguese);
-// any other language, and any key a table lacks, reads English. Without page access.
-/* global courseLanguage */
-/* exported say */
+// any other language, and any key a table lacks, reads English. Without page access:
+// course-data.js gives the other modules `say(key)` in the course's language.
 
-const PLAYER_TEXTS = {
+export const PLAYER_TEXTS = {
   en: {
     sessionEnded: 'This session has ended \u2014 return to your LMS to launch it again',
     exitCourse: 'Exit course',
@@ -113,8 +112,8 @@ function playerTable(tag) {
   return match ? PLAYER_TEXTS[match] : null;
 }
 
-// A player text in the course's language.
-function say(key) {
-  const table = playerTable(typeof courseLanguage === 'string' ? courseLanguage : 'en');
+// A player text in the language `tag`.
+export function textIn(tag, key) {
+  const table = playerTable(tag);
   return (table && table[key]) || PLAYER_TEXTS.en[key] || key;
 }

@@ -2,14 +2,16 @@
 // one session per page load; the learner's record (statuses, score, progress, pages seen,
 // answers) read at the start and written only where the merge with this session raises
 // it; resume, time and interactions. The two run times differ in names and in status: SCORM
-// 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart.
-/* global scorm, pages, cur, visitedPages, quizResults, totalQuizCount, quizOrder, quizInfo, quizPercent,
-   assessed, encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
-   mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, courseLanguage, firstAnswerOnly,
-   say, xapiLeaving, noteInPlaceOfCourse */
-
-// A page turn reaches the LMS's store within this time (and at once when the page is hidden).
-const PAGE_TURN_COMMIT_MS = 10000;
+// 1.2 keeps one lesson status, SCORM 2004 keeps completion and success apart. tracking.js
+// makes the adapter once, for the version the package was made for (scormAdapter).
+import { pages, courseLanguage, say } from './course-data.js';
+import {
+  encodeSuspend, decodeSuspend, decodeLocation, cmiTimespan, cmiTime, isoDuration, isoTime, choiceId,
+  mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, PAGE_TURN_SAVE_MS,
+} from './learner.js';
+import { player, hooks, visitedPages, quizResults } from './state.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly, currentAnswers, resumeOn } from './quizzes.js';
+import { noteInPlaceOfCourse } from './ui.js';
 
 const SCORM_RUNTIMES = {
   '1.2': {
@@ -29,7 +31,8 @@ const SCORM_RUNTIMES = {
     time: isoTime, responses: '[,]', wrong: 'incorrect', response: 'learner_response', stamp: 'timestamp',
   },
 };
-const rt = SCORM_RUNTIMES[scorm.version === '2004' ? '2004' : '1.2'];
+// the run time's names, set by scormAdapter
+let rt = SCORM_RUNTIMES['1.2'];
 
 let scormAPI = null;
 let lmsWindow = null;
@@ -50,8 +53,6 @@ const sessionStart = Date.now();
 let quizOpenedAt = 0;
 // The LMS's own pass mark as a scaled score (SCORM 2004 cmi.scaled_passing_score), or null.
 let lmsPassScaled = null;
-
-const resumeOn = () => scorm.resume !== false;
 
 // Walks up from `start` through at most 10 windows. A window of another origin cannot be
 // read; the walk ends there.
@@ -114,17 +115,13 @@ function setWith(element, value) {
 }
 
 // ---- the learner's record -----------------------------------------------------------------
-function currentAnswers() {
-  return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
-}
-
 // What this session holds; the score only once a quiz has an answer.
 function sessionRecord() {
   const visited = Object.keys(visitedPages).map(Number);
   return {
     completion: sessionCompletion,
     success: sessionSuccess,
-    score: totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
+    score: player.totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
     progress: rt === SCORM_RUNTIMES['2004'] ? Math.round(Math.min(1, visited.length / pages.length) * 10000) / 10000 : null,
     visited,
     answers: currentAnswers(),
@@ -188,7 +185,7 @@ function writeProgress() {
 function writeResumeData() {
   if (!scormAPI || !resumeOn()) return false;
   let wrote = false;
-  const loc = String(cur + 1);
+  const loc = String(player.cur + 1);
   if (loc !== locationWritten && lmsSet(rt.location, loc)) {
     locationWritten = loc;
     wrote = true;
@@ -246,7 +243,6 @@ function writeFirstStatus() {
 
 // Returns the page to open at (-1: the first).
 function scormInit() {
-  if (!scorm.enabled) return -1;
   scormAPI = findSCORMAPI(window);
   if (!scormAPI) return -1;
   if (lmsCall('initialize', '') !== 'true') {
@@ -319,12 +315,13 @@ function scormFinish(leaving) {
 }
 
 // Exit course: the session ends now, then a note in place of the course says it can be
-// closed (an LMS that takes the window away first leaves no time to read it). The later
-// pagehide / unload find the session finished and do nothing more.
+// closed (an LMS that takes the window away first leaves no time to read it). The other
+// adapters are told the page goes (hooks.leaving); the later pagehide / unload find the
+// session finished and do nothing more.
 function scormExit() {
   if (!scormAPI || lmsFinished) return;
-  xapiLeaving();
   scormFinish(true);
+  hooks.leaving();
   noteInPlaceOfCourse('courseClosed', say('courseClosed'));
 }
 
@@ -349,11 +346,7 @@ function scormLearner() {
   return { id: lmsGet(rt.learnerId), name: lmsGet(rt.learnerName), homePage };
 }
 
-function scormQuizOpened() {
-  quizOpenedAt = Date.now();
-}
-
-// Changes of the record are committed at once; page turns at most every PAGE_TURN_COMMIT_MS, the
+// Changes of the record are committed at once; page turns at most every PAGE_TURN_SAVE_MS, the
 // last of them when that time is up.
 function scormCommitIfNeeded() {
   if (!scormAPI || lmsFinished) return;
@@ -362,7 +355,7 @@ function scormCommitIfNeeded() {
     return;
   }
   if (!unsavedPageTurn || commitTimer) return;
-  const wait = lastCommitAt + PAGE_TURN_COMMIT_MS - Date.now();
+  const wait = lastCommitAt + PAGE_TURN_SAVE_MS - Date.now();
   if (wait <= 0) lmsCommit();
   else commitTimer = setTimeout(() => { commitTimer = 0; scormCommitIfNeeded(); }, wait);
 }
@@ -374,7 +367,39 @@ function scormPageShown() {
 }
 
 function scormAnswered(key, correct, response) {
-  if (!scorm.enabled || !scormAPI) return;
+  if (!scormAPI) return;
   writeInteraction(key, correct, response);
   writeScore();
+}
+
+// The adapter tracking.js calls (the interface is described there), for SCORM `version`
+// '1.2' or '2004'. Besides it offers what an LRS beside the LMS needs: the learner as the
+// LMS knows them (`learner()`, null without a session) and the record the LMS holds
+// (`record()`).
+export function scormAdapter(version) {
+  rt = SCORM_RUNTIMES[version === '2004' ? '2004' : '1.2'];
+  return {
+    start: scormInit,
+    addresses: () => null,
+    pageShown() {},
+    quizOpened() {
+      quizOpenedAt = Date.now();
+    },
+    answered: scormAnswered,
+    outcome: lmsOutcome,
+    completed: lmsCompleted,
+    save(pageTurn) {
+      if (pageTurn) {
+        scormPageShown();
+        return;
+      }
+      writeResumeData();
+      scormCommitIfNeeded();
+    },
+    leaving: () => scormFinish(),
+    passMark: () => lmsPassScaled,
+    wantsVerdict: () => false,
+    learner: scormLearner,
+    record: () => held,
+  };
 }

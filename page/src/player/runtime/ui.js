@@ -4,8 +4,12 @@
 // transcript of the page shown, announcements for screen readers and a modal lightbox
 // that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
 // dialogClosed and startPlayerUi.
-/* global pages, images, transcriptData, slideSizes, cur, go, goTo, closeLb, lightbox, lbTitle, lbContent,
-   bookWrap, dotsEl, pageInfo, esc, escAttr, frameShape, fitFrame, neighbours, say, learnerProblems */
+import { escHtml } from '../../formats/escape.js';
+import { pages, images, transcripts, slideSizes, say } from './course-data.js';
+import { frameShape, fitFrame, neighbours } from './helpers.js';
+import { learnerProblems } from './learner.js';
+import { player, hooks } from './state.js';
+import { lightbox, lbTitle, lbContent, bookWrap, dotsEl, pageInfo } from './elements.js';
 
 const SWIPE_MIN = 40; // px of horizontal travel that turn a page
 const navBar = document.getElementById('navBar');
@@ -60,7 +64,7 @@ function buildNav() {
 function markCurrent(keepFocus) {
   if (navMode === 'dots') {
     const old = dotsEl.querySelector('.dot.active');
-    const now = dotsEl.children[cur];
+    const now = dotsEl.children[player.cur];
     const focused = keepFocus || (old && old === document.activeElement);
     if (old && old !== now) {
       old.classList.remove('active');
@@ -75,20 +79,20 @@ function markCurrent(keepFocus) {
     }
   } else {
     const scrub = dotsEl.firstElementChild;
-    scrub.value = String(cur + 1);
-    scrub.setAttribute('aria-valuetext', 'Page ' + (cur + 1) + ' of ' + pages.length);
+    scrub.value = String(player.cur + 1);
+    scrub.setAttribute('aria-valuetext', 'Page ' + (player.cur + 1) + ' of ' + pages.length);
     if (keepFocus) scrub.focus();
   }
 }
 
-function drawNav() {
+export function drawNav() {
   if (!navMode) buildNav();
   else markCurrent(false);
   // the arrow about to be disabled hands its focus to the other one
   const prev = document.getElementById('prevBtn');
   const next = document.getElementById('nextBtn');
-  if (document.activeElement === next && cur === pages.length - 1 && cur > 0) prev.focus();
-  else if (document.activeElement === prev && cur === 0 && pages.length > 1) next.focus();
+  if (document.activeElement === next && player.cur === pages.length - 1 && player.cur > 0) prev.focus();
+  else if (document.activeElement === prev && player.cur === 0 && pages.length > 1) next.focus();
   const text = currentTranscript();
   transcriptBtn.disabled = !text;
   transcriptBtn.title = text ? 'Transcript' : 'No transcript for this page';
@@ -102,10 +106,10 @@ function onScrub(e) {
     pageInfo.textContent = (i + 1) + ' / ' + pages.length;
     return;
   }
-  if (i !== cur) goTo(i);
+  if (i !== player.cur) hooks.goTo(i);
   // a jump refused during a page turn puts the scrubber back
   markCurrent(false);
-  pageInfo.textContent = (cur + 1) + ' / ' + pages.length;
+  pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
 }
 
 // ---- book frame --------------------------------------------------------------------------
@@ -154,7 +158,7 @@ const prefetched = new Map();
 
 function fetchNeighbours() {
   const keep = new Set();
-  for (const p of neighbours(cur, pages.length)) {
+  for (const p of neighbours(player.cur, pages.length)) {
     for (const s of pages[p].slides) {
       const src = images[s.index];
       if (!src || src.startsWith('data:')) continue;
@@ -172,17 +176,17 @@ function fetchNeighbours() {
 
 // ---- after every page change ---------------------------------------------------------------
 function currentTranscript() {
-  const s = pages[cur].slides[0];
-  const text = s ? transcriptData[s.index] || s.transcript || '' : '';
+  const s = pages[player.cur].slides[0];
+  const text = s ? transcripts[s.index] || s.transcript || '' : '';
   return String(text).trim() ? String(text) : '';
 }
 
-function pageDrawn() {
+export function pageDrawn() {
   // a page drawn anew drops the focus that was on one of its markers: keep it in the book
   if (!document.activeElement || document.activeElement === document.body) bookWrap.focus({ preventScroll: true });
   const img = bookWrap.querySelector('#pc img');
   if (img && img.complete && img.naturalWidth) fetchNeighbours();
-  announce('Page ' + (cur + 1) + ' of ' + pages.length);
+  announce('Page ' + (player.cur + 1) + ' of ' + pages.length);
 }
 
 function announce(text) {
@@ -198,8 +202,8 @@ const TEXT_STYLE = 'padding:16px 8px;font-size:16px;line-height:1.7;color:#e0e0e
 function openTranscript() {
   const text = currentTranscript();
   if (!text) return;
-  lbTitle.textContent = 'Transcript, page ' + (cur + 1);
-  lbContent.innerHTML = '<div class="lb-text" tabindex="0" style="' + TEXT_STYLE + '">' + esc(text) + '</div>';
+  lbTitle.textContent = 'Transcript, page ' + (player.cur + 1);
+  lbContent.innerHTML = '<div class="lb-text" tabindex="0" style="' + TEXT_STYLE + '">' + escHtml(text) + '</div>';
   lightbox.classList.add('open');
   dialogOpened(transcriptBtn);
 }
@@ -213,7 +217,7 @@ function focusables() {
   return [...lightbox.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
 }
 
-function dialogOpened(opener) {
+export function dialogOpened(opener) {
   returnFocus = opener || document.activeElement;
   const question = lbContent.querySelector('.quiz-question');
   lightbox.setAttribute('aria-label', lbTitle.textContent || (question && question.textContent) || 'Dialog');
@@ -222,7 +226,7 @@ function dialogOpened(opener) {
   (first || document.getElementById('lbClose')).focus();
 }
 
-function dialogClosed() {
+export function dialogClosed() {
   for (const sel of BACKGROUND) document.querySelector(sel).removeAttribute('inert');
   const back = returnFocus;
   returnFocus = null;
@@ -273,13 +277,13 @@ function onTouchEnd(e) {
   const dx = e.changedTouches[0].clientX - touchStart.x;
   const dy = e.changedTouches[0].clientY - touchStart.y;
   touchStart = null;
-  if (Math.abs(dx) >= SWIPE_MIN && Math.abs(dx) > 1.5 * Math.abs(dy)) go(dx < 0 ? 1 : -1);
+  if (Math.abs(dx) >= SWIPE_MIN && Math.abs(dx) > 1.5 * Math.abs(dy)) hooks.go(dx < 0 ? 1 : -1);
 }
 
 // ---- in place of the course ----------------------------------------------------------------
 // A note that takes the place of the course once its session is over (the course closed
 // by Exit course, a cmi5 launch already ended).
-function noteInPlaceOfCourse(id, text) {
+export function noteInPlaceOfCourse(id, text) {
   for (const part of ['bookWrap', 'navBar']) {
     const el = document.getElementById(part);
     if (el) el.hidden = true;
@@ -293,8 +297,8 @@ function noteInPlaceOfCourse(id, text) {
 }
 
 // ---- start --------------------------------------------------------------------------------
-function startPlayerUi() {
-  if (Object.keys(transcriptData).some((k) => String(transcriptData[k] || '').trim())) transcriptBtn.hidden = false;
+export function startPlayerUi() {
+  if (Object.keys(transcripts).some((k) => String(transcripts[k] || '').trim())) transcriptBtn.hidden = false;
   transcriptBtn.addEventListener('click', openTranscript);
   dotsEl.addEventListener('input', onScrub);
   dotsEl.addEventListener('change', onScrub);
@@ -325,9 +329,9 @@ function startPlayerUi() {
 // A modal form over the course, for an LRS that is told of a learner neither the launch nor
 // an LMS names: name and e-mail address, checked here; the course behind it stays inert
 // until they are given. `done(name, email)` runs once with both.
-function askLearner(done) {
+export function askLearner(done) {
   const field = (id, type, autocomplete) => '<div class="who-field">'
-    + '<label for="' + id + 'Input">' + esc(say(id)) + '</label>'
+    + '<label for="' + id + 'Input">' + escHtml(say(id)) + '</label>'
     + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
     + ' aria-describedby="' + id + 'Error">'
     + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
@@ -339,10 +343,10 @@ function askLearner(done) {
   box.setAttribute('aria-labelledby', 'whoHeading');
   box.setAttribute('aria-describedby', 'whoExplain');
   box.innerHTML = '<form class="who-form" id="whoForm" novalidate>'
-    + '<h2 id="whoHeading">' + esc(say('whoHeading')) + '</h2>'
-    + '<p id="whoExplain">' + esc(say('whoExplain')) + '</p>'
+    + '<h2 id="whoHeading">' + escHtml(say('whoHeading')) + '</h2>'
+    + '<p id="whoExplain">' + escHtml(say('whoExplain')) + '</p>'
     + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
-    + '<button type="submit" class="who-start" id="whoStart">' + esc(say('whoStart')) + '</button></form>';
+    + '<button type="submit" class="who-start" id="whoStart">' + escHtml(say('whoStart')) + '</button></form>';
   document.body.appendChild(box);
   for (const sel of BACKGROUND) document.querySelector(sel).setAttribute('inert', '');
   const name = document.getElementById('whoNameInput');

@@ -4,17 +4,25 @@
 // context template) from the State API, and sends initialized first, then completed,
 // passed or failed (Normal mode only, each at most once per registration, never failed
 // after passed) and terminated last, in order through the session's statement queue
-// (delivery.player.js). The learner's record of the registration is the AU's own State API
-// document (xapi.player.js): read at the start, so that no verdict or score goes lower and
+// (delivery.js). The learner's record of the registration is the AU's own State API
+// document (xapi.js): read at the start, so that no verdict or score goes lower and
 // the course reopens at the page, pages seen and answers it holds; written in Normal mode
 // as it changes. A reload of
 // the tab continues the session it began (no second initialized) or, once terminated was
 // sent, only says the session has ended: a launch is good for one session. A launch
-// without these parameters is not a cmi5 launch: the course runs untracked.
-/* global xapi, cur, quizPercent, normaliseAgent, returnAddress, isoDuration, newStatementId, verbOf, courseActivity,
-   questionActivity, answeredResult, quizScore, lrsHeaders, XAPI_PAGE_EXTENSION, statementQueue, lrsHeld:writable,
-   recordDoc:writable, lrsReport, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
-   recordOfSentVerdicts, mergeRecords, say, noteInPlaceOfCourse */
+// without these parameters is not a cmi5 launch: the course runs untracked. tracking.js
+// uses the adapter (cmi5Adapter) for a cmi5 package.
+import { say } from './course-data.js';
+import {
+  normaliseAgent, returnAddress, isoDuration, lrsReport, recordOfSentVerdicts, mergeRecords,
+} from './learner.js';
+import { statementQueue } from './delivery.js';
+import { player } from './state.js';
+import { noteInPlaceOfCourse } from './ui.js';
+import {
+  newStatementId, verbOf, courseActivity, questionActivity, answeredResult, quizScore, lrsHeaders,
+  XAPI_PAGE_EXTENSION, lrsSessionRecord, readLrsRecord, keepLrsRecord, recordAddress, resumeAt,
+} from './xapi.js';
 
 const CMI5 = 'https://w3id.org/xapi/cmi5/context/';
 const CMI5_CATEGORY = CMI5 + 'categories/cmi5';
@@ -156,12 +164,7 @@ function cmi5Send(wanted, leaving) {
 const cmi5Judging = () => cmi5Ready && cmi5Mode === 'Normal';
 const cmi5Duration = () => isoDuration(Date.now() - cmi5Started);
 
-// ---- what tracking calls -----------------------------------------------------------------
-// The LMS's mastery score (scaled) wins over the author's pass mark.
-function cmi5PassScaled() {
-  return cmi5Mastery;
-}
-
+// ---- the adapter's work --------------------------------------------------------------------
 // moveOn asks for a verdict: the quizzes decide even without the author's assessment.
 function cmi5WantsVerdict() {
   return !!cmi5 && /Passed/.test(cmi5MoveOn);
@@ -170,9 +173,9 @@ function cmi5WantsVerdict() {
 // A verdict only where it raises the registration's record, with the record's score.
 function cmi5Outcome(outcome) {
   if (!cmi5Judging()) return;
-  const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), success: outcome });
+  const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), success: outcome });
   if (report.verdict !== outcome) return;
-  lrsHeld = report.record;
+  player.lrsHeld = report.record;
   const result = { score: quizScore(report.score), success: outcome === 'passed', duration: cmi5Duration() };
   cmi5Send({ verb: outcome, kind: 'moveon', result });
   keepLrsRecord('change');
@@ -180,15 +183,15 @@ function cmi5Outcome(outcome) {
 
 function cmi5Completed() {
   if (!cmi5Judging()) return;
-  const report = lrsReport(lrsHeld, { ...lrsSessionRecord(), completion: 'completed' });
+  const report = lrsReport(player.lrsHeld, { ...lrsSessionRecord(), completion: 'completed' });
   if (!report.completed) return;
-  lrsHeld = report.record;
+  player.lrsHeld = report.record;
   cmi5Send({ verb: 'completed', kind: 'moveon', result: { completion: true, duration: cmi5Duration() } });
   keepLrsRecord('change');
 }
 
 function cmi5Progressed() {
-  cmi5Send({ verb: 'progressed', kind: 'allowed', result: { extensions: { [XAPI_PAGE_EXTENSION]: cur + 1 } } });
+  cmi5Send({ verb: 'progressed', kind: 'allowed', result: { extensions: { [XAPI_PAGE_EXTENSION]: player.cur + 1 } } });
   if (cmi5Ready) keepLrsRecord('page');
 }
 
@@ -226,7 +229,6 @@ function cmi5Exit() {
 
 // Starts the session; `decide` runs the completion rules once the launch data is known.
 async function cmi5Begin(decide) {
-  if (!xapi.cmi5) return;
   cmi5 = cmi5Launch(location.search);
   if (!cmi5) return;
   cmi5Session = cmi5ReadSession();
@@ -263,12 +265,12 @@ async function cmi5Begin(decide) {
   }
   if (!cmi5Queue) cmi5Queue = statementQueue(queueKey, cmi5Url('statements'), cmi5Headers);
   const at = await readLrsRecord(recordAddress(cmi5.endpoint + 'activities/state', cmi5.activityId, cmi5.actor, cmi5.registration), cmi5Headers);
-  if (recordDoc && !lrsHeld.completion && !lrsHeld.success) {
+  if (player.recordDoc && !player.lrsHeld.completion && !player.lrsHeld.success) {
     // a registration an earlier player began keeps the verdicts it sent
-    lrsHeld = mergeRecords(lrsHeld, recordOfSentVerdicts(await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)));
+    player.lrsHeld = mergeRecords(player.lrsHeld, recordOfSentVerdicts(await cmi5ReadState(CMI5_OWN_STATE).catch(() => null)));
   }
   // Browse and Review read the record (to reopen at its page) but do not change it
-  if (cmi5Mode !== 'Normal') recordDoc = null;
+  if (cmi5Mode !== 'Normal') player.recordDoc = null;
   cmi5Ready = true;
   // a reload within the session goes on with it: initialized was sent (or is queued)
   if (!cmi5Session.started) {
@@ -288,3 +290,22 @@ async function cmi5Begin(decide) {
   }
   decide();
 }
+
+// The adapter tracking.js calls (the interface is described there) for a cmi5 package.
+// The LMS's mastery score (scaled) is its pass mark, which wins over the author's.
+export const cmi5Adapter = {
+  start(decide) {
+    cmi5Begin(decide);
+    return -1;
+  },
+  addresses: () => (cmi5 ? [cmi5.endpoint, cmi5.fetchUrl] : []),
+  pageShown: cmi5Progressed,
+  quizOpened() {},
+  answered: cmi5Answered,
+  outcome: cmi5Outcome,
+  completed: cmi5Completed,
+  save() {},
+  leaving: cmi5Finish,
+  passMark: () => cmi5Mastery,
+  wantsVerdict: cmi5WantsVerdict,
+};

@@ -1,0 +1,34 @@
+// The course's quizzes as the adapters report them: their keys in course order, what each
+// asks, the answers kept, the score, and the course's rules that concern them (whether the
+// course is assessed, whether only a quiz's first answer counts, whether the learner's
+// record resumes). tracking.js fills quizOrder and quizInfo at the start.
+import { rules } from './course-data.js';
+import { percentOf } from './helpers.js';
+import { player, hooks, quizResults } from './state.js';
+
+// quiz keys in course order, and what each quiz asks
+export const quizOrder = [];
+export const quizInfo = {};
+
+// the author's assessment, or a run time that asks for a verdict (cmi5's moveOn; the hook
+// is bound by tracking.js)
+export const assessed = () => (!!rules.assessment || hooks.verdictWanted()) && player.totalQuizCount > 0;
+
+// Unanswered quizzes count as wrong.
+export function quizPercent() {
+  let right = 0;
+  for (const k of Object.keys(quizResults)) if (quizResults[k] === true) right++;
+  return percentOf(right, player.totalQuizCount);
+}
+
+// The answers kept, in course order (undefined: not answered).
+export function currentAnswers() {
+  return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
+}
+
+// `rules.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).
+export const firstAnswerOnly = () => rules.firstAnswerOnly === true;
+
+// The learner's page, pages seen and answers come back at the next launch unless the author
+// switched that off.
+export const resumeOn = () => rules.resume !== false;
