@@ -33,6 +33,9 @@ async function onStep3(page) {
   await page.waitForSelector('#hotspotCanvasWrap', { state: 'visible' });
 }
 
+// A video address the dialog takes.
+const VIDEO = 'https://youtu.be/aqz-KE-bpKQ';
+
 async function place(page) {
   const box = await page.locator('#hotspotImg').boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -49,6 +52,7 @@ test('the dialog opens with Label focused: typing right after placing goes into 
   await page.keyboard.type('Typed at once');
   assert.equal(await page.inputValue('#modalLabel'), 'Typed at once');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'modalLabel');
+  await page.fill('#modalVideoSrc', VIDEO);
   await page.click('#hotspotModal >> text=Save');
   assert.deepEqual((await spots(page)).map((h) => h.label), ['Typed at once']);
   assert.deepEqual(page.errors, []);
@@ -72,6 +76,7 @@ test('Cancel and Escape on a hotspot just placed remove it; on a saved one they 
 
     await place(page);
     await page.fill('#modalLabel', 'kept');
+    await page.fill('#modalVideoSrc', VIDEO);
     await page.click('#hotspotModal >> text=Save');
     await page.click('.hotspot-list-item >> text=Edit');
     await page.fill('#modalLabel', 'changed, then dropped');
@@ -108,6 +113,7 @@ test('Save is refused with its reason while the hotspot lacks what the learner n
   await onStep3(page);
   await place(page);
   await page.fill('#modalLabel', 'first');
+  await page.fill('#modalVideoSrc', VIDEO);
   await page.click('#hotspotModal >> text=Save');
   const fields = async () => (await spots(page)).map(({ label, type, question, textContent }) => ({ label, type, question, textContent }));
   const before = JSON.stringify(await fields());

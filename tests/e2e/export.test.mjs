@@ -83,7 +83,7 @@ async function placeHotspots() {
   await addHotspot(1, { x: 40, y: 30 }, async () => {
     await page.fill('#modalLabel', `Video ${EVIL}`);
     await page.selectOption('#modalVideoType', 'youtube');
-    await page.fill('#modalVideoSrc', 'https://www.youtube.com/watch?v=abc_DEF-12');
+    await page.fill('#modalVideoSrc', 'https://www.youtube.com/watch?v=abc_DEF-123');
     await page.fill('#modalVideoTitle', `Title ${EVIL}`);
   });
   await addHotspot(1, { x: 200, y: 100 }, async () => {
@@ -259,7 +259,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   await player.keyboard.press('Escape');
   await player.click('.beacon:not(.text-beacon)');
   assert.equal(await player.textContent('#lbTitle'), `Title ${EVIL}`);
-  assert.equal(await player.getAttribute('#lbContent iframe', 'src'), 'https://www.youtube.com/embed/abc_DEF-12?autoplay=1');
+  assert.equal(await player.getAttribute('#lbContent iframe', 'src'), 'https://www.youtube.com/embed/abc_DEF-123?autoplay=1');
   await player.click('#lbClose');
   await player.click('#nextBtn');
   await player.waitForFunction(() => document.getElementById('pageInfo').textContent === '2 / 4');

@@ -4,6 +4,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
 import { fixture, asFile, newCourse, addSlides } from './authoring-helpers.mjs';
+import { translations } from '../../page/src/i18n/translations.js';
+
+const en = translations.en;
 
 let env;
 
@@ -31,10 +34,15 @@ async function clickImage(page, fx, fy) {
   await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
 }
 
-// Places a hotspot and saves it under a label (a label is needed to save).
+// A video address the dialog takes.
+const VIDEO = 'https://youtu.be/aqz-KE-bpKQ';
+
+// Places a video hotspot and saves it under a label (a label and an address are needed to
+// save).
 async function placeSaved(page, fx, fy, label) {
   await clickImage(page, fx, fy);
   await page.fill('#modalLabel', label);
+  await page.fill('#modalVideoSrc', VIDEO);
   await page.click('#hotspotModal >> text=Save');
 }
 
@@ -57,6 +65,7 @@ test('a click on the image places a hotspot there in percent and opens its dialo
   assert.equal(await modalOpen(page), true);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), 0);
   await page.fill('#modalLabel', 'centre');
+  await page.fill('#modalVideoSrc', VIDEO);
   await page.click('#hotspotModal >> text=Save');
   await placeSaved(page, 1 / 3, 1 / 3, 'third');
   const [centre, third] = await spots(page);
@@ -90,7 +99,7 @@ test('a marker click opens its dialog and places nothing; Escape closes it and k
   await placeSaved(page, 0.25, 0.5, 'first');
   assert.equal(await modalOpen(page), false);
   assert.equal(await page.evaluate(() => window.velmora.state.editingHotspotIndex), null);
-  assert.deepEqual(await rows(page), [{ title: 'first', detail: 'YOUTUBE (no source)', dot: 'hl-color' }]);
+  assert.deepEqual(await rows(page), [{ title: 'first', detail: `YOUTUBE - ${VIDEO}`, dot: 'hl-color' }]);
   assert.equal(await page.textContent('.hotspot-label-tip'), 'first');
 
   await placeSaved(page, 0.75, 0.5, 'second');
@@ -156,7 +165,7 @@ test('quiz switched to text keeps question and options; the list and marker show
   await page.close();
 });
 
-test('video: an address kept when switched to MP4 without a file; files of one name share the last', async () => {
+test('video: the address must be a video of the chosen service, the MP4 a chosen file; files of one name share the last', async () => {
   const page = await openBuilder(env);
   await onStep3(page);
   const url = 'https://www.youtube.com/watch?v=abcdefghijk&list=PL0123456789';
@@ -164,22 +173,41 @@ test('video: an address kept when switched to MP4 without a file; files of one n
   assert.equal(await page.textContent('#modalVideoLabel'), 'YouTube URL');
   await page.selectOption('#modalVideoType', 'vimeo');
   assert.equal(await page.textContent('#modalVideoLabel'), 'Vimeo URL');
+  await page.fill('#modalLabel', 'Clip');
+  // refused with the reason, at the field, and the dialog stays open
+  const refusal = async () => ({
+    error: await page.textContent('#hotspotModalError'),
+    focus: await page.evaluate(() => document.activeElement?.id),
+    open: await page.isVisible('#hotspotModal.open'),
+  });
+  for (const [type, address, error] of [
+    ['youtube', 'youtube intro video', en.videoNeedsYoutube],
+    ['vimeo', url, en.videoNeedsVimeo],
+    ['youtube', '', en.videoNeedsYoutube],
+  ]) {
+    await page.selectOption('#modalVideoType', type);
+    await page.fill('#modalVideoSrc', address);
+    await page.click('#hotspotModal >> text=Save');
+    assert.deepEqual(await refusal(), { error, focus: 'modalVideoSrc', open: true }, `${type} "${address}"`);
+  }
   await page.selectOption('#modalVideoType', 'youtube');
   await page.fill('#modalVideoSrc', url);
-  await page.fill('#modalLabel', 'Clip');
   await page.click('#hotspotModal >> text=Save');
   assert.equal((await rows(page))[0].detail, 'YOUTUBE - ' + url.slice(0, 40) + '...');
 
+  // MP4 without a file of the course's, or with a file that is no MP4, is refused
   await page.click('.hotspot-list-item >> text=Edit');
   await page.selectOption('#modalVideoType', 'mp4');
   assert.equal(await page.isVisible('#modalVideoUrlGroup'), false);
   assert.equal(await page.isVisible('#modalVideoFileGroup'), true);
   await page.click('#hotspotModal >> text=Save');
-  assert.deepEqual([(await spots(page))[0].videoType, (await spots(page))[0].videoSrc], ['mp4', url]);
-  assert.equal((await rows(page))[0].detail, 'MP4 - ' + url.slice(0, 40) + '...');
+  assert.deepEqual(await refusal(), { error: en.videoNeedsFile, focus: 'modalVideoFile', open: true });
+  await page.setInputFiles('#modalVideoFile', { name: 'clip.mov', mimeType: 'video/quicktime', buffer: Buffer.from('mov') });
+  await page.click('#hotspotModal >> text=Save');
+  assert.deepEqual(await refusal(), { error: en.videoNotMp4.replace('{file}', 'clip.mov'), focus: 'modalVideoFile', open: true });
+  assert.deepEqual([(await spots(page))[0].videoType, (await spots(page))[0].videoSrc], ['youtube', url], 'nothing saved');
 
   // two hotspots choose two different files named clip.mp4
-  await page.click('.hotspot-list-item >> text=Edit');
   await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('first') });
   await page.click('#hotspotModal >> text=Save');
   await clickImage(page, 0.6, 0.6);

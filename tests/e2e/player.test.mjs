@@ -126,7 +126,7 @@ test('lightbox contents: fallbacks, video sources, single and multiple quizzes, 
     hotspots: [[
       quizHotspot(10, 10, { correct: [false, true, false], question: '' }),
       quizHotspot(30, 10, { answerType: 'multiple', correct: [true, false, true], label: 'Many' }),
-      { x: 50, y: 10, label: '', type: 'video', videoType: 'vimeo', videoSrc: 'https://player.vimeo.com/video/123' },
+      { x: 50, y: 10, label: '', type: 'video', videoType: 'vimeo', videoSrc: 'https://vimeo.com/channels/staff' },
       { x: 70, y: 10, label: 'L', type: 'video', videoType: 'mp4', videoSrc: 'a b?.mp4', videoTitle: '' },
     ]],
   });
@@ -170,7 +170,7 @@ test('lightbox contents: fallbacks, video sources, single and multiple quizzes, 
   assert.deepEqual(await page.evaluate('quizResults'), { slide1_hotspot1: true, slide1_hotspot2: false });
   await page.click('#quizContinue');
 
-  // a Vimeo player link is not a video id: an empty frame in an open lightbox
+  // a Vimeo channel is not a video: an empty frame in an open lightbox
   await page.click('.beacon >> nth=2');
   assert.equal(await page.getAttribute('#lbContent iframe', 'src'), 'about:blank');
   await page.keyboard.press('Escape');

@@ -66,12 +66,12 @@ test('page/src has no import cycle', () => {
 });
 
 // What each folder may import (besides itself). `base` is dom.js and state.js, `app` the
-// start-up (main.js, page-actions.js). The model, the views' tools and the file formats
-// import nothing above them; the store keeps to records and formats, never a view; the
+// start-up (main.js, page-actions.js). The file formats and the views' tools import
+// nothing above them, the model only the formats; the store keeps to records and formats, never a view; the
 // session, shell and dashboard follow one another downwards only.
 const LAYERS = {
   base: [],
-  model: [],
+  model: ['formats'],
   view: [],
   formats: [],
   store: ['model', 'formats'],

@@ -68,7 +68,8 @@ test('what a hotspot needs before it is saved', () => {
   const cases = [
     [{ ...newHotspot(1, 1) }, 'hotspotNeedsLabel'],
     [{ ...newHotspot(1, 1), label: '   ' }, 'hotspotNeedsLabel'],
-    [{ ...newHotspot(1, 1), label: 'Watch' }, null],
+    [{ ...newHotspot(1, 1), label: 'Watch' }, 'videoNeedsYoutube'],
+    [{ ...newHotspot(1, 1), label: 'Watch', videoSrc: 'https://youtu.be/aqz-KE-bpKQ' }, null],
     [{ ...newHotspot(1, 1), label: 'Read', type: 'text', textContent: ' \n' }, 'hotspotNeedsText'],
     [{ ...newHotspot(1, 1), label: 'Read', type: 'text', textContent: 'Hello' }, null],
     [quiz({ question: '' }), 'quizNeedsQuestion'],
@@ -77,8 +78,26 @@ test('what a hotspot needs before it is saved', () => {
     [quiz({ answerType: 'multiple', options: [right('A'), right('B'), ok('C')] }), null],
     [quiz({}), null],
     // the fields of another kind do not count
-    [{ ...quiz({ question: '' }), type: 'video' }, null],
+    [{ ...quiz({ question: '' }), type: 'video', videoSrc: 'youtube.com/watch?v=aqz-KE-bpKQ' }, null],
   ];
   for (const [h, key] of cases) assert.equal(hotspotProblem(h)?.key ?? null, key, JSON.stringify(h));
   assert.deepEqual(hotspotProblem(quiz({ options: [right('A'), ok(''), ok('')] })), { key: 'quizEmptyOption', field: 'option', index: 1 });
+});
+
+test('a video hotspot plays a YouTube or Vimeo video, or an MP4 file the course holds', () => {
+  const video = (videoType, videoSrc) => ({ ...newHotspot(1, 1), label: 'Clip', videoType, videoSrc });
+  const held = new Set(['intro.mp4']);
+  const cases = [
+    [video('youtube', 'youtube intro video'), {}, 'videoNeedsYoutube'],
+    [video('vimeo', 'https://www.youtube.com/watch?v=aqz-KE-bpKQ'), {}, 'videoNeedsVimeo'],
+    [video('vimeo', 'https://vimeo.com/76979871'), {}, null],
+    [video('mp4', ''), {}, 'videoNeedsFile'],
+    [video('mp4', 'https://youtu.be/aqz-KE-bpKQ'), { held }, 'videoNeedsFile'],
+    [video('mp4', 'intro.mp4'), { held }, null],
+    [video('mp4', ''), { chosen: { name: 'intro.mov', type: 'video/quicktime' } }, 'videoNotMp4'],
+    [video('mp4', ''), { chosen: { name: 'clip.mp4', type: 'video/mp4' } }, null],
+  ];
+  for (const [h, given, key] of cases) assert.equal(hotspotProblem(h, given)?.key ?? null, key, JSON.stringify([h.videoType, h.videoSrc, given]));
+  assert.deepEqual(hotspotProblem(video('mp4', ''), { chosen: { name: 'a.mov', type: 'video/quicktime' } }),
+    { key: 'videoNotMp4', field: 'videoFile', file: 'a.mov' });
 });

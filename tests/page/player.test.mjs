@@ -143,13 +143,16 @@ test('embed addresses, escaping and percentages', () => {
 
   const embeds = [
     ['youtube', 'https://youtu.be/dQw4w9WgXcQ?t=3', 'https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1'],
-    ['youtube', 'https://www.youtube.com/watch?v=ab_C-1', 'https://www.youtube.com/embed/ab_C-1?autoplay=1'],
-    ['youtube', 'https://www.youtube.com/watch?feature=share&v=XyZ12&t=1', 'https://www.youtube.com/embed/XyZ12?autoplay=1'],
+    ['youtube', 'https://www.youtube.com/watch?v=ab_C-1xyz_0', 'https://www.youtube.com/embed/ab_C-1xyz_0?autoplay=1'],
+    ['youtube', 'https://www.youtube.com/watch?feature=share&v=XyZ12XyZ12a&t=1', 'https://www.youtube.com/embed/XyZ12XyZ12a?autoplay=1'],
+    // not a video id (they are 11 characters)
+    ['youtube', 'https://www.youtube.com/watch?v=ab_C-1', 'about:blank'],
     ['youtube', 'https://www.youtube.com/watch?v=', 'about:blank'],
     ['youtube', 'https://example.com/video', 'about:blank'],
     ['vimeo', 'https://vimeo.com/76979871', 'https://player.vimeo.com/video/76979871?autoplay=1'],
-    ['vimeo', 'https://player.vimeo.com/video/76979871', 'about:blank'],
-    ['vimeo', 'https://vimeo.com/channels/staff/123', 'about:blank'],
+    ['vimeo', 'https://player.vimeo.com/video/76979871', 'https://player.vimeo.com/video/76979871?autoplay=1'],
+    ['vimeo', 'https://vimeo.com/channels/staff/123', 'https://player.vimeo.com/video/123?autoplay=1'],
+    ['vimeo', 'https://vimeo.com/channels/staff', 'about:blank'],
     ['mp4', 'https://youtu.be/abc', 'about:blank'],
     [undefined, 'https://youtu.be/abc', 'about:blank'],
   ];

@@ -44,6 +44,7 @@ setInterval(() => {
     beacons: all('#hotspotCanvasWrap .hotspot-beacon').map((el) => el.textContent),
     hotspotModal: q('#hotspotModal').classList.contains('open'),
     label: q('#modalLabel').value,
+    videoSrc: q('#modalVideoSrc').value,
     pageInfo: shown(q('#inlinePageInfo')) ? q('#inlinePageInfo').textContent : null,
     inlinePage: s.inlinePage,
     checklist: shown(q('#exportChecklist')) ? q('#exportChecklist').textContent : null,
@@ -57,7 +58,8 @@ setInterval(() => {
       cards: all('#slideGrid .slide-card').map((el) => centre(el.querySelector('.slide-num'))),
       rows: all('#slideOrderList .slide-order-item').map((el) => centre(el.querySelector('.order-label'))),
       slideButtons: all('#hotspotSlideSelect .hotspot-slide-btn').map(centre),
-      hotspotImg: pos('#hotspotImg'), modalLabel: pos('#modalLabel'), modalSave: pos('#hotspotModal .btn-primary'),
+      hotspotImg: pos('#hotspotImg'), modalLabel: pos('#modalLabel'), modalVideoSrc: pos('#modalVideoSrc'),
+      modalSave: pos('#hotspotModal .btn-primary'),
       // step 5 is taller than the window with the package options shown: scrolled to, as a user would
       inlineNext: pos('#inlineNext'),
       exportBtn: (s.currentStep === 5 && !shown(q('#exportChecklist')) && q('#exportBtn').scrollIntoView({ block: 'nearest' }),
@@ -170,7 +172,7 @@ test('step 2: a row dragged to the top, then moved down with Alt+Down', async ()
   assert.deepEqual(m.order, m.rows);
 });
 
-test('step 3: a hotspot placed on the second slide and saved with its label', async () => {
+test('step 3: a video hotspot placed on the second slide and saved with its label and address', async () => {
   let m = await now();
   await click(m.at.tabs[2], m);
   m = await when((x) => x.step === 3 && x.at.slideButtons.length === 3, 'the slide selector');
@@ -179,6 +181,7 @@ test('step 3: a hotspot placed on the second slide and saved with its label', as
   await click(m.at.hotspotImg, m);
   m = await when((x) => x.hotspotModal && x.at.modalLabel, 'the hotspot dialog');
   await typeInto(m.at.modalLabel, LABEL, (x) => x.label);
+  await typeInto(m.at.modalVideoSrc, 'https://youtu.be/aqz-KE-bpKQ', (x) => x.videoSrc);
   await click(m.at.modalSave, m);
   m = await when((x) => !x.hotspotModal && x.beacons.length === 1, 'one hotspot on the slide');
   assert.match(m.beacons[0], new RegExp(LABEL));

@@ -55,7 +55,7 @@ export function updateModalVideoLabel() {
 function showProblem(problem) {
   shownProblem = problem;
   const box = $('hotspotModalError');
-  box.textContent = problem ? t(problem.key) : '';
+  box.textContent = problem ? fillText(t(problem.key), problem) : '';
   box.hidden = !problem;
 }
 
@@ -142,7 +142,10 @@ function fieldsFromDialog(h) {
   return { ...h, ...fields };
 }
 
-const PROBLEM_FIELDS = { label: 'modalLabel', textContent: 'modalTextContent', question: 'modalQuestion' };
+const PROBLEM_FIELDS = {
+  label: 'modalLabel', textContent: 'modalTextContent', question: 'modalQuestion', videoSrc: 'modalVideoSrc',
+  videoFile: 'modalVideoFile',
+};
 
 function focusProblem(problem) {
   const el = problem.field === 'option' ? $('quizOpt' + problem.index)
@@ -158,15 +161,18 @@ export function saveHotspotModal() {
     return;
   }
   const next = fieldsFromDialog(h);
-  const problem = hotspotProblem(next);
+  // An MP4 file chosen now: its bare name becomes the source and the file is exported
+  // under it; without a new choice the source stays as it was, if the course holds it.
+  const file = next.type === 'video' && next.videoType === 'mp4' ? $('modalVideoFile').files[0] : null;
+  const problem = hotspotProblem(next, {
+    chosen: file ? { name: file.name, type: file.type } : null,
+    held: new Set(Object.keys(getCourse().videoFiles || {})),
+  });
   if (problem) {
     showProblem(problem);
     focusProblem(problem);
     return;
   }
-  // An MP4 file chosen now: its bare name becomes the source and the file is exported
-  // under it; without a new choice the source stays as it was.
-  const file = next.type === 'video' && next.videoType === 'mp4' ? $('modalVideoFile').files[0] : null;
   if (file) {
     next.videoSrc = file.name.split(/[\\/]/).pop();
     commit(addVideoFile(getCourse(), next.videoSrc, file), { kind: 'fields', keys: ['videoFiles'] });

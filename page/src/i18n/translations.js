@@ -258,6 +258,10 @@ const en = {
   startStep5: "Export a ZIP for your LMS (SCORM 1.2, SCORM 2004, cmi5) or for the web.",
   slideNumber: "Slide {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "Enter the address of a YouTube video, such as https://www.youtube.com/watch?v=… or https://youtu.be/….",
+  videoNeedsVimeo: "Enter the address of a Vimeo video, such as https://vimeo.com/123456789.",
+  videoNeedsFile: "Choose the MP4 file that this hotspot plays.",
+  videoNotMp4: "“{file}” is not an MP4 video. Choose a file in MP4 format.",
 };
 
 const fr = {
@@ -489,6 +493,10 @@ const fr = {
   startStep5: "Exportez un ZIP pour votre LMS (SCORM 1.2, SCORM 2004, cmi5) ou pour le web.",
   slideNumber: "Diapositive {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "Saisissez l’adresse d’une vidéo YouTube, par exemple https://www.youtube.com/watch?v=… ou https://youtu.be/….",
+  videoNeedsVimeo: "Saisissez l’adresse d’une vidéo Vimeo, par exemple https://vimeo.com/123456789.",
+  videoNeedsFile: "Choisissez le fichier MP4 que cette zone interactive lit.",
+  videoNotMp4: "«\u00a0{file}\u00a0» n’est pas une vidéo MP4. Choisissez un fichier au format MP4.",
 };
 
 const de = {
@@ -720,6 +728,10 @@ const de = {
   startStep5: "Exportieren Sie ein ZIP für Ihr LMS (SCORM 1.2, SCORM 2004, cmi5) oder für das Web.",
   slideNumber: "Folie {n}",
   keyCtrl: "Strg",
+  videoNeedsYoutube: "Geben Sie die Adresse eines YouTube-Videos ein, etwa https://www.youtube.com/watch?v=… oder https://youtu.be/….",
+  videoNeedsVimeo: "Geben Sie die Adresse eines Vimeo-Videos ein, etwa https://vimeo.com/123456789.",
+  videoNeedsFile: "Wählen Sie die MP4-Datei, die dieser Hotspot abspielt.",
+  videoNotMp4: "„{file}“ ist kein MP4-Video. Wählen Sie eine Datei im MP4-Format.",
 };
 
 const es = {
@@ -951,6 +963,10 @@ const es = {
   startStep5: "Exporte un ZIP para su LMS (SCORM 1.2, SCORM 2004, cmi5) o para la web.",
   slideNumber: "Diapositiva {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "Introduzca la dirección de un vídeo de YouTube, como https://www.youtube.com/watch?v=… o https://youtu.be/….",
+  videoNeedsVimeo: "Introduzca la dirección de un vídeo de Vimeo, como https://vimeo.com/123456789.",
+  videoNeedsFile: "Elija el archivo MP4 que reproduce este punto interactivo.",
+  videoNotMp4: "«{file}» no es un vídeo MP4. Elija un archivo en formato MP4.",
 };
 
 const ptBR = {
@@ -1182,6 +1198,10 @@ const ptBR = {
   startStep5: "Exporte um ZIP para o seu LMS (SCORM 1.2, SCORM 2004, cmi5) ou para a web.",
   slideNumber: "Slide {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "Digite o endereço de um vídeo do YouTube, como https://www.youtube.com/watch?v=… ou https://youtu.be/….",
+  videoNeedsVimeo: "Digite o endereço de um vídeo do Vimeo, como https://vimeo.com/123456789.",
+  videoNeedsFile: "Escolha o arquivo MP4 que este ponto interativo reproduz.",
+  videoNotMp4: "“{file}” não é um vídeo MP4. Escolha um arquivo no formato MP4.",
 };
 
 const nl = {
@@ -1413,6 +1433,10 @@ const nl = {
   startStep5: "Exporteer een ZIP voor je LMS (SCORM 1.2, SCORM 2004, cmi5) of voor het web.",
   slideNumber: "Dia {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "Voer het adres van een YouTube-video in, zoals https://www.youtube.com/watch?v=… of https://youtu.be/….",
+  videoNeedsVimeo: "Voer het adres van een Vimeo-video in, zoals https://vimeo.com/123456789.",
+  videoNeedsFile: "Kies het MP4-bestand dat deze hotspot afspeelt.",
+  videoNotMp4: "‘{file}’ is geen MP4-video. Kies een bestand in MP4-indeling.",
 };
 
 const ja = {
@@ -1644,6 +1668,10 @@ const ja = {
   startStep5: "LMS 用（SCORM 1.2、SCORM 2004、cmi5）または Web 用の ZIP を書き出します。",
   slideNumber: "スライド {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "YouTube 動画のアドレスを入力してください（例：https://www.youtube.com/watch?v=… または https://youtu.be/…）。",
+  videoNeedsVimeo: "Vimeo 動画のアドレスを入力してください（例：https://vimeo.com/123456789）。",
+  videoNeedsFile: "このホットスポットで再生する MP4 ファイルを選択してください。",
+  videoNotMp4: "「{file}」は MP4 動画ではありません。MP4 形式のファイルを選択してください。",
 };
 
 const zhCN = {
@@ -1875,6 +1903,10 @@ const zhCN = {
   startStep5: "导出用于 LMS（SCORM 1.2、SCORM 2004、cmi5）或网页的 ZIP。",
   slideNumber: "幻灯片 {n}",
   keyCtrl: "Ctrl",
+  videoNeedsYoutube: "请输入 YouTube 视频的地址，例如 https://www.youtube.com/watch?v=… 或 https://youtu.be/…。",
+  videoNeedsVimeo: "请输入 Vimeo 视频的地址，例如 https://vimeo.com/123456789。",
+  videoNeedsFile: "请选择此热点播放的 MP4 文件。",
+  videoNotMp4: "“{file}”不是 MP4 视频。请选择 MP4 格式的文件。",
 };
 
 export const translations = {

@@ -2,6 +2,8 @@
 // hotspot list and what a hotspot needs before it can be saved. Pure, apart from the
 // random source that new ids are drawn from.
 
+import { isVideoAddress, isMp4File } from '../formats/video-address.js';
+
 // ---- hotspot ids ------------------------------------------------------------------------
 // Every hotspot has an id, unique within its course, that stays with it through edits,
 // moves, slide reorders, saves and reopening. LMS reports name a quiz by it, so it must
@@ -156,13 +158,26 @@ export function hotspotTitle(h, t) {
 
 const blank = (v) => str(v).trim() === '';
 
+function videoProblem(h, { chosen = null, held = new Set() }) {
+  if (h.videoType === 'youtube' || h.videoType === 'vimeo' || !h.videoType) {
+    const service = h.videoType || 'youtube';
+    if (isVideoAddress(service, h.videoSrc)) return null;
+    return { key: service === 'vimeo' ? 'videoNeedsVimeo' : 'videoNeedsYoutube', field: 'videoSrc' };
+  }
+  if (chosen) return isMp4File(chosen.name, chosen.type) ? null : { key: 'videoNotMp4', field: 'videoFile', file: chosen.name };
+  return held.has(str(h.videoSrc)) ? null : { key: 'videoNeedsFile', field: 'videoFile' };
+}
+
 // Why a hotspot as filled in the dialog cannot be saved yet: the translation key of the
 // reason and the field it is about, or null when it can be saved. A learner would
-// otherwise get an empty lightbox, or a quiz where every answer is wrong.
-export function hotspotProblem(h) {
+// otherwise get an empty lightbox, a video that does not play, or a quiz where every
+// answer is wrong. `video` tells of an MP4 hotspot's file: `chosen` ({ name, type }) when
+// one is chosen now, and `held`, the names of the course's files.
+export function hotspotProblem(h, video = {}) {
   if (blank(h.label)) return { key: 'hotspotNeedsLabel', field: 'label' };
   const type = hotspotType(h);
   if (type === 'text' && blank(h.textContent)) return { key: 'hotspotNeedsText', field: 'textContent' };
+  if (type === 'video') return videoProblem(h, video);
   if (type !== 'quiz') return null;
   if (blank(h.question)) return { key: 'quizNeedsQuestion', field: 'question' };
   const options = Array.isArray(h.options) ? h.options : [];

@@ -1,6 +1,7 @@
 // Course player helpers without any page access: numbers for markup, video addresses,
 // percentages, alt texts, marker order and the book frame's shape. Text into markup goes
 // through formats/escape.js (escHtml), the escaper the generator uses too.
+import { embedAddress } from '../../formats/video-address.js';
 
 // A stored number as markup may carry it: anything that is not a number or a numeric
 // text becomes NaN, never text of its own.
@@ -10,16 +11,7 @@ export function numberOf(v) {
 }
 
 export function getEmbedUrl(h) {
-  const src = String(h.videoSrc || '');
-  if (h.videoType === 'youtube') {
-    const m = /(?:v=|youtu\.be\/)([A-Za-z0-9_-]*)/.exec(src);
-    return m && m[1] ? 'https://www.youtube.com/embed/' + m[1] + '?autoplay=1' : 'about:blank';
-  }
-  if (h.videoType === 'vimeo') {
-    const m = /vimeo\.com\/(\d+)/.exec(src);
-    return m ? 'https://player.vimeo.com/video/' + m[1] + '?autoplay=1' : 'about:blank';
-  }
-  return 'about:blank';
+  return embedAddress(h.videoType, h.videoSrc);
 }
 
 // A file name as one path segment of an address.
