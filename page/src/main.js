@@ -18,6 +18,7 @@ import { installThumbs } from './arrange/thumbs.js';
 import { installHotspotEditor, installHotspotDialogHandlers } from './hotspots/index.js';
 import { registerExportStep } from './export/export.js';
 import { installHelpShortcut } from './shell/help.js';
+import { installEditHistory } from './shell/edit-history.js';
 import { installWindowAppearance } from './shell/appearance.js';
 
 // 1. theme
@@ -52,6 +53,7 @@ installPageApi();
 // follows the language and the theme
 initLanguage();
 installHelpShortcut();
+installEditHistory();
 installWindowAppearance();
 // 8. the dashboard
 showDashboard();

@@ -9,7 +9,7 @@ import {
 } from './shell/shell.js';
 import { saveAndExit, saveAndStay, requestQuit } from './shell/saving.js';
 import { hasUnsavedChanges } from './model/changes.js';
-import { getCourse, coursePages, commit } from './model/open-course.js';
+import { getCourse, coursePages, commit, undo, redo, canUndo, canRedo, undoDepth } from './model/open-course.js';
 import * as courseOps from './model/course.js';
 import { appendSlide } from './import/append.js';
 import { toggleTheme } from './shell/theme.js';
@@ -79,5 +79,6 @@ export function registerPageActions() {
     executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,
     removeSlide, undoRemoval, selectHotspotSlide, openHotspotModal, saveHotspotModal, closeHotspotModal,
     deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, fsGo, fsGoTo, tellWindow,
+    undo, redo, canUndo, canRedo, undoDepth,
   };
 }

@@ -29,6 +29,8 @@ const char* entry_name(HostEntry entry) {
             return "downloadEnded";
         case HostEntry::ShowHelp:
             return "showHelp";
+        case HostEntry::Edit:
+            return "edit";
     }
     return "";
 }

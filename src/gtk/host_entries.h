@@ -17,6 +17,7 @@ enum class HostEntry {
     Save,           // the page saves the open course; true when it did
     DownloadEnded,  // how a download ended: JSON of {name, path, ok, error}
     ShowHelp,       // the page shows a help topic: "start" or "keys"
+    Edit,           // Edit > Undo or Redo ("undo", "redo"); true when the page acted on it
 };
 
 // The entry point's value, or null and the error when the page could not

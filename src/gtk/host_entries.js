@@ -9,6 +9,7 @@
 //   save()                 true when the page saved the open course
 //   downloadEnded(detail)  the 'velmora-download' event; `detail` is JSON text
 //   showHelp(topic)        the page shows a help topic ("start", "keys")
+//   edit(command)          Edit > Undo or Redo ("undo", "redo"); true when the page acted
 // `name` and `receiver` are drawn per run: no other document can define
 // them ahead of this script, so the token goes into this bridge alone.
 (function installHostEntries(window, config) {
@@ -33,6 +34,7 @@
       askQuit: () => askPage('requestQuit', true),
       save: () => askPage('save', false),
       showHelp: (topic) => askPage('showHelp', false, String(topic)),
+      edit: (command) => askPage('edit', false, String(command)),
       downloadEnded: (detail) => {
         dispatchEvent.call(window, new CustomEventCtor('velmora-download', { detail: parse(detail) }));
       },

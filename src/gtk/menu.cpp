@@ -1,5 +1,6 @@
 #include "gtk/menu.h"
 
+#include <memory>
 #include <string>
 
 #include "core/asset_table.h"
@@ -98,6 +99,22 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
     GtkWindow* w = GTK_WINDOW(window);
     if (gtk_window_is_fullscreen(w)) gtk_window_unfullscreen(w);
     else gtk_window_fullscreen(w);
+}
+
+// Undo and Redo go to the page first: it takes back an edit of the course, or the typing
+// of the field that has the focus. A page that does not answer them (another page, one
+// whose script failed) gets the web view's own editing command.
+void run_editing_command(WebKitWebView* view, const char* name, const char* command) {
+    const std::string action = name ? name : "";
+    if (action != "undo" && action != "redo") {
+        webkit_web_view_execute_editing_command(view, command);
+        return;
+    }
+    auto held = std::make_shared<Ref<WebKitWebView>>(share(view));
+    call_host_entry(view, HostEntry::Edit, action, [held, command](JSCValue* value, const GError*) {
+        if (value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)) return;
+        webkit_web_view_execute_editing_command(held->get(), command);
+    });
 }
 
 struct EditingAction {
@@ -204,7 +221,7 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
                              auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(data), "view"));
                              const char* command =
                                  static_cast<const char*>(g_object_get_data(G_OBJECT(data), "command"));
-                             webkit_web_view_execute_editing_command(view, command);
+                             run_editing_command(view, g_action_get_name(G_ACTION(data)), command);
                          }),
                          action.get());
         g_object_set_data(G_OBJECT(action.get()), "view", view);

@@ -1,7 +1,8 @@
 // Removing a slide, without a question, and taking the removal back: a notice with
-// "Undo" stays for a while after each removal, and Ctrl+Z (outside text fields) puts
-// back the slides removed last, one per press, in their places with their hotspots and
-// transcripts.
+// "Undo" stays for a while after each removal and puts back the slides removed last, one
+// per click, in their places with their hotspots and transcripts, whatever was edited
+// since. Ctrl+Z and Edit > Undo take back the last edit, whichever it was
+// (shell/edit-history.js); a slide they bring back is no longer waiting here.
 import { t } from '../i18n/i18n.js';
 import { pageNotice } from '../dom.js';
 import { html, setMarkup } from '../view/html.js';
@@ -43,8 +44,9 @@ export function removeSlide(idx) {
   return true;
 }
 
-// Puts back the slide removed last; false when there is none.
+// Puts back the slide removed last that is not back already; false when there is none.
 export function undoRemoval() {
+  dropRestored();
   const last = removals.pop();
   if (!last) return false;
   commit(restoreSlide(getCourse(), last), { kind: 'slides', added: [last.slide.id] });
@@ -52,20 +54,22 @@ export function undoRemoval() {
   return true;
 }
 
-const editsText = (el) => el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName));
+// Forgets the removals whose slide is in the course again.
+function dropRestored() {
+  const ids = new Set(getCourse().slides.map((s) => s.id));
+  removals = removals.filter((r) => !ids.has(r.slide.id));
+}
 
 export function installUndo() {
-  document.addEventListener('keydown', (e) => {
-    const z = e.key === 'z' || e.key === 'Z';
-    if (!z || !(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey || e.defaultPrevented) return;
-    if (editsText(e.target) || document.querySelector('.modal-overlay.open, .fs-preview.open')) return;
-    if (undoRemoval()) e.preventDefault();
-  });
-  // Another course, another history.
   onCourseChange((change) => {
-    if (change.kind !== 'replaced') return;
-    removals = [];
-    hideUndoNotice();
+    if (change.kind === 'replaced') {
+      // another course, another history
+      removals = [];
+      hideUndoNotice();
+    } else if (change.kind === 'slides' && change.restored && change.added) {
+      dropRestored();
+      if (removals.length === 0) hideUndoNotice();
+    }
   });
   bus.on('language', () => {
     const el = document.getElementById(UNDO_NOTICE_ID);

@@ -92,19 +92,28 @@ export function applyExportSettings(settings, projectId) {
 // replaces the open one shows its own. A new course starts from the defaults, in the
 // interface language `language()` of the moment.
 export function installExportSettings({ projectId, language }) {
-  const write = (settings) => commit(setFields(getCourse(), { exportSettings: settings }),
-    { kind: 'fields', keys: ['exportSettings'] }, { counts: false });
+  // typing in a field is one edit while it goes on; a control left as it was is no edit
+  const write = (settings, typed = false, edit = true) => {
+    const held = getCourse().exportSettings;
+    if (held && JSON.stringify(held) === JSON.stringify(settings)) return;
+    commit(setFields(getCourse(), { exportSettings: settings }),
+      { kind: 'fields', keys: ['exportSettings'], typed }, { counts: false, edit });
+  };
   const step5 = $('step5');
-  step5.addEventListener('input', () => write(readExportSettings()));
+  step5.addEventListener('input', (e) => write(readExportSettings(), /^(text|number|url|search)$/.test(e.target?.type ?? '')));
   step5.addEventListener('change', () => write(readExportSettings()));
   onCourseChange((change) => {
+    if (change.kind === 'fields' && change.restored && change.keys.includes('exportSettings')) {
+      applyExportSettings(getCourse().exportSettings, projectId());
+      return;
+    }
     if (change.kind !== 'replaced') return;
     const stored = getCourse().exportSettings;
     if (stored) {
       applyExportSettings(stored, projectId());
     } else if (getCourse().slides.length === 0 && getCourse().title === '') {
       // an empty course: a new one
-      write(applyExportSettings({ ...defaultExportSettings(), language: language() }, projectId()));
+      write(applyExportSettings({ ...defaultExportSettings(), language: language() }, projectId()), false, false);
     } else {
       // a project stored before it had export settings
       applyExportSettings(null, projectId());

@@ -12,7 +12,7 @@ import { getCourse, commit } from '../model/open-course.js';
 import { removeHotspot, addVideoFile } from '../model/course.js';
 import { hotspotType, hotspotProblem } from '../model/hotspot.js';
 import { bus } from '../model/bus.js';
-import { editingList, editingHotspot, changeEditedHotspot } from './editing.js';
+import { editingList, editingHotspot, changeEditedHotspot, beginDialogEdit, joinsDialogEdit } from './editing.js';
 import { updateQuizOptions, optionsFromRows, installQuizOptions } from './quiz-options.js';
 
 const ADDRESS_CAPTIONS = {
@@ -79,6 +79,7 @@ export function openHotspotModal(idx, { justPlaced: placed = false } = {}) {
     return;
   }
   justPlaced = placed;
+  beginDialogEdit(placed);
   showProblem(null);
   const videoType = h.videoType || 'youtube';
   $('modalLabel').value = text(h.label);
@@ -113,7 +114,8 @@ function dropEdited() {
   const i = state.editingHotspotIndex;
   if (!list || !(Number.isInteger(i) && i >= 0 && i < list.length)) return;
   const id = state.activeHotspotSlide;
-  commit(removeHotspot(getCourse(), id, i), { kind: 'hotspots', id });
+  // a hotspot placed by the click that opened the dialog goes with that click
+  commit(removeHotspot(getCourse(), id, i), { kind: 'hotspots', id, partOfLast: joinsDialogEdit() });
 }
 
 // Cancel: a hotspot placed by the click that opened the dialog goes again; the changes
@@ -173,9 +175,10 @@ export function saveHotspotModal() {
     focusProblem(problem);
     return;
   }
+  // placing, choosing the file and saving are one edit of the author's
   if (file) {
     next.videoSrc = file.name.split(/[\\/]/).pop();
-    commit(addVideoFile(getCourse(), next.videoSrc, file), { kind: 'fields', keys: ['videoFiles'] });
+    commit(addVideoFile(getCourse(), next.videoSrc, file), { kind: 'fields', keys: ['videoFiles'], partOfLast: joinsDialogEdit() });
   }
   changeEditedHotspot(next);
   endDialog();

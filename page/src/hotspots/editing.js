@@ -16,9 +16,29 @@ export function editingHotspot() {
   return list && Number.isInteger(i) && i >= 0 && i < list.length ? list[i] : null;
 }
 
+// What the dialog changes while it is open is one edit of the author's, with the click
+// that placed the hotspot when it did: the first change starts it (unless the placing
+// did), each later one joins it.
+let editStarted = false;
+
+export function beginDialogEdit(placed) {
+  editStarted = placed;
+}
+
+// Whether the next change of the dialog's joins the edit already made; from then on, it is.
+export function joinsDialogEdit() {
+  const joins = editStarted;
+  editStarted = true;
+  return joins;
+}
+
 // Replaces fields of the edited hotspot in the course.
 export function changeEditedHotspot(fields) {
-  if (!editingHotspot()) return false;
+  const h = editingHotspot();
+  // saved as it was: no edit
+  if (!h || JSON.stringify({ ...h, ...fields }) === JSON.stringify(h)) return false;
   const id = state.activeHotspotSlide;
-  return commit(updateHotspot(getCourse(), id, state.editingHotspotIndex, fields), { kind: 'hotspots', id });
+  const next = updateHotspot(getCourse(), id, state.editingHotspotIndex, fields);
+  if (!next || next === getCourse()) return false;
+  return commit(next, { kind: 'hotspots', id, partOfLast: joinsDialogEdit() });
 }

@@ -9,6 +9,7 @@ import { whenProjectsWritten } from '../store/saved-projects.js';
 import { hasUnsavedChanges } from '../model/changes.js';
 import { showDashboard, openModal, closeModal } from './shell.js';
 import { showHelp } from './help.js';
+import { editCommand } from './edit-history.js';
 
 export const NOTICE_ID = 'saveNotice';
 export const SAVED_NOTICE_MS = 2000;
@@ -141,12 +142,13 @@ export function installSaveShortcut() {
   });
 }
 
-// What the desktop host calls: before it quits, for its File > Save and for the topics
-// of its Help menu.
+// What the desktop host calls: before it quits, for its File > Save, Edit > Undo and Redo,
+// and the topics of its Help menu.
 export function installPageApi() {
   window.__velmoraPage = Object.freeze({
     requestQuit,
     save: () => saveAndStay(),
     showHelp,
+    edit: editCommand,
   });
 }
