@@ -90,7 +90,7 @@ test('twenty mixed edits are undone one by one to the first record and redone to
   ];
   const records = [await record(page)];
   const depths = [await page.evaluate(() => window.velmora.undoDepth())];
-  for (const [i, run] of edits.entries()) {
+  for (const run of edits) {
     await run();
     // a pause longer than typing's, so that each edit is a step of its own
     await page.waitForTimeout(1600);
