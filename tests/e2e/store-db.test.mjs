@@ -48,14 +48,14 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
         pixels.data[k] = k % 4 === 3 ? 255 : (seed >> 16) & 255;
       }
       g.putImageData(pixels, 0, 0);
-      v.appendSlide({ name: `page_${i + 1}.png`, dataUrl: c.toDataURL('image/png') }, `text ${i + 1}`);
+      v.appendSlide({ name: `page_${i + 1}.png`, image: v.imageOf(c.toDataURL('image/png')) }, `text ${i + 1}`);
     }
     v.edit((course) => ({ ...course, hotspots: { ...course.hotspots,
       s50: [...course.hotspots.s50, { x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty' }] } }));
-    return v.course().slides.map((x) => x.dataUrl.length);
+    return v.course().slides.map(({ image: m }) => [m.blob.size, m.crc, m.width, m.height]);
   });
-  const total = sizes.reduce((a, b) => a + b, 0);
-  assert.ok(total > 15e6, `${total} characters of images`);
+  const total = sizes.reduce((a, [bytes]) => a + bytes, 0);
+  assert.ok(total > 11e6, `${total} bytes of images`);
   await saveExit(page);
   await waitDashboard(page);
   assert.equal(await page.locator('#saveFailure').count(), 0);
@@ -67,10 +67,8 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   await card(page, id).locator('.project-title').click();
   await page.waitForSelector('#step1', { state: 'visible' });
   const opened = await page.evaluate(async () => {
-    // the full images follow the grid
-    await window.velmora.whenSlideImages();
     const s = window.velmora.course();
-    return { sizes: s.slides.map((x) => x.dataUrl.length), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
+    return { sizes: s.slides.map(({ image: m }) => [m.blob.size, m.crc, m.width, m.height]), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
       transcript: s.transcripts.s100, counter: s.slideIdCounter };
   });
   assert.deepEqual(opened.sizes, sizes);
@@ -149,7 +147,7 @@ test('a refused save keeps the course open; only the quota error shows the stora
     await waitDashboard(page);
     assert.deepEqual(await titles(page), ['Stored title']);
     await page.click('.new-project-btn');
-    await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }, ''), pngDataUrl(64, 64));
+    await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', image: window.velmora.imageOf(src) }, ''), pngDataUrl(64, 64));
     await saveExit(page);
     await page.waitForFunction(() => !window.velmora.state.savingInProgress);
     await page.evaluate(() => window.velmora.discardAndExit());

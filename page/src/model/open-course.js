@@ -3,7 +3,6 @@
 //   { kind: 'replaced' }                      reset or a project opened
 //   { kind: 'slides', added?, removed?, moved? } slide list changed (ids)
 //   { kind: 'thumb', id }                     a slide's small image arrived
-//   { kind: 'images' }                        full images of an opened project arrived
 //   { kind: 'hotspots', id }                  hotspots of one slide changed
 //   { kind: 'fields', keys }                  title, subtitle, transition, export settings
 import { bus } from './bus.js';
