@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
 import { project, storageWith, stored, pngDataUrl, hotspot } from './store-fixtures.mjs';
+import { crc32 } from '../../page/src/formats/crc32.js';
 
 let env;
 before(async () => { env = await launch(); });
@@ -110,6 +111,47 @@ test('the local-storage list of earlier versions moves into the database once, a
   await page.waitForSelector('#step1', { state: 'visible' });
   assert.equal(await page.evaluate(() => window.velmora.course().hotspots.s2[0].label), 'kept');
   assert.deepEqual(await stored(page), [b]);
+  await page.close();
+});
+
+// Records written by the version that kept each image as a bare Blob beside the head of
+// its data URL (and its CRC where known) open with every image, and the next save stores
+// the image values.
+test('a record of the earlier Blob form opens whole and is saved in the current form', async () => {
+  const urls = [pngDataUrl(64, 48, [200, 80, 40]), pngDataUrl(32, 24, [20, 160, 90])];
+  const bytes = urls.map((u) => Buffer.from(u.split(',')[1], 'base64'));
+  const rec = project({ id: 'proj_9', title: 'Blobs', slideCount: 2 });
+  const page = await openBuilder(env);
+  await page.evaluate(async ([record, list, crc]) => {
+    await window.velmora.storeReady();
+    const slides = await Promise.all(record.slides.map(async ({ dataUrl, ...slide }, i) => ({
+      ...slide, image: await (await fetch(list[i])).blob(), dataUrlHead: 'data:image/png;base64,',
+      ...(i === 0 ? { imageCrc: crc } : {}),
+    })));
+    const db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('velmora');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const tx = db.transaction(['summaries', 'records'], 'readwrite');
+    tx.objectStore('records').put({ ...record, slides });
+    tx.objectStore('summaries').put({ id: record.id, title: record.title, subtitle: '', slideCount: 2,
+      createdAt: record.createdAt, updatedAt: record.updatedAt, thumbnail: null, place: 0 });
+    await new Promise((resolve) => { tx.oncomplete = resolve; });
+    db.close();
+  }, [rec, urls, crc32(bytes[0])]);
+  await page.reload();
+  await card(page, 'proj_9').locator('.project-title').click();
+  await page.waitForSelector('#step1', { state: 'visible' });
+  const opened = await page.evaluate(() => Promise.all(window.velmora.course().slides.map(async ({ image }) => [
+    await window.velmora.imageDataUrl(image), image.type, image.crc, image.width, image.height])));
+  assert.deepEqual(opened, [[urls[0], 'image/png', crc32(bytes[0]), 64, 48], [urls[1], 'image/png', crc32(bytes[1]), 32, 24]]);
+  await page.fill('#bookTitle', 'Blobs again');
+  await saveExit(page);
+  await waitDashboard(page);
+  const [again] = await stored(page);
+  assert.deepEqual(again.slides.map((sl) => sl.dataUrl), urls);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
