@@ -2,10 +2,9 @@
 // summaries in one object store and the whole records in another, both keyed by project
 // id; a record's slide images are kept as their values, Blobs included, which a read of
 // the record hands over without their bytes (records of earlier forms are read by
-// slide-images.js). A save or a deletion changes both in one
-// transaction. A project list kept in local storage ("velmora_projects") by earlier
-// versions is moved into the database once and removed from local storage only when the
-// move has succeeded.
+// slide-images.js). A save or a deletion changes both in one transaction. A project list
+// kept in local storage ("velmora_projects") by earlier versions is moved into the
+// database once and removed from local storage only when the move has succeeded.
 import { parseProjectList } from './record.js';
 import { planMigration } from './migration-plan.js';
 import { listEntries, nextPlace, byPlace } from './summary.js';

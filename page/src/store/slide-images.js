@@ -17,6 +17,10 @@ import { blobDataUrl } from '../formats/data-url.js';
 const HEADER_BYTES = 64 << 10;
 const SLICE_BYTES = 4 << 20;
 
+// The data URL of each image Blob read or written so far: a save writes the text of
+// every slide, and an image the author did not change is not encoded again.
+const texts = new WeakMap(); // Blob -> data URL
+
 const isCrc = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffffffff;
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -48,6 +52,8 @@ async function readSlide(slide) {
     image = await imageOfHeldBlob(slide.image, slide.dataUrlHead, slide.imageCrc);
   } else if (typeof slide.dataUrl === 'string') {
     image = imageOfDataUrl(slide.dataUrl);
+    // the text read is the text the next save writes, unless the image changes
+    if (image) texts.set(image.blob, slide.dataUrl);
   }
   if (!image) return slide;
   const { dataUrl, dataUrlHead, imageCrc, ...rest } = slide;
@@ -63,10 +69,6 @@ export async function readSlideImages(record) {
   if (!isPlainObject(record) || !Array.isArray(record.slides)) return record;
   return { ...record, slides: await Promise.all(record.slides.map(readSlide)) };
 }
-
-// The data URL of each image Blob written so far: a save writes the text of every slide,
-// and an image the author did not change is not encoded again.
-const texts = new WeakMap(); // Blob -> data URL
 
 // The data URL of an image value, as a project file keeps it.
 export async function dataUrlOf(image) {
