@@ -64,7 +64,7 @@ async function bigCourse(page) {
   await page.evaluate(() => {
     window.velmora.newProject();
     window.velmora.edit((c, ops) => ops.addSlides(c, window.__urls.map((dataUrl, i) => ({
-      name: `page_${String(i + 1).padStart(3, '0')}.png`, dataUrl, transcript: `text ${i + 1}`,
+      name: `page_${String(i + 1).padStart(3, '0')}.png`, image: window.velmora.imageOf(dataUrl), transcript: `text ${i + 1}`,
     }))).course);
   });
   await page.waitForFunction(() => window.velmora.course().slides.every((s) => s.thumbUrl), null, { timeout: 300_000, polling: 500 });
@@ -145,10 +145,8 @@ try {
   };
   for (let r = 0; r < RUNS; r++) wholeImport.push(await importOf('pdf'));
   await page.evaluate(() => {
-    window.__benchPages = window.velmora.course().slides.slice(-10).map(({ name, dataUrl }) => {
-      const bytes = Uint8Array.from(atob(dataUrl.slice(dataUrl.indexOf(',') + 1)), (c) => c.charCodeAt(0));
-      return new File([bytes], name, { type: 'image/png' });
-    });
+    window.__benchPages = window.velmora.course().slides.slice(-10)
+      .map(({ name, image }) => new File([image.blob], name, { type: 'image/png' }));
   });
   const finishing = [];
   for (let r = 0; r < RUNS; r++) finishing.push(await importOf('pages'));
@@ -158,7 +156,6 @@ try {
   const openMs = [];
   const parseMs = [];
   const readMs = [];
-  const fullMs = [];
   await urlsIntoPage(page, urls.slice(0, OPENED));
   await bigCourse(page);
   // Stored as the author would store it (Save), opened from the store each run; the
@@ -169,9 +166,11 @@ try {
     if (!await window.velmora.saveAndStay()) throw new Error('the project was not stored');
     const c = window.velmora.course();
     const id = window.velmora.state.currentProjectId;
+    const slides = await Promise.all(c.slides.map(async ({ id: slideId, name, image, thumbUrl }) => ({
+      id: slideId, name, dataUrl: await window.velmora.imageDataUrl(image), thumbUrl,
+    })));
     window.__stored = JSON.stringify({
-      id, title: c.title, subtitle: c.subtitle,
-      slides: c.slides.map(({ id: slideId, name, dataUrl, thumbUrl }) => ({ id: slideId, name, dataUrl, thumbUrl })),
+      id, title: c.title, subtitle: c.subtitle, slides,
       hotspots: c.hotspots, transcripts: c.transcripts, selectedAnimation: c.transition, createdAt: null,
       updatedAt: new Date().toISOString(), thumbnail: null, hasMp4Warning: false, exportSettings: null,
     });
@@ -181,7 +180,7 @@ try {
   for (let r = 0; r < RUNS; r++) {
     await gc();
     await settle(page, 500);
-    const [open, parse, read, full] = await page.evaluate(async (id) => {
+    const [open, parse, read] = await page.evaluate(async (id) => {
       const t0 = performance.now();
       await window.velmora.loadProject(id);
       const imgs = [...document.querySelectorAll('#slideGrid .slide-card img')];
@@ -189,10 +188,7 @@ try {
       await Promise.all(imgs.map((img) => img.decode().catch(() => {})));
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const opened = performance.now() - t0;
-      // the full images follow the grid
-      await window.velmora.whenSlideImages();
-      if (window.velmora.course().slides.some((s) => !s.dataUrl)) throw new Error('the full images did not arrive');
-      const full = performance.now() - t0;
+      if (window.velmora.course().slides.some((s) => !s.image)) throw new Error('the images did not arrive');
       const t1 = performance.now();
       JSON.parse(window.__stored);
       const parsed = performance.now() - t1;
@@ -209,12 +205,11 @@ try {
           get.onerror = () => reject(get.error);
         };
       });
-      return [opened, parsed, performance.now() - t2, full];
+      return [opened, parsed, performance.now() - t2];
     }, projectId);
     openMs.push(open);
     parseMs.push(parse);
     readMs.push(read);
-    fullMs.push(full);
     openRatios.push(open / parse);
   }
 
@@ -225,7 +220,6 @@ try {
   console.log(`  longest task, a whole 10-page PDF import ms:      ${fmt(stats(wholeImport), 1)}   (drawing and encoding the pages included)`);
   console.log(`Opening a ${OPENED}-slide project (${(urls.slice(0, OPENED).join('').length / MB).toFixed(1)} MB of images)`);
   console.log(`  open to painted grid ms:                 ${fmt(stats(openMs), 1)}`);
-  console.log(`  open until every full image is in ms:    ${fmt(stats(fullMs), 1)}   (for information)`);
   console.log(`  parsing its stored text ms:              ${fmt(stats(parseMs), 1)}`);
   console.log(`  reading its record from IndexedDB ms:    ${fmt(stats(readMs), 1)}   (the store's read alone, part of opening)`);
   console.log(`  open / parse:                            ${fmt(stats(openRatios), 2)}   (target <= 2)`);

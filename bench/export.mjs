@@ -1,15 +1,15 @@
 // Export of a 100-slide course (1920x1080 PNGs) in the Builder against `zip -0` of the
 // same files, alternated in one run; and peak memory growth of the browser's processes
 // during the export against the archive's size. Prints min/median/max and ratios
-// (targets: export <= 3x zip -0, memory <= 3.5x archive). Never fails. The player's first
-// page and memory are measured by bench/player-load.mjs.
+// (targets: export <= 1.5x zip -0, memory <= 3.5x archive). Never fails. The player's
+// first page and memory are measured by bench/player-load.mjs.
 // Two courses are measured: the PNG files imported through the file input, as an author
-// does (the page then holds each image as a Blob, which the export puts into the archive
-// as it is; the target is for this one), and the same images handed to the page as data
-// URLs only, which the export decodes. For reference, each run also times the images
-// decoded from their data URLs into new buffers and handed to the download as one Blob,
-// with no archive around them: what an export that copies the images out of the page
-// pays at the least.
+// does (the target is for this one), and the same images read from data URLs by script,
+// as a project opened from a desktop project file has them. Either way the page holds
+// each image as a Blob with its CRC, which the export puts into the archive as it is. For
+// reference, each run also times the images read into new buffers and handed to the
+// download as one Blob, with no archive around them: what an export that copies the
+// images out of the page pays at the least.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -84,7 +84,7 @@ const files = pngs.map((png, i) => {
 const env = await launch();
 try {
   // A tab with a new course of the slides, in step 5: the PNG files imported as an author
-  // does, or (`dataUrls`) the images handed to the page as data URLs by script.
+  // does, or (`dataUrls`) the images read from data URLs by script.
   async function courseTab({ dataUrls }) {
     const page = await openBuilder(env);
     await page.click('.new-project-btn');
@@ -92,7 +92,7 @@ try {
     if (dataUrls) {
       for (let i = 0; i < SLIDES; i++) {
         await page.evaluate(([n, b64]) => window.velmora.appendSlide({
-          name: `slide_${String(n + 1).padStart(3, '0')}.png`, dataUrl: 'data:image/png;base64,' + b64,
+          name: `slide_${String(n + 1).padStart(3, '0')}.png`, image: window.velmora.imageOf('data:image/png;base64,' + b64),
         }), [i, pngs[i].toString('base64')]);
       }
     } else {
@@ -142,17 +142,10 @@ try {
       archive = join(work, 'pkg');
       execFileSync('unzip', ['-q', path, '-d', archive]);
     }
-    // the images alone, decoded and handed to the download as one Blob
+    // the images alone, read into new buffers and handed to the download as one Blob
     const fstart = performance.now();
-    const [plain] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
-      const parts = window.velmora.course().slides.map(({ dataUrl }) => {
-        const b64 = dataUrl.slice(dataUrl.indexOf(',') + 1);
-        if (Uint8Array.fromBase64) return Uint8Array.fromBase64(b64);
-        const bin = atob(b64);
-        const bytes = new Uint8Array(bin.length);
-        for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-        return bytes;
-      });
+    const [plain] = await Promise.all([page.waitForEvent('download'), page.evaluate(async () => {
+      const parts = await Promise.all(window.velmora.course().slides.map(async ({ image }) => new Uint8Array(await image.blob.arrayBuffer())));
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob(parts, { type: 'application/zip' }));
       a.download = 'images.zip';
@@ -178,29 +171,28 @@ try {
     console.log(`    export (click to download) ms: ${fmt(e, 0)}`);
     console.log(`    of which the archive built in the page ms: ${fmt(stats(m.buildMs), 0)}`);
     console.log(`    zip -0 of the same files ms:   ${fmt(z, 0)}`);
-    console.log(`    ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 3); archive built in the page alone: ${(stats(m.buildMs).median / z.median).toFixed(2)}x`);
-    console.log(`    for reference, the images decoded and handed to the download as one Blob ms: ${fmt(f, 0)} (${(f.median / z.median).toFixed(2)}x zip -0)`);
+    console.log(`    ratio of medians: ${(e.median / z.median).toFixed(2)}x (target <= 1.5); archive built in the page alone: ${(stats(m.buildMs).median / z.median).toFixed(2)}x`);
+    console.log(`    for reference, the images read and handed to the download as one Blob ms: ${fmt(f, 0)} (${(f.median / z.median).toFixed(2)}x zip -0)`);
     console.log(`    CPU time ms, export (every browser process): ${fmt(stats(m.exportCpu), 0)}; zip -0: ${fmt(stats(m.zipCpu), 0)}`);
     console.log(`    peak memory growth of the browser's processes MB: ${fmt(stats(m.memMb), 1)}`);
     console.log(`    peak growth / archive size: ${fmt(stats(m.memRatio), 2, 'x')} (target <= 3.5)`);
   }
 
-  // The PNG files imported: the page holds each image as a Blob of its bytes beside its
-  // data URL, which the export puts into the archive as it is (the first export reads
-  // each image's CRC and keeps it). So are PDF pages imported, and every image of a
-  // project saved or opened in the browser.
+  // The PNG files imported: the page holds each image as a Blob of its bytes with their
+  // CRC, which the export puts into the archive as it is. So are PDF pages imported, and
+  // every image of a project opened.
   let page = await courseTab({ dataUrls: false });
   const imported = samples();
   for (let r = 0; r < RUNS; r++) await measure(page, imported);
   await page.close();
-  // The images handed to the page as data URLs only: the export decodes every one (as
-  // for a project opened in the desktop window).
+  // The images read from data URLs by script, as a project opened from a desktop project
+  // file has them.
   page = await courseTab({ dataUrls: true });
   const plain = samples();
   for (let r = 0; r < RUNS; r++) await measure(page, plain);
   console.log(`  archive: ${(archiveSize / MB).toFixed(1)} MB`);
   report('  the PNG files imported, as an author does (the measure the target is for):', imported);
-  report('  the images given as data URLs only:', plain);
+  report('  the images read from data URLs:', plain);
 } finally {
   await env.close();
 }

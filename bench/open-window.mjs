@@ -57,8 +57,9 @@ for (let run = 0; run < ${RUNS}; run++) {
   await frames();
   out.open.push(performance.now() - t0);
   const c = v.course();
-  const text = JSON.stringify({ id, title: c.title, subtitle: c.subtitle,
-    slides: c.slides.map(({ id: slideId, name, dataUrl, thumbUrl }) => ({ id: slideId, name, dataUrl, thumbUrl })),
+  const slides = await Promise.all(c.slides.map(async ({ id: slideId, name, image, thumbUrl }) => ({
+    id: slideId, name, dataUrl: await v.imageDataUrl(image), thumbUrl })));
+  const text = JSON.stringify({ id, title: c.title, subtitle: c.subtitle, slides,
     hotspots: c.hotspots, transcripts: c.transcripts, selectedAnimation: c.transition });
   v.discardAndExit();
   const t1 = performance.now();

@@ -19,6 +19,6 @@ function newBenchCourse(count) {
   v.newProject();
   Object.assign(document.getElementById('bookTitle'), { value: 'Bench course' })
     .dispatchEvent(new Event('input', { bubbles: true }));
-  for (let i = 0; i < count; i++) v.appendSlide({ name: 'page_' + (i + 1) + '.png', dataUrl: slide(i) }, 'text ' + i);
+  for (let i = 0; i < count; i++) v.appendSlide({ name: 'page_' + (i + 1) + '.png', image: v.imageOf(slide(i)) }, 'text ' + i);
 }
 `;

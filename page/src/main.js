@@ -6,7 +6,8 @@ import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initSession } from './session/session.js';
 import { installDashboard } from './dashboard/dashboard.js';
-import { installLateImages } from './store/late-images.js';
+import { onCourseChange } from './model/open-course.js';
+import { revokeImageUrls } from './view/image-url.js';
 import { showDashboard, watchCourseFields, followSession } from './shell/shell.js';
 import { installCourseFields } from './shell/course-fields.js';
 import { installSaveFailure } from './shell/save-failure.js';
@@ -29,13 +30,16 @@ setCurrentLang(readStoredLang(localStorage));
 // 4. the language menu closes on outside clicks
 installLangMenuCloser();
 // 5. project store (inside the desktop host, the projects file read starts here); the
-// views follow the project session
+// views follow the project session. The slide images' addresses of a course replaced
+// are released first, before any view draws the new course.
+onCourseChange((change) => {
+  if (change.kind === 'replaced') revokeImageUrls();
+});
 installDashboard();
 followSession();
 installSaveFailure();
 installStorageBanner();
 initSession();
-installLateImages();
 // 6. authoring handlers: the fixed markup's actions, the views that follow the course
 registerPageActions();
 installPageActions();

@@ -23,7 +23,7 @@ import {
   confirmDeleteProject, confirmDeleteCurrentProject, closeDeleteModal, executeDeleteCurrentProject,
 } from './shell/delete-dialog.js';
 import { getSavedProjects, storeReady, whenProjectsWritten } from './store/saved-projects.js';
-import { whenSlideImages } from './store/late-images.js';
+import { imageOfDataUrl, dataUrlOf } from './store/slide-images.js';
 import { inlineGo, inlineGoTo, onAnimSelectChange, renderInlinePreview } from './preview/inline.js';
 import {
   openFullPreview, closeFullPreview, fsGo, fsGoTo, onFsAnimSelectChange,
@@ -69,11 +69,14 @@ export function registerPageActions() {
 
   // For tests and debugging: the view state, the open course and the operations.
   // `edit(fn)` makes fn(course, ops) the open course, as an edit of the author's would.
+  // `imageOf(dataUrl)` makes a slide image value of a data URL, `imageDataUrl(image)` gives
+  // one as the data URL a project file keeps.
   window.velmora = {
     state, course: getCourse, pages: coursePages, t, appendSlide,
+    imageOf: imageOfDataUrl, imageDataUrl: dataUrlOf,
     edit: (fn) => commit(fn(getCourse(), courseOps), { kind: 'edit' }),
     showDashboard, showEditor, updateStepStates, resetAllState, applyTranslations, showStorageWarning,
-    getSavedProjects, storeReady, whenProjectsWritten, whenSlideImages, hasUnsavedChanges, saveAndStay, requestQuit,
+    getSavedProjects, storeReady, whenProjectsWritten, hasUnsavedChanges, saveAndStay, requestQuit,
     renderSlideGrid, renderSlideOrder, renderHotspotSlideSelect, renderInlinePreview, renderExportStats,
     switchStep, newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject,
     executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,

@@ -272,7 +272,7 @@ test('the small images show the whole slide; the hotspot step offers them beside
       return [img.naturalWidth, img.naturalHeight];
     };
     const [s] = window.velmora.course().slides;
-    return [await size(s.dataUrl), await size(s.thumbUrl)];
+    return [await size(URL.createObjectURL(s.image.blob)), await size(s.thumbUrl)];
   });
   assert.equal(thumbSize[0], 320);
   assert.ok(Math.abs(thumbSize[1] - (slideSize[1] * 320) / slideSize[0]) <= 1, JSON.stringify({ slideSize, thumbSize }));

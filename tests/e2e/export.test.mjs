@@ -12,7 +12,7 @@ import { courseManifest, imageMap, indexedTranscripts } from '../../page/src/exp
 import { manifestJson, transcriptText, downloadName } from '../../page/src/export/texts.js';
 import { pageEntries } from '../../page/src/model/course.js';
 import { generateViewerHtml } from '../page/player-assets.mjs';
-import { imageSize } from '../../page/src/export/slide-files.js';
+import { sniffImage } from '../../page/src/formats/image-header.js';
 import { validateScormManifest } from '../page/scorm-schema.mjs';
 
 // Author text that would run or break markup if it were not escaped.
@@ -111,10 +111,12 @@ async function placeHotspots() {
 
 // What the page holds, for computing the expected files in Node.
 function snapshot() {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
     const course = window.velmora.course();
     return {
-      slides: course.slides.map(({ id, name, dataUrl }) => ({ id, name, dataUrl })),
+      slides: await Promise.all(course.slides.map(async ({ id, name, image }) => ({
+        id, name, dataUrl: await window.velmora.imageDataUrl(image), size: [image.width, image.height],
+      }))),
       hotspots: course.hotspots,
       transcripts: course.transcripts,
       animation: course.transition,
@@ -223,7 +225,11 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   // index.html is exactly the player for these records: images by address into slides/,
   // with each slide's pixel size
   const fileNames = snap.slides.map((s) => s.name);
-  const sizes = Object.fromEntries(snap.slides.map((s, i) => [String(i), imageSize(bytesOf(s.dataUrl))]));
+  const sizes = Object.fromEntries(snap.slides.map((s, i) => {
+    const { width, height } = sniffImage(bytesOf(s.dataUrl));
+    assert.deepEqual(s.size, [width, height], `the size the page holds for ${s.name} is its header's`);
+    return [String(i), [width, height]];
+  }));
   assert.deepEqual(sizes['0'], [320, 180]);
   const expectedHtml = generateViewerHtml(TITLE, SUBTITLE, manifest, imageMap(snap.slides, { fileNames }), snap.animation,
     {
@@ -339,12 +345,12 @@ test('an export that fails says so and gives the button back', async () => {
   let downloads = 0;
   const count = () => { downloads++; };
   page.on('download', count);
-  await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slides: c.slides.map((s, i) => (i === 1 ? { ...s, dataUrl: 'data:image/png;base64,%%%not-base64' } : s)) })); });
+  await page.evaluate(() => { window.velmora.edit((c) => ({ ...c, slides: c.slides.map((s, i) => (i === 1 ? { ...s, image: null } : s)) })); });
   await page.click('#exportBtn');
   await page.waitForFunction(() => document.getElementById('exportBtn').textContent === 'Export ZIP Package');
   assert.equal(await page.isEnabled('#exportBtn'), true);
   assert.equal(dialogs.length, 1);
-  assert.match(dialogs[0], /^Export failed: /);
+  assert.match(dialogs[0], /^Export failed: slide 2 \(.+\) has no image$/);
   page.off('download', count);
   assert.equal(downloads, 0);
 });

@@ -56,7 +56,7 @@ test('bytes that do not decode as JPEG or PNG add nothing and name the file; a J
   assert.deepEqual(notices.sort(), ['fake.png', 'empty.png', 'garbage body.png', 'gif inside.jpg', '<b>tag</b>.png'].map(unreadable).sort());
   await page.waitForFunction(() => window.velmora.course().slides.length === 1);
   await page.waitForTimeout(300);
-  const slides = await page.evaluate(() => window.velmora.course().slides.map((s) => [s.name, s.dataUrl]));
+  const slides = await page.evaluate(() => Promise.all(window.velmora.course().slides.map(async (s) => [s.name, await window.velmora.imageDataUrl(s.image)])));
   // the JPEG keeps its bytes and is labelled as what it is
   assert.deepEqual(slides, [['photo.png', 'data:image/jpeg;base64,' + readFileSync(fixture('photo.jpg')).toString('base64')]]);
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 1);
@@ -100,11 +100,11 @@ test('a 14400 pt page is drawn at a scale whose canvas fits: a real slide, long 
   assert.equal(await conversionResult(page), 'Done — 1 pages added, 1 with extracted text');
   const [size] = await page.evaluate(() => Promise.all(window.velmora.course().slides.map((s) => new Promise((resolve) => {
     const img = new Image();
-    img.onload = () => resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight]);
-    img.onerror = () => resolve([s.dataUrl.slice(0, 22), 0, 0]);
-    img.src = s.dataUrl;
+    img.onload = () => resolve([s.image.type, img.naturalWidth, img.naturalHeight, s.image.width, s.image.height]);
+    img.onerror = () => resolve([s.image.type, 0, 0, s.image.width, s.image.height]);
+    img.src = URL.createObjectURL(s.image.blob);
   }))));
-  assert.deepEqual(size, ['data:image/png;base64,', 8192, 8192]);
+  assert.deepEqual(size, ['image/png', 8192, 8192, 8192, 8192]);
   assert.deepEqual((await courseSummary(page)).transcripts, ['A page of 200 inches']);
   assert.deepEqual(await importNotices(page), []);
   await page.close();

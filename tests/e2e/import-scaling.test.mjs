@@ -45,12 +45,17 @@ function firstQuantTable(jpeg) {
   return [...jpeg.subarray(at + 5, at + 5 + 64)].sort((a, b) => a - b);
 }
 
-const slidesDecoded = (page) => page.evaluate(() => Promise.all(window.velmora.course().slides.map((s) => new Promise((resolve) => {
-  const img = new Image();
-  img.onload = () => resolve({ name: s.name, dataUrl: s.dataUrl, width: img.naturalWidth, height: img.naturalHeight });
-  img.onerror = () => resolve({ name: s.name, dataUrl: s.dataUrl, width: 0, height: 0 });
-  img.src = s.dataUrl;
-}))));
+// Each slide's image decoded, with its data URL and the size its image value states.
+const slidesDecoded = (page) => page.evaluate(() => Promise.all(window.velmora.course().slides.map(async (s) => {
+  const dataUrl = await window.velmora.imageDataUrl(s.image);
+  const stated = [s.image.width, s.image.height];
+  return new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve({ name: s.name, dataUrl, width: img.naturalWidth, height: img.naturalHeight, stated });
+    img.onerror = () => resolve({ name: s.name, dataUrl, width: 0, height: 0, stated });
+    img.src = dataUrl;
+  });
+})));
 
 test('an 8000 × 6000 JPEG becomes a 3840 × 2880 JPEG at quality 0.9, with a notice naming it', async () => {
   const page = await openBuilder(env);
@@ -74,7 +79,7 @@ test('an 8000 × 6000 JPEG becomes a 3840 × 2880 JPEG at quality 0.9, with a no
   });
   assert.deepEqual(await waitForNotices(page), ['“big photo.jpg” (8000 × 6000 px) was scaled down to 3840 × 2880 px.']);
   const [slide] = await slidesDecoded(page);
-  assert.deepEqual([slide.name, slide.width, slide.height], ['big photo.jpg', 3840, 2880]);
+  assert.deepEqual([slide.name, slide.width, slide.height, ...slide.stated], ['big photo.jpg', 3840, 2880, 3840, 2880]);
   assert.ok(slide.dataUrl.startsWith('data:image/jpeg;base64,'));
   const bytes = Buffer.from(slide.dataUrl.split(',')[1], 'base64');
   assert.deepEqual(firstQuantTable(bytes), lumaTable(90), 'encoded at quality 0.9');
@@ -93,7 +98,7 @@ test('PNGs: larger ones scaled in PNG, ones within 3840 px kept byte for byte wi
   await chooseFiles(page, Object.entries(files).map(([name, buffer]) => ({ name, mimeType: 'image/png', buffer })));
   await page.waitForFunction(() => window.velmora.course().slides.length === 3, null, { timeout: 30000 });
   const slides = Object.fromEntries((await slidesDecoded(page)).map((s) => [s.name, s]));
-  assert.deepEqual([slides['wide.png'].width, slides['wide.png'].height], [3840, 768]);
+  assert.deepEqual([slides['wide.png'].width, slides['wide.png'].height, ...slides['wide.png'].stated], [3840, 768, 3840, 768]);
   assert.ok(slides['wide.png'].dataUrl.startsWith('data:image/png;base64,'));
   for (const name of ['full-hd.png', 'uhd.png']) {
     assert.equal(slides[name].dataUrl, 'data:image/png;base64,' + files[name].toString('base64'), name);

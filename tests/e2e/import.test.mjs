@@ -7,6 +7,8 @@ import { join } from 'node:path';
 import { launch, openBuilder, tempDir } from './browser.mjs';
 import { writePdf, encryptPdf, truncatePdf } from '../fixtures/make-pdf.mjs';
 import { COMPARE_PDF_PAGE, WATCH_CARD_IMAGES } from '../fixtures/page-pixels.mjs';
+import { crc32 } from '../../page/src/formats/crc32.js';
+import { sniffImage } from '../../page/src/formats/image-header.js';
 import {
   fixture, asFile, newCourse, addSlides, chooseFiles, conversionResult, courseSummary, slideCount,
   importNotices, waitForNotices, watchNotices, noticeLifetimes,
@@ -15,6 +17,10 @@ import {
 let env;
 let dir;
 const pdf = {};
+const sizeOf = (path) => {
+  const { width, height } = sniffImage(readFileSync(path));
+  return [width, height];
+};
 
 // Watches the progress area: when its text turns to a result and when it is hidden.
 async function watchProgress(page) {
@@ -77,13 +83,14 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
       const g = c.getContext('2d');
       g.drawImage(img, 0, 0);
       const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
-      resolve([s.dataUrl.slice(0, 22), img.naturalWidth, img.naturalHeight, s.file, at(10, 10), at(960, 940)]);
+      resolve([s.image.type, img.naturalWidth, img.naturalHeight, s.file, at(10, 10), at(960, 940), [s.image.width, s.image.height]]);
     };
-    img.src = s.dataUrl;
+    img.src = URL.createObjectURL(s.image.blob);
   }))));
   const orange = [250, 115, 23, 255];
   for (const size of sizes) {
-    assert.deepEqual(size.slice(0, 4), ['data:image/png;base64,', 1920, 1080, null]);
+    assert.deepEqual(size.slice(0, 4), ['image/png', 1920, 1080, null]);
+    assert.deepEqual(size[6], [1920, 1080], 'the image value states the size drawn');
     assert.deepEqual(size[4], [255, 255, 255, 255]);
     assert.ok(size[5].every((v, i) => Math.abs(v - orange[i]) <= 2), `band colour ${size[5]}`);
   }
@@ -180,9 +187,10 @@ test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped with
   await chooseFiles(page, fixture('photo.jpg'));
   await page.waitForFunction(() => window.velmora.course().slides.length === 3);
   await page.waitForTimeout(300);
-  const slides = await page.evaluate(() => window.velmora.course().slides.map((s) => ({
-    name: s.name, dataUrl: s.dataUrl, file: s.file instanceof File, transcript: window.velmora.course().transcripts[s.id],
-  })));
+  const slides = await page.evaluate(() => Promise.all(window.velmora.course().slides.map(async (s) => ({
+    name: s.name, dataUrl: await window.velmora.imageDataUrl(s.image), file: s.file instanceof File,
+    transcript: window.velmora.course().transcripts[s.id], facts: [s.image.type, s.image.crc, s.image.width, s.image.height],
+  }))));
   assert.equal(slides.length, 3);
   assert.deepEqual(slides.map((s) => s.name).slice(0, 2).sort(), ['slide-600x300.png', 'slide-b.png']);
   const expected = {
@@ -190,8 +198,14 @@ test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped with
     'slide-b.png': 'data:image/png;base64,' + readFileSync(fixture('slide-b.png')).toString('base64'),
     'photo.jpg': 'data:image/jpeg;base64,' + readFileSync(fixture('photo.jpg')).toString('base64'),
   };
+  const facts = {
+    'slide-600x300.png': ['image/png', crc32(readFileSync(fixture('slide-600x300.png'))), 600, 300],
+    'slide-b.png': ['image/png', crc32(readFileSync(fixture('slide-b.png'))), ...sizeOf(fixture('slide-b.png'))],
+    'photo.jpg': ['image/jpeg', crc32(readFileSync(fixture('photo.jpg'))), 320, 180],
+  };
   for (const s of slides) {
     assert.equal(s.dataUrl, expected[s.name], s.name);
+    assert.deepEqual(s.facts, facts[s.name], s.name);
     assert.equal(s.file, true);
     assert.equal(s.transcript, '');
   }
@@ -269,7 +283,7 @@ test('a page that cannot be fetched or drawn stops the document: pages before it
     assert.deepEqual(course.transcripts, ['one', 'two']);
     assert.deepEqual(course.pages, ['cover', 'back']);
     assert.equal(await page.locator('#slideGrid .slide-card').count(), 2);
-    assert.ok(await page.evaluate(() => window.velmora.course().slides.every((s) => s.dataUrl.length > 1000)));
+    assert.ok(await page.evaluate(() => window.velmora.course().slides.every((s) => s.image.blob.size > 1000)));
     await page.close();
   }
 });
@@ -360,7 +374,7 @@ test('a PDF page lands as a PNG of exactly the pixels drawn for it, its card wit
   });
   assert.deepEqual(thumb, { cardImages: ['data:image/jpeg;base64,'], size: [320, 213] });
   await page.evaluate(COMPARE_PDF_PAGE);
-  const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.course().slides[0].dataUrl),
+  const seen = await page.evaluate((b64) => window.__comparePdfPage(b64, window.velmora.course().slides[0].image),
     readFileSync(small).toString('base64'));
   assert.deepEqual(seen, { size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked });
   assert.ok(seen.inked > 1000, 'the page has text and shapes on it');

@@ -386,7 +386,7 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
 // second and a several-answer quiz on the third; then the same course with its last two
 // slides swapped. Both go through the export's manifest into the player.
 function authoredCourse() {
-  let c = addSlides(emptyCourse(), [0, 1, 2].map((i) => ({ name: `p${i}.png`, dataUrl: pngDataUrl(160, 90, [60, 60, 200], i) }))).course;
+  let c = addSlides(emptyCourse(), [0, 1, 2].map((i) => ({ name: `p${i}.png` }))).course;
   c = placeHotspot(c, 's2', 30, 50);
   c = updateHotspot(c, 's2', 0, { ...quizHotspot(30, 50, { question: 'Which sign means stop?', label: 'Stop' }), x: 30 });
   c = placeHotspot(c, 's3', 60, 50);
@@ -399,7 +399,7 @@ function exportedPlayer(course, options) {
     title: 'Course', subtitle: '', animation: 'none', pages: pageEntries(course.slides), slides: course.slides,
     hotspots: course.hotspots, transcripts: course.transcripts,
   });
-  const images = Object.fromEntries(course.slides.map((sl, i) => [String(i), sl.dataUrl]));
+  const images = Object.fromEntries(course.slides.map((sl, i) => [String(i), pngDataUrl(160, 90, [60, 60, 200], i)]));
   return generateViewerHtml('Course', '', manifest, images, 'none', options, {}, undefined);
 }
 

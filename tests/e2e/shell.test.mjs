@@ -62,7 +62,7 @@ test('export is enabled exactly with a title and slides', async () => {
   await page.type('#bookTitle', 'A');
   assert.equal(await enabled(), false, 'title without slides');
   await page.fill('#bookTitle', '');
-  await page.evaluate(() => { velmora.appendSlide({ name: 'a.png', dataUrl: 'data:image/png;base64,' }); });
+  await page.evaluate(() => { velmora.appendSlide({ name: 'a.png', image: velmora.imageOf('data:image/png;base64,') }); });
   assert.equal(await enabled(), false, 'slides without title');
   await page.type('#bookTitle', 'C');
   assert.equal(await enabled(), true, 'first character enables');

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
 import { project, storageWith, stored, pngDataUrl, hotspot } from './store-fixtures.mjs';
+import { crc32 } from '../../page/src/formats/crc32.js';
 
 let env;
 before(async () => { env = await launch(); });
@@ -48,14 +49,14 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
         pixels.data[k] = k % 4 === 3 ? 255 : (seed >> 16) & 255;
       }
       g.putImageData(pixels, 0, 0);
-      v.appendSlide({ name: `page_${i + 1}.png`, dataUrl: c.toDataURL('image/png') }, `text ${i + 1}`);
+      v.appendSlide({ name: `page_${i + 1}.png`, image: v.imageOf(c.toDataURL('image/png')) }, `text ${i + 1}`);
     }
     v.edit((course) => ({ ...course, hotspots: { ...course.hotspots,
       s50: [...course.hotspots.s50, { x: 25, y: 75, label: 'Half way', type: 'text', textContent: 'Fifty' }] } }));
-    return v.course().slides.map((x) => x.dataUrl.length);
+    return v.course().slides.map(({ image: m }) => [m.blob.size, m.crc, m.width, m.height]);
   });
-  const total = sizes.reduce((a, b) => a + b, 0);
-  assert.ok(total > 15e6, `${total} characters of images`);
+  const total = sizes.reduce((a, [bytes]) => a + bytes, 0);
+  assert.ok(total > 11e6, `${total} bytes of images`);
   await saveExit(page);
   await waitDashboard(page);
   assert.equal(await page.locator('#saveFailure').count(), 0);
@@ -67,10 +68,8 @@ test('a 100-slide course of about 20 MB saves and reopens whole', async () => {
   await card(page, id).locator('.project-title').click();
   await page.waitForSelector('#step1', { state: 'visible' });
   const opened = await page.evaluate(async () => {
-    // the full images follow the grid
-    await window.velmora.whenSlideImages();
     const s = window.velmora.course();
-    return { sizes: s.slides.map((x) => x.dataUrl.length), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
+    return { sizes: s.slides.map(({ image: m }) => [m.blob.size, m.crc, m.width, m.height]), ids: s.slides.map((x) => x.id), hotspot: s.hotspots.s50[0],
       transcript: s.transcripts.s100, counter: s.slideIdCounter };
   });
   assert.deepEqual(opened.sizes, sizes);
@@ -115,6 +114,47 @@ test('the local-storage list of earlier versions moves into the database once, a
   await page.close();
 });
 
+// Records written by the version that kept each image as a bare Blob beside the head of
+// its data URL (and its CRC where known) open with every image, and the next save stores
+// the image values.
+test('a record of the earlier Blob form opens whole and is saved in the current form', async () => {
+  const urls = [pngDataUrl(64, 48, [200, 80, 40]), pngDataUrl(32, 24, [20, 160, 90])];
+  const bytes = urls.map((u) => Buffer.from(u.split(',')[1], 'base64'));
+  const rec = project({ id: 'proj_9', title: 'Blobs', slideCount: 2 });
+  const page = await openBuilder(env);
+  await page.evaluate(async ([record, list, crc]) => {
+    await window.velmora.storeReady();
+    const slides = await Promise.all(record.slides.map(async ({ dataUrl, ...slide }, i) => ({
+      ...slide, image: await (await fetch(list[i])).blob(), dataUrlHead: 'data:image/png;base64,',
+      ...(i === 0 ? { imageCrc: crc } : {}),
+    })));
+    const db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('velmora');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const tx = db.transaction(['summaries', 'records'], 'readwrite');
+    tx.objectStore('records').put({ ...record, slides });
+    tx.objectStore('summaries').put({ id: record.id, title: record.title, subtitle: '', slideCount: 2,
+      createdAt: record.createdAt, updatedAt: record.updatedAt, thumbnail: null, place: 0 });
+    await new Promise((resolve) => { tx.oncomplete = resolve; });
+    db.close();
+  }, [rec, urls, crc32(bytes[0])]);
+  await page.reload();
+  await card(page, 'proj_9').locator('.project-title').click();
+  await page.waitForSelector('#step1', { state: 'visible' });
+  const opened = await page.evaluate(() => Promise.all(window.velmora.course().slides.map(async ({ image }) => [
+    await window.velmora.imageDataUrl(image), image.type, image.crc, image.width, image.height])));
+  assert.deepEqual(opened, [[urls[0], 'image/png', crc32(bytes[0]), 64, 48], [urls[1], 'image/png', crc32(bytes[1]), 32, 24]]);
+  await page.fill('#bookTitle', 'Blobs again');
+  await saveExit(page);
+  await waitDashboard(page);
+  const [again] = await stored(page);
+  assert.deepEqual(again.slides.map((sl) => sl.dataUrl), urls);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a refused save keeps the course open; only the quota error shows the storage-full banner', async () => {
   const cases = [
     ['QuotaExceededError', 1, 'the disk is full'],
@@ -149,7 +189,7 @@ test('a refused save keeps the course open; only the quota error shows the stora
     await waitDashboard(page);
     assert.deepEqual(await titles(page), ['Stored title']);
     await page.click('.new-project-btn');
-    await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', dataUrl: src }, ''), pngDataUrl(64, 64));
+    await page.evaluate((src) => window.velmora.appendSlide({ name: 'big.png', image: window.velmora.imageOf(src) }, ''), pngDataUrl(64, 64));
     await saveExit(page);
     await page.waitForFunction(() => !window.velmora.state.savingInProgress);
     await page.evaluate(() => window.velmora.discardAndExit());

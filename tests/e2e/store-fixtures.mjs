@@ -56,7 +56,7 @@ export const stored = (page) => page.evaluate(async () => {
       request.onsuccess = () => resolve(request.result);
     });
     const [summaries, records] = await Promise.all([all('summaries'), all('records')]);
-    // slide images kept as Blobs are read back into the data URLs they were saved from
+    // slide images (values with a Blob of their bytes) are read back into data URLs
     const text = (blob) => new Promise((resolve, reject) => {
       const reader = new FileReader();
       reader.onload = () => resolve(String(reader.result));
@@ -65,10 +65,9 @@ export const stored = (page) => page.evaluate(async () => {
     });
     for (const record of records.filter((r) => Array.isArray(r.slides))) {
       record.slides = await Promise.all((record.slides || []).map(async (slide) => {
-        if (!(slide?.image instanceof Blob)) return slide;
-        const { image, dataUrlHead, ...rest } = slide;
-        const url = await text(image);
-        return { ...rest, dataUrl: dataUrlHead + url.slice(url.indexOf(',') + 1) };
+        if (!(slide?.image?.blob instanceof Blob)) return slide;
+        const { image, ...rest } = slide;
+        return { ...rest, dataUrl: await text(image.blob) };
       }));
     }
     const byId = new Map(records.map((r) => [r.id, r]));

@@ -140,7 +140,7 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
     const s = window.velmora.state;
     const c = window.velmora.course();
     return {
-      slides: c.slides.map((x) => [x.id, x.file, x.dataUrl.length > 30]), hotspots: c.hotspots,
+      slides: c.slides.map((x) => [x.id, x.file, x.image.blob.size > 30]), hotspots: c.hotspots,
       transcripts: c.transcripts, anim: c.transition, counter: c.slideIdCounter,
       step: s.currentStep, visited: [...s.visitedSteps], id: s.currentProjectId, pages: window.velmora.pages().length,
       videoFiles: c.videoFiles,
@@ -180,14 +180,14 @@ test('opening restores the course at step 1 and raises the slide-id counter', as
   await page.close();
 });
 
-// The images of a saved project come back as Blobs after the record: what the author does
-// before they are in must neither lose one nor store a slide without it.
+// The images of a saved project come back with its record: a removal, its undo and a save
+// made at once neither lose one nor store a slide without it.
 test('a reopened project gets every image back, also through a removal, its undo and a save made at once', async () => {
   const page = await openBuilder(env);
   const urls = [[200, 80, 40], [20, 160, 90], [60, 60, 220]].map((rgb) => pngDataUrl(64, 48, rgb));
   await page.click('.new-project-btn');
   const id = await page.evaluate(async (list) => {
-    list.forEach((dataUrl, i) => window.velmora.appendSlide({ name: `p${i + 1}.png`, dataUrl }));
+    list.forEach((dataUrl, i) => window.velmora.appendSlide({ name: `p${i + 1}.png`, image: window.velmora.imageOf(dataUrl) }));
     window.velmora.edit((c, ops) => ops.setFields(c, { title: 'Blobs' }));
     if (!await window.velmora.saveAndStay()) throw new Error('not saved');
     const pid = window.velmora.state.currentProjectId;
@@ -200,8 +200,7 @@ test('a reopened project gets every image back, also through a removal, its undo
     window.velmora.removeSlide(1);
     const saved = await window.velmora.saveAndStay();
     window.velmora.undoRemoval();
-    await window.velmora.whenSlideImages();
-    return { shown, saved, images: window.velmora.course().slides.map((s) => s.dataUrl) };
+    return { shown, saved, images: await Promise.all(window.velmora.course().slides.map((s) => window.velmora.imageDataUrl(s.image))) };
   }, id);
   assert.equal(after.shown, 3);
   assert.equal(after.saved, true);
@@ -211,7 +210,12 @@ test('a reopened project gets every image back, also through a removal, its undo
   // and the full-size places show them
   await page.evaluate(() => window.velmora.switchStep(3));
   await page.click('#hotspotSlideSelect .hotspot-slide-btn >> nth=1');
-  assert.equal(await page.getAttribute('#hotspotImg', 'src'), urls[1]);
+  const shown = await page.evaluate(async () => {
+    const src = document.getElementById('hotspotImg').getAttribute('src');
+    const blob = await (await fetch(src)).blob();
+    return [src.slice(0, 5), await window.velmora.imageDataUrl({ blob })];
+  });
+  assert.deepEqual(shown, ['blob:', urls[1]]);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -370,7 +374,7 @@ test('a double Save & Exit saves once; an unparsable local-storage list reads as
   await page.click('.new-project-btn');
   await page.fill('#bookTitle', 'Once');
   await page.evaluate((src) => {
-    window.velmora.appendSlide({ name: 'a.png', dataUrl: src });
+    window.velmora.appendSlide({ name: 'a.png', image: window.velmora.imageOf(src) });
     window.projectWrites = 0;
     const put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function (...args) {

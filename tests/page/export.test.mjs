@@ -17,8 +17,8 @@ import { utf8Join } from '../../page/src/formats/utf8.js';
 
 function smallCourse() {
   const slides = [
-    { id: 's1', name: 'Intro_page_001.png', file: null, dataUrl: 'data:image/png;base64,AAA=' },
-    { id: 's4', name: 'b.png', file: null, dataUrl: 'data:image/png;base64,BBB=' },
+    { id: 's1', name: 'Intro_page_001.png', file: null, image: null },
+    { id: 's4', name: 'b.png', file: null, image: null },
   ];
   const hotspots = {
     s1: [{
@@ -112,7 +112,9 @@ test('manifest.json of a small course, byte for byte', () => {
 
 test('image map and indexed transcripts are keyed by slide position', () => {
   const c = smallCourse();
-  assert.deepEqual(imageMap(c.slides), { 0: 'data:image/png;base64,AAA=', 1: 'data:image/png;base64,BBB=' });
+  assert.deepEqual(imageMap(c.slides), { 0: 'slides/Intro_page_001.png', 1: 'slides/b.png' });
+  const inline = ['data:image/png;base64,AAA=', 'data:image/png;base64,BBB='];
+  assert.deepEqual(imageMap(c.slides, { inline }), { 0: inline[0], 1: inline[1] });
   assert.deepEqual(indexedTranscripts(c.slides, { s1: 'x' }), { 0: 'x', 1: '' });
 });
 

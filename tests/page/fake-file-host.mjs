@@ -2,6 +2,7 @@
 // operation names, keeping files in memory; the store's paths, records and summaries to
 // seed it, and fresh copies of the store's modules (each holds its state at module level).
 import assert from 'node:assert/strict';
+import { imageOfDataUrl } from '../../page/src/formats/slide-image.js';
 
 // the store's notes on its progress would only fill the test output
 console.info = () => {};
@@ -80,6 +81,11 @@ export const record = (id, fields = {}) => ({
   hotspots: { s1: [{ x: 10, y: 20, label: 'Q', type: 'quiz' }] }, transcripts: { s1: 'text' }, selectedAnimation: 'curl',
   createdAt: '2025-01-01T00:00:00.000Z', updatedAt: '2025-01-02T00:00:00.000Z', thumbnail: null, hasMp4Warning: false,
   ...fields,
+});
+// A record as the page hands it to the store: the slides' images as values, read from the
+// data URLs that `record` gives them as a project file keeps them.
+export const inPage = (rec) => ({
+  ...rec, slides: rec.slides.map(({ dataUrl, ...slide }) => ({ ...slide, image: imageOfDataUrl(dataUrl) })),
 });
 export const summary = (rec, place) => ({
   id: rec.id, title: rec.title, subtitle: rec.subtitle, slideCount: rec.slides.length, createdAt: rec.createdAt,

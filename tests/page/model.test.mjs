@@ -6,10 +6,12 @@ import {
 } from '../../page/src/model/course.js';
 import { buildProjectRecord } from '../../page/src/store/record.js';
 import { checkProjectRecord } from '../../page/src/store/record-check.js';
+import { imageOfBytes } from '../../page/src/formats/slide-image.js';
 
 const slides = (n) => Array.from({ length: n }, (_, i) => ({ id: 's' + (i + 1) }));
 const ids = (c) => c.slides.map((s) => s.id).join(' ');
-const add = (c, ...names) => addSlides(c, names.map((name) => ({ name, dataUrl: 'data:,' }))).course;
+const image = imageOfBytes(new Uint8Array([1, 2, 3]), { type: 'image/png' });
+const add = (c, ...names) => addSlides(c, names.map((name) => ({ name, image }))).course;
 // Deep-frozen, so that an operation that changes its input throws.
 const frozen = (v) => {
   if (v && typeof v === 'object') {
@@ -38,7 +40,7 @@ test('slide ids: s1 after a reset, raised from opened ids, never lowered, kept a
   assert.equal(raisedCounter([{ id: 's2' }, { id: 's7' }], 3), 7);
   assert.equal(raisedCounter([{ id: 's2' }, { id: 'intro' }, { id: 's' }, { id: 's4x' }, {}, null], 12), 12,
     'lower and non-numeric ids leave the counter alone');
-  const opened = courseFromRecord({ slides: [{ id: 's2', dataUrl: 'data:,' }, { id: 's7', dataUrl: 'data:,' }] }, 3);
+  const opened = courseFromRecord({ slides: [{ id: 's2', image }, { id: 's7', image }] }, 3);
   assert.equal(add(opened, 'c').slides[2].id, 's8');
 
   let r = add(emptyCourse(), 'a.png', 'b.png');
@@ -61,7 +63,7 @@ test('operations leave the course they were given unchanged', () => {
   frozen(c);
   const before = JSON.stringify(c);
   const ops = [
-    () => addSlides(c, [{ name: 'd', dataUrl: 'data:,' }]),
+    () => addSlides(c, [{ name: 'd', image }]),
     () => removeSlideAt(c, 1),
     () => moveSlide(c, 0, 2),
     () => placeHotspot(c, 's1', 1, 1),
@@ -77,10 +79,10 @@ test('operations leave the course they were given unchanged', () => {
 
 test('a new slide gets its empty hotspot list and its transcript; removal deletes both; undo restores them', () => {
   const { course: c0, added } = addSlides(emptyCourse(), [
-    { name: 'p.png', dataUrl: 'data:image/png;base64,AA' },
-    { name: 'p.png', dataUrl: 'data:image/png;base64,AA', transcript: 'page text' },
+    { name: 'p.png', image },
+    { name: 'p.png', image, transcript: 'page text' },
   ]);
-  assert.deepEqual(Object.keys(added[0]), ['id', 'name', 'file', 'dataUrl', 'thumbUrl']);
+  assert.deepEqual(Object.keys(added[0]), ['id', 'name', 'file', 'image', 'thumbUrl']);
   assert.notEqual(added[0].id, added[1].id, 'the same name twice gives two slides');
   assert.deepEqual(c0.hotspots, { s1: [], s2: [] });
   assert.deepEqual(c0.transcripts, { s1: '', s2: 'page text' });
@@ -130,11 +132,12 @@ test('hotspots: placed with defaults only on slides of the course, changed and r
 test('a course from a stored record: copies, defaults, small images kept only when they are images', () => {
   const record = {
     title: 'T', subtitle: 'S',
-    slides: [{ id: 's1', name: 'a', dataUrl: 'data:,', thumbUrl: 'data:image/jpeg;base64,AA' }, { id: 's2', name: 'b', dataUrl: 'data:,', thumbUrl: 'x' }],
+    slides: [{ id: 's1', name: 'a', image, thumbUrl: 'data:image/jpeg;base64,AA' }, { id: 's2', name: 'b', image, thumbUrl: 'x' }],
     hotspots: { s1: [{ x: 1, y: 1 }] }, transcripts: { s1: 't' },
   };
   const c = courseFromRecord(record);
   assert.deepEqual(c.slides.map((s) => s.thumbUrl), ['data:image/jpeg;base64,AA', null]);
+  assert.equal(c.slides[0].image, image, 'the image value is taken as it is');
   assert.equal(c.transition, 'curl');
   assert.deepEqual(c.videoFiles, {});
   c.hotspots.s1[0].x = 9;
@@ -163,7 +166,7 @@ test('hotspot ids: new ones are random tokens not yet in the course, kept throug
 
 test('hotspot ids of an opened record: kept when valid and first, made from slide and place otherwise, the same on every open', () => {
   const record = {
-    slides: [{ id: 's1', dataUrl: 'data:,' }, { id: 's 2', dataUrl: 'data:,' }],
+    slides: [{ id: 's1', image }, { id: 's 2', image }],
     hotspots: {
       s1: [{ x: 1, y: 1 }, { x: 2, y: 2, id: 'hkeep0001' }, { x: 3, y: 3, id: 's1-1' }],
       's 2': [{ x: 4, y: 4, id: 'hkeep0001' }, { x: 5, y: 5, id: 'has space' }, { x: 6, y: 6, id: 7 }],
@@ -177,6 +180,6 @@ test('hotspot ids of an opened record: kept when valid and first, made from slid
   assert.deepEqual(opened.hotspots.s1[0], { x: 1, y: 1, id: 's1-1-2' }, 'the other fields stay');
   // saved and opened again, through the store's record and its check
   const saved = buildProjectRecord({ id: 'proj_1', slides: opened.slides, hotspots: opened.hotspots, transcripts: {} });
-  const checked = checkProjectRecord(JSON.parse(JSON.stringify(saved)));
+  const checked = checkProjectRecord(structuredClone(saved));
   assert.deepEqual(idsOf(courseFromRecord(checked.record)), idsOf(opened));
 });

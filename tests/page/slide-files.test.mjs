@@ -1,14 +1,8 @@
-// Slide images as package files: distinct names, addresses relative to index.html and the
-// pixel size read from PNG and JPEG headers.
+// Slide images as package files: distinct names and addresses relative to index.html.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { uniqueSlideNames, slideAddress, imageSize } from '../../page/src/export/slide-files.js';
+import { uniqueSlideNames, slideAddress } from '../../page/src/export/slide-files.js';
 import { courseManifest, imageMap } from '../../page/src/export/records.js';
-
-const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
 
 test('repeated slide names get _2, _3 before the extension; the first and every unique name stay', () => {
   const cases = [
@@ -35,28 +29,12 @@ test('addresses under slides/ are one encoded path segment', () => {
 });
 
 test('the image map points into slides/ unless inline; the manifest names the stored files', () => {
-  const slides = [{ id: 's1', name: 'p.png', dataUrl: 'data:image/png;base64,AA' }, { id: 's2', name: 'p.png', dataUrl: 'data:image/png;base64,BB' }];
+  const slides = [{ id: 's1', name: 'p.png' }, { id: 's2', name: 'p.png' }];
   const fileNames = uniqueSlideNames(slides.map((s) => s.name));
   assert.deepEqual(imageMap(slides, { fileNames }), { 0: 'slides/p.png', 1: 'slides/p_2.png' });
-  assert.deepEqual(imageMap(slides, { fileNames, inline: true }), { 0: slides[0].dataUrl, 1: slides[1].dataUrl });
+  const inline = ['data:image/png;base64,AA', 'data:image/png;base64,BB'];
+  assert.deepEqual(imageMap(slides, { fileNames, inline }), { 0: inline[0], 1: inline[1] });
   const pages = [{ type: 'cover', slideIndices: [0] }, { type: 'back', slideIndices: [1] }];
   const manifest = courseManifest({ title: 'T', subtitle: '', animation: 'fade', pages, slides, hotspots: {}, transcripts: {}, fileNames });
   assert.deepEqual(manifest.pages.map((p) => p.slides[0].filename), ['p.png', 'p_2.png']);
 });
-
-test('pixel sizes from PNG and JPEG headers; anything else gives null', () => {
-  assert.deepEqual(imageSize(readFileSync(join(FIXTURES, 'slide-600x300.png'))), [600, 300]);
-  assert.deepEqual(imageSize(readFileSync(join(FIXTURES, 'photo.jpg'))), [320, 180]);
-  // a JPEG with an APP segment before the frame header, and a progressive one (SOF2)
-  const jpeg = (sof) => Buffer.from([
-    0xff, 0xd8, 0xff, 0xe1, 0x00, 0x06, 1, 2, 3, 4, 0xff, 0xdb, 0x00, 0x04, 0, 0,
-    0xff, sof, 0x00, 0x11, 0x08, 0x02, 0x58, 0x03, 0x20, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-  ]);
-  assert.deepEqual(imageSize(jpeg(0xc0)), [800, 600]);
-  assert.deepEqual(imageSize(jpeg(0xc2)), [800, 600]);
-  assert.equal(imageSize(jpeg(0xc4)), null, 'a Huffman table is no frame header');
-  assert.equal(imageSize(Buffer.from('GIF89a-not-an-image-at-all')), null);
-  assert.equal(imageSize(new Uint8Array(4)), null);
-  assert.equal(imageSize(Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x7f, 0xff, ...new Array(30).fill(0)])), null, 'a segment running past the end');
-});
-

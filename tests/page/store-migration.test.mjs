@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  INDEX, BACKUP, fileOf, fakeHost, freshModule, quietly, record, summary, index,
+  INDEX, BACKUP, fileOf, fakeHost, freshModule, quietly, record, summary, index, inPage,
 } from './fake-file-host.mjs';
 import { mergeRepeatedIds } from '../../page/src/store/summary.js';
 
@@ -175,10 +175,10 @@ test('while the backup of an index with a repeated id cannot be written, the ind
     await files.whenProjectFilesWritten();
     assert.equal(host.files[INDEX], original);
     const rec = record('proj_2');
-    assert.ok(await files.writeProjectFile(rec, summary(rec, 2)), 'a save fails while the backup cannot be written');
+    assert.ok(await files.writeProjectFile(inPage(rec), summary(rec, 2)), 'a save fails while the backup cannot be written');
     assert.equal(host.files[INDEX], original);
     refuse = false;
-    assert.equal(await files.writeProjectFile(rec, summary(rec, 2)), null);
+    assert.equal(await files.writeProjectFile(inPage(rec), summary(rec, 2)), null);
   } finally {
     log.restore();
   }

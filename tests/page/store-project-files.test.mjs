@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  INDEX, BACKUP, fileOf, fakeHost, freshModule, freshImport, quietly, record, summary, index,
+  INDEX, BACKUP, fileOf, fakeHost, freshModule, freshImport, quietly, record, summary, index, inPage,
 } from './fake-file-host.mjs';
 
 test('one file per project and an index of summaries: save, save again, open, delete', async () => {
@@ -14,8 +14,8 @@ test('one file per project and an index of summaries: save, save again, open, de
   assert.deepEqual(await files.openProjectFiles(), { summaries: [], problems: new Map() });
   const a = record('proj_1');
   const b = record('proj_2', { slides: [] });
-  assert.equal(await files.writeProjectFile(a, summary(a, 0)), null);
-  assert.equal(await files.writeProjectFile(b, summary(b, 1)), null);
+  assert.equal(await files.writeProjectFile(inPage(a), summary(a, 0)), null);
+  assert.equal(await files.writeProjectFile(inPage(b), summary(b, 1)), null);
   assert.ok(host.dirs.has('Velmora/projects'));
   assert.equal(host.files[fileOf('proj_1')], JSON.stringify(a));
   assert.equal(host.files[INDEX], JSON.stringify({ version: 2, projects: [summary(a, 0), summary(b, 1)] }));
@@ -24,7 +24,7 @@ test('one file per project and an index of summaries: save, save again, open, de
   // saving again replaces the entry in its place; the project's file is written before the index
   host.calls.length = 0;
   const a2 = { ...a, title: 'Renamed' };
-  await files.writeProjectFile(a2, summary(a2, 0));
+  await files.writeProjectFile(inPage(a2), summary(a2, 0));
   const writes = host.calls.filter((c) => c.op === 'writeTextFile').map((c) => c.path);
   assert.deepEqual(writes, [fileOf('proj_1'), INDEX]);
   assert.deepEqual(index(host).projects.map((s) => [s.id, s.title]), [['proj_1', 'Renamed'], ['proj_2', 'Course proj_2']]);
@@ -54,16 +54,16 @@ test('a failed write leaves the index as it was and a later save still lands', a
   const log = quietly();
   try {
     // the project's file is refused: the index does not name it
-    const error = await files.writeProjectFile(a, summary(a, 0));
+    const error = await files.writeProjectFile(inPage(a), summary(a, 0));
     assert.match(String(error), /Permission denied/);
     assert.equal(log.logged[0][0], files.WRITE_FAILED);
     assert.ok(!(INDEX in host.files));
     // the index is refused after the project's file was written: the old index stays
     refuse = (p) => p === INDEX;
-    assert.match(String(await files.writeProjectFile(a, summary(a, 0))), /Permission denied/);
+    assert.match(String(await files.writeProjectFile(inPage(a), summary(a, 0))), /Permission denied/);
     assert.ok(!(INDEX in host.files));
     refuse = () => false;
-    assert.equal(await files.writeProjectFile(a, summary(a, 0)), null);
+    assert.equal(await files.writeProjectFile(inPage(a), summary(a, 0)), null);
     assert.deepEqual(index(host).projects.map((s) => s.id), ['proj_1']);
   } finally {
     log.restore();
@@ -78,7 +78,7 @@ test('quick successive saves run in order even when answers come out of order', 
   await files.openProjectFiles();
   const saves = [1, 2, 3].map((i) => {
     const r = record(`proj_${i}`);
-    return files.writeProjectFile(r, summary(r, i));
+    return files.writeProjectFile(inPage(r), summary(r, i));
   });
   assert.deepEqual(await Promise.all(saves), [null, null, null]);
   await files.whenProjectFilesWritten();
@@ -178,11 +178,11 @@ test('while the migration cannot run the projects open from memory and saves fai
     assert.deepEqual(summaries.map((s) => s.id), MIGRATED_IDS);
     assert.equal((await files.readProjectFile('proj_300')).title, 'Last');
     const rec = record('proj_5');
-    assert.ok(await files.writeProjectFile(rec, summary(rec, 4)));
+    assert.ok(await files.writeProjectFile(inPage(rec), summary(rec, 4)));
     assert.equal(host.files[INDEX], OLD_TEXT);
     // once the backup can be written, the next save migrates first
     refuse = false;
-    assert.equal(await files.writeProjectFile(rec, summary(rec, 4)), null);
+    assert.equal(await files.writeProjectFile(inPage(rec), summary(rec, 4)), null);
   } finally {
     log.restore();
   }
@@ -241,7 +241,7 @@ test('an index that cannot be read is backed up, byte for byte where possible, b
     assert.equal(host.files[backups[0]], original, what);
     assert.equal(host.files[INDEX], original, `${what}: reading alone changes nothing`);
     const rec = record('proj_2');
-    assert.equal(await store.writeProjectFile(rec, summary(rec, 0)), null, what);
+    assert.equal(await store.writeProjectFile(inPage(rec), summary(rec, 0)), null, what);
     assert.deepEqual(index(host).projects.map((s) => s.id), ['proj_2'], what);
   }
 });
@@ -254,10 +254,10 @@ test('while the backup of an unreadable index cannot be written, the index is no
   try {
     await store.openProjectFiles();
     const rec = record('proj_1');
-    assert.ok(await store.writeProjectFile(rec, summary(rec, 0)));
+    assert.ok(await store.writeProjectFile(inPage(rec), summary(rec, 0)));
     assert.equal(host.files[INDEX], 'garbage');
     refuse = false;
-    assert.equal(await store.writeProjectFile(rec, summary(rec, 0)), null);
+    assert.equal(await store.writeProjectFile(inPage(rec), summary(rec, 0)), null);
   } finally {
     log.restore();
   }
@@ -281,14 +281,19 @@ test('the store: a save before the start-up read completed waits for it and keep
   const read = saved.startStore();
   assert.equal(saved.isDesktopHost(), true);
   assert.equal(saved.isStoreLoaded(), false);
-  const saving = saved.storeRecord({ ...record('proj_2'), createdAt: null });
+  const saving = saved.storeRecord({ ...inPage(record('proj_2')), createdAt: null });
   release();
   await read;
   assert.equal(await saving, null);
   assert.deepEqual(index(host).projects.map((s) => [s.id, s.place]), [['proj_1', 0], ['proj_2', 1]]);
   assert.notEqual(JSON.parse(host.files[fileOf('proj_2')]).createdAt, null, 'a first save sets createdAt');
   assert.deepEqual(saved.getSavedProjects().map((s) => s.id), ['proj_1', 'proj_2']);
-  assert.deepEqual(await saved.readStoredRecord('proj_1'), { ok: true, record: earlier });
+  // opened with its images as values of the bytes the file's data URLs hold
+  const opened = await saved.readStoredRecord('proj_1');
+  const { image, ...slide } = opened.record.slides[0];
+  assert.deepEqual({ ...opened, record: { ...opened.record, slides: [slide] } },
+    { ok: true, record: { ...earlier, slides: [{ id: 's1', name: 'a.png' }] } });
+  assert.deepEqual([image.type, image.crc, [...new Uint8Array(await image.blob.arrayBuffer())]], ['image/png', 0xff41d912, [0, 0, 0]]);
 
   // a missing file found after start-up marks its project damaged, and opening it is refused
   delete host.files[fileOf('proj_1')];

@@ -6,6 +6,16 @@ import {
 import { settleSave, placeSummary, withoutSummary, readSummary, isProjectId } from '../../page/src/store/summary.js';
 import { defaultExportSettings, normaliseExportSettings, derivedActivityId } from '../../page/src/model/export-settings.js';
 import { checkProjectRecord } from '../../page/src/store/record-check.js';
+import { readSlideImages, textForm } from '../../page/src/store/slide-images.js';
+import { imageOfBytes } from '../../page/src/formats/slide-image.js';
+import { crc32 } from '../../page/src/formats/crc32.js';
+import { recordText } from '../../page/src/store/index-file.js';
+import { readFileSync } from 'node:fs';
+
+const PNG = readFileSync(new URL('../fixtures/slide-600x300.png', import.meta.url));
+const PNG_URL = `data:image/png;base64,${PNG.toString('base64')}`;
+const pngImage = () => imageOfBytes(new Uint8Array(PNG));
+const bytesOf = async (blob) => Buffer.from(await blob.arrayBuffer());
 
 const MEMBERS = ['id', 'title', 'subtitle', 'slides', 'hotspots', 'transcripts', 'selectedAnimation',
   'createdAt', 'updatedAt', 'thumbnail', 'hasMp4Warning', 'exportSettings'];
@@ -15,7 +25,7 @@ function course() {
     id: 'proj_1700000000000',
     title: 'Safety <101>',
     subtitle: '',
-    slides: [{ id: 's1', name: 'a.png', file: { fake: 'handle' }, dataUrl: 'data:image/png;base64,AAAA' }],
+    slides: [{ id: 's1', name: 'a.png', file: { fake: 'handle' }, image: pngImage() }],
     hotspots: { s1: [{ x: 10, y: 20, label: 'Go', type: 'quiz', options: [{ text: 'a', correct: true }] }] },
     transcripts: { s1: 'hello' },
     selectedAnimation: 'flip',
@@ -30,7 +40,7 @@ test('the stored record has its members in order, in JSON too, and copies the ma
   const { record: rec } = settleSave([], buildProjectRecord(c), '2025-01-02T03:04:05.007Z');
   assert.deepEqual(Object.keys(rec), MEMBERS);
   assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(rec))), MEMBERS);
-  assert.deepEqual(rec.slides, [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA' }]);
+  assert.deepEqual(rec.slides, [{ id: 's1', name: 'a.png', image: c.slides[0].image }]);
   assert.equal(rec.createdAt, '2025-01-02T03:04:05.007Z');
   // later edits of the open course do not reach the record
   c.hotspots.s1[0].options[0].text = 'changed';
@@ -165,16 +175,62 @@ test('export settings: stored without the xAPI key; old or damaged records get t
   assert.equal(derivedActivityId('proj_17'), derivedActivityId('proj_17'));
 });
 
-test('a stored slide keeps the CRC stored beside its image Blob only where it is one', () => {
-  const image = new Blob([new Uint8Array([1, 2, 3])], { type: 'image/png' });
-  const cases = [[0, 0], [0xffffffff, 0xffffffff], [123456, 123456],
-    ['123456', undefined], [-1, undefined], [2 ** 32, undefined], [1.5, undefined], [null, undefined]];
-  for (const [stored, kept] of cases) {
-    const { ok, record } = checkProjectRecord({
-      id: 'p1', slides: [{ id: 's1', name: 'a.png', image, dataUrlHead: 'data:image/png;base64,', imageCrc: stored }],
-    });
-    assert.equal(ok, true);
-    assert.equal(record.slides[0].image, image);
-    assert.equal(record.slides[0].imageCrc, kept, `stored ${stored}`);
+// Every form a slide's image was ever stored in, read into the image value: the text of
+// project files and early browser records, the bare Blob beside its data URL's head (with
+// or without a usable CRC), and the value itself.
+test('stored slides of every form open with their image bytes, type, CRC and size', async () => {
+  const blob = new Blob([PNG], { type: 'image/png' });
+  const value = pngImage();
+  const cases = [
+    ['data URL text', { dataUrl: PNG_URL }],
+    ['Blob with its CRC', { image: blob, dataUrlHead: 'data:image/png;base64,', imageCrc: crc32(PNG) }],
+    ...['123456', -1, 2 ** 32, 1.5, null, undefined].map((crc) => [
+      `Blob with CRC ${crc}`, { image: blob, dataUrlHead: 'data:image/png;base64,', imageCrc: crc }]),
+    ['the value', { image: value }],
+  ];
+  for (const [name, stored] of cases) {
+    const read = await readSlideImages({ id: 'p1', slides: [{ id: 's1', name: 'a.png', thumbUrl: 'data:image/jpeg;base64,AA', ...stored }] });
+    const { ok, record } = checkProjectRecord(read);
+    assert.equal(ok, true, name);
+    const [slide] = record.slides;
+    assert.deepEqual(Object.keys(slide), ['id', 'name', 'image', 'thumbUrl'], name);
+    const { blob: b, ...facts } = slide.image;
+    assert.deepEqual(facts, { type: 'image/png', crc: crc32(PNG), width: 600, height: 300 }, name);
+    assert.ok((await bytesOf(b)).equals(PNG), name);
   }
+  // a stored Blob is taken as it is, not copied
+  const read = await readSlideImages({ slides: [{ id: 's1', image: blob, dataUrlHead: 'data:image/png;base64,' }] });
+  assert.equal(read.slides[0].image.blob, blob);
+});
+
+test('a slide whose image cannot be read, or that has none, makes the record damaged', async () => {
+  const cases = [
+    [{ dataUrl: 'data:image/png;base64,%%%not-base64' }, 'the image of slide 2 cannot be read'],
+    [{ dataUrl: 'https://example.com/a.png' }, 'the image of slide 2 cannot be read'],
+    [{ image: { blob: 'not a Blob' } }, 'the image of slide 2 cannot be read'],
+    [{ image: new Blob([PNG]) }, 'the image of slide 2 cannot be read'],
+    [{}, 'slide 2 has no image'],
+  ];
+  for (const [stored, problem] of cases) {
+    const read = await readSlideImages({ id: 'p1', slides: [{ id: 's1', dataUrl: PNG_URL }, { id: 's2', ...stored }] });
+    assert.deepEqual(checkProjectRecord(read), { ok: false, problem }, JSON.stringify(stored));
+  }
+});
+
+// The desktop project file keeps each slide's image as a data URL, so that files written
+// before and after open in both.
+test('a project file keeps data URL text: an earlier file reads and writes back to the same text', async () => {
+  const earlier = {
+    id: 'proj_1', title: 'T', subtitle: '',
+    slides: [{ id: 's1', name: 'a.png', dataUrl: PNG_URL, thumbUrl: 'data:image/jpeg;base64,AA' }, { id: 's2', name: 'b.png', dataUrl: PNG_URL }],
+    hotspots: {}, transcripts: {},
+  };
+  const text = recordText(earlier);
+  const { record } = checkProjectRecord(await readSlideImages(JSON.parse(text)));
+  assert.equal(recordText(await textForm({ ...earlier, slides: record.slides })), text);
+  // an image value written as text and read back has the same bytes and facts
+  const image = pngImage();
+  const [slide] = (await readSlideImages(JSON.parse(recordText(await textForm({ slides: [{ id: 's1', name: 'a', image }] }))))).slides;
+  assert.deepEqual({ ...slide.image, blob: null }, { ...image, blob: null });
+  assert.ok((await bytesOf(slide.image.blob)).equals(PNG));
 });

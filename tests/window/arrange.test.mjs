@@ -19,7 +19,7 @@ const SCRIPT = `${PAGE_HELPERS}
     const g = c.getContext('2d');
     g.fillStyle = 'hsl(' + hue + ', 70%, 50%)';
     g.fillRect(0, 0, 320, 180);
-    v.appendSlide({ name, dataUrl: c.toDataURL('image/png') }, '');
+    v.appendSlide({ name, image: v.imageOf(c.toDataURL('image/png')) }, '');
   }
   let tick = 0;
   const visible = (sel) => [...document.querySelectorAll(sel)].filter((el) => el.offsetParent !== null);

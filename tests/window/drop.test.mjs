@@ -75,7 +75,7 @@ const SCRIPT = `
   const landed = await until(() => velmora.course().slides.length > slidesBefore, 10000);
   return {
     dropped, landed, events, slidesBefore,
-    slides: velmora.course().slides.map((s) => ({ name: s.name, dataUrl: String(s.dataUrl).slice(0, 22) })),
+    slides: velmora.course().slides.map((s) => ({ name: s.name, type: s.image?.type })),
     href: location.href, sameDocument: window.__dropTestDocument === true,
     title: document.getElementById('bookTitle').value, showingDashboard: velmora.state.showingDashboard,
   };`;
@@ -192,5 +192,5 @@ test('a PNG dropped on the upload zone becomes a slide', () => {
   const drop = events.find((e) => e.type === 'drop' && ZONE.includes(e.target));
   assert.equal(landed, true, `no slide came; the drop carried ${drop?.files} files, types ${drop?.types}`);
   assert.equal(slides.length, slidesBefore + 1);
-  assert.deepEqual(slides.at(-1), { name: 'dropped-slide.png', dataUrl: 'data:image/png;base64,' });
+  assert.deepEqual(slides.at(-1), { name: 'dropped-slide.png', type: 'image/png' });
 });

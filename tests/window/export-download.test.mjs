@@ -19,7 +19,7 @@ const exportScript = (title, { times = 1, videoBytes = 0 } = {}) => `
   const canvas = document.createElement('canvas');
   canvas.width = 320; canvas.height = 180;
   canvas.getContext('2d').fillRect(10, 10, 100, 100);
-  window.velmora.appendSlide({ name: 'one.png', dataUrl: canvas.toDataURL('image/png') }, '');
+  window.velmora.appendSlide({ name: 'one.png', image: window.velmora.imageOf(canvas.toDataURL('image/png')) }, '');
   if (${videoBytes}) {
     const video = new File([new Uint8Array(${videoBytes}).fill(7)], 'clip.mp4', { type: 'video/mp4' });
     window.velmora.edit((c, ops) => ops.addVideoFile(c, 'clip.mp4', video));

@@ -22,15 +22,15 @@ test('a PDF page lands as a PNG of exactly the pixels drawn for it, its card wit
     const line = document.getElementById('pdfProgressText');
     while (!/^(Done|Stopped)/.test(line.textContent)) await new Promise((r) => setTimeout(r, 50));
     const { slides } = window.velmora.course();
-    return { line: line.textContent, slides: slides.length, prefix: slides[0].dataUrl.slice(0, 22),
+    return { line: line.textContent, slides: slides.length, type: slides[0].image.type,
       cardImages: window.__cardImages.map((src) => src === slides[0].thumbUrl && src.slice(0, 23)),
       thumbSize: await window.__imageSize(slides[0].thumbUrl),
-      ...await window.__comparePdfPage('${b64}', slides[0].dataUrl) };`;
+      ...await window.__comparePdfPage('${b64}', slides[0].image) };`;
   const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
   assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
   const seen = run.json.result;
   assert.deepEqual(seen, {
-    line: 'Done — 1 pages added, 1 with extracted text', slides: 1, prefix: 'data:image/png;base64,',
+    line: 'Done — 1 pages added, 1 with extracted text', slides: 1, type: 'image/png',
     cardImages: ['data:image/jpeg;base64,'], thumbSize: [320, 213],
     size: [600, 400], drawnSize: [600, 400], differing: 0, inked: seen.inked,
   });
@@ -114,7 +114,7 @@ test('a page the workers cannot draw is drawn on the page\'s thread, exactly as 
     // before the comparison below starts a pdf.js worker of its own
     const workers = [...window.__workers];
     return { line, transcript: window.__slides()[0][1], workers,
-      ...await window.__comparePdfPage('${b64}', slides[0].dataUrl) };`;
+      ...await window.__comparePdfPage('${b64}', slides[0].image) };`;
   const run = await runHost({ script, timeoutMs: 120_000, args: ['--timeout-ms', '110000'] });
   assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));
   const { workers, ...seen } = run.json.result;
@@ -160,7 +160,10 @@ test('a drawing worker that fails mid-import takes its pool down: the import end
     const saved = new Promise((r) => window.addEventListener('velmora-download', (e) => r(e.detail), { once: true }));
     await window.velmora.exportZip();
     const download = await Promise.race([saved, new Promise((r) => setTimeout(() => r('no download'), 30000))]);
-    const images = window.velmora.course().slides.map((s) => [s.name, s.dataUrl.slice(s.dataUrl.indexOf(',') + 1)]);
+    const images = await Promise.all(window.velmora.course().slides.map(async (s) => {
+      const dataUrl = await window.velmora.imageDataUrl(s.image);
+      return [s.name, dataUrl.slice(dataUrl.indexOf(',') + 1)];
+    }));
     return { first, afterFailure, done, total: window.velmora.course().slides.length, started: drawers.length, download, images };`;
   const run = await runHost({ script, timeoutMs: 150_000, args: ['--timeout-ms', '140000'] });
   assert.ok(run.json && run.json.ok, run.json ? run.json.error : run.stderr.slice(-400));

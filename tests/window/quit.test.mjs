@@ -122,7 +122,7 @@ test('Ctrl+Q while Save & Exit of a large course is writing: no question, the co
       const img = g.createImageData(c.width, c.height);
       for (let p = 0; p < img.data.length; p++) img.data[p] = (p * 2654435761 + i * 97) >>> 24;
       g.putImageData(img, 0, 0);
-      v.appendSlide({ name: 'noise' + i + '.png', dataUrl: c.toDataURL('image/png') }, '');
+      v.appendSlide({ name: 'noise' + i + '.png', image: v.imageOf(c.toDataURL('image/png')) }, '');
     }
 `);
   const s = await openSession({ home, script });

@@ -139,8 +139,9 @@ test('a move of 200 projects killed at varying moments, up to 30 times: each sta
         for (const [id] of cards) {
           await v.loadProject(id);
           const c = v.course();
+          const slides = await Promise.all(c.slides.map(async (s) => [s.id, s.name, await v.imageDataUrl(s.image)]));
           opened.push({ id: v.state.currentProjectId, title: document.getElementById('bookTitle').value,
-            slides: c.slides.map((s) => [s.id, s.name, s.dataUrl]), hotspots: c.hotspots, transcripts: c.transcripts });
+            slides, hotspots: c.hotspots, transcripts: c.transcripts });
         }
         return { cards, opened, damaged };`,
     });

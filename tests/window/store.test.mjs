@@ -25,7 +25,7 @@ function png(w, h, hue) {
   return c.toDataURL('image/png');
 }
 function addSlide(name, hue) {
-  return v.appendSlide({ name, dataUrl: png(320, 180, hue) }, 'text of ' + name).id;
+  return v.appendSlide({ name, image: v.imageOf(png(320, 180, hue)) }, 'text of ' + name).id;
 }
 async function saved() {
   while (v.state.savingInProgress || !v.state.showingDashboard) await new Promise((r) => setTimeout(r, 10));
@@ -38,7 +38,7 @@ const cardIds = () => [...document.querySelectorAll('#dashboard .project-card')]
 // what the editor holds after opening a project
 const opened = () => ({
   id: v.state.currentProjectId, title: document.getElementById('bookTitle').value,
-  slides: v.course().slides.map((s) => [s.id, s.name, s.dataUrl.startsWith('data:image/png')]),
+  slides: v.course().slides.map((s) => [s.id, s.name, s.image.type === 'image/png' && s.image.width > 0]),
   hotspots: structuredClone(v.course().hotspots), transcripts: structuredClone(v.course().transcripts),
   editor: getComputedStyle(document.getElementById('step1')).display !== 'none',
 });

@@ -4,31 +4,28 @@
 // the places that show the full size.
 import { getCourse, commit, courseEpoch, onCourseChange } from '../model/open-course.js';
 import { setThumb } from '../model/course.js';
-import { dataUrlBytes } from '../formats/data-url.js';
+import { imageUrl } from '../view/image-url.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../model/thumb-size.js';
 
 // The slide's image at the small width where the engine scales while it decodes (away
 // from the page's thread), else at its own size.
-async function decode(dataUrl) {
+async function decode(image) {
   if (typeof createImageBitmap === 'function') {
-    // decoded from the base64 text rather than fetched: Chromium keeps a copy of every
-    // data URL fetched, which for a long course holds as much memory again as its images
-    const bytes = await dataUrlBytes(dataUrl);
-    return createImageBitmap(new Blob([bytes]), { resizeWidth: THUMB_WIDTH, resizeQuality: 'high' });
+    return createImageBitmap(image.blob, { resizeWidth: THUMB_WIDTH, resizeQuality: 'high' });
   }
   const img = new Image();
-  img.src = dataUrl;
+  img.src = imageUrl(image);
   await img.decode();
   return img;
 }
 
 let canvas = null;
 
-// The small image of one slide image; null when it cannot be decoded.
-export async function makeThumb(dataUrl) {
+// The small image of one slide image (its value); null when it cannot be decoded.
+export async function makeThumb(slideImage) {
   let image;
   try {
-    image = await decode(dataUrl);
+    image = await decode(slideImage);
   } catch {
     return null;
   }
@@ -69,11 +66,10 @@ async function fillThumbs() {
     for (;;) {
       // the author's input goes first: one image per idle moment
       await idle();
-      // (a slide whose full image is still being read gets one once it is there)
-      const slide = getCourse().slides.find((s) => !s.thumbUrl && s.dataUrl && !failed.has(s.id));
+      const slide = getCourse().slides.find((s) => !s.thumbUrl && s.image && !failed.has(s.id));
       if (!slide) break;
       const epoch = courseEpoch();
-      const url = await makeThumb(slide.dataUrl);
+      const url = await makeThumb(slide.image);
       if (epoch !== courseEpoch()) continue;
       if (!url) {
         failed.add(slide.id);

@@ -17,17 +17,14 @@ import {
 import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from '../formats/utf8.js';
-import { uniqueSlideNames, imageSize } from './slide-files.js';
-import { dataUrlBytes, dataUrlHead } from '../formats/data-url.js';
+import { uniqueSlideNames } from './slide-files.js';
+import { blobDataUrl } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
-import { crc32 } from '../formats/crc32.js';
 import {
   installExportSettings, courseExportSettings, showPackageOptions,
 } from './settings.js';
 import { derivedActivityId } from '../model/export-settings.js';
 import { newProjectId } from '../store/record.js';
-import { whenSlideImages } from '../store/late-images.js';
-import { heldImage, noteImageCrc } from '../store/image-blobs.js';
 import { showExportResult, expectDownload, registerExportResult } from './result.js';
 
 export function renderExportStats() {
@@ -105,28 +102,21 @@ function showChecklist(missing, addedCount, packageFor) {
   box.classList.add('shown');
 }
 
-// Each slide's pixel size, read from its image header (null where it cannot be read).
-// Content that is not an image's data URL fails the export here, before any work.
+// Each slide's pixel size, as its image states it ([width, height]; none where unknown).
+// A slide without an image fails the export here, before any work.
 function slideSizes(slides) {
-  return Promise.all(slides.map(async (slide) => imageSize(await dataUrlHead(slide.dataUrl))));
+  const sizes = {};
+  slides.forEach((slide, i) => {
+    if (!slide.image) throw new Error(`slide ${i + 1} (${slide.name}) has no image`);
+    const { width, height } = slide.image;
+    if (width > 0 && height > 0) sizes[String(i)] = [width, height];
+  });
+  return sizes;
 }
 
-// A slide image for the archive: the Blob held with its bytes (made by the import or by
-// the browser's store), as it is, its CRC read from the data URL once where none is
-// known yet; else the bytes decoded from the data URL. Data URLs are decoded into
-// `scratch(n)`, a buffer used again for each image.
-async function slideImage(dataUrl, scratch) {
-  const held = heldImage(dataUrl);
-  if (!held) return dataUrlBytes(dataUrl, scratch);
-  if (held.crc === undefined) noteImageCrc(dataUrl, crc32(await dataUrlBytes(dataUrl, scratch)));
-  return held;
-}
-
-// Builds the whole archive; the records are taken at the start, the images and videos
-// read as the run goes on.
+// Builds the whole archive; the records are taken at the start. The slide images and
+// videos go in as the Blobs they are, with the CRCs the images came with.
 async function buildPackage() {
-  // the full images of a project just opened may still be on their way
-  await whenSlideImages();
   const title = courseTitle();
   const subtitle = subtitleOf(getCourse());
   const { options, language, keywords, singleFile } = readOptions();
@@ -134,7 +124,10 @@ async function buildPackage() {
   const { slides, hotspots, transcripts, transition: animation, videoFiles } = getCourse();
   const fileNames = uniqueSlideNames(slides.map((s) => s.name));
   const manifest = courseManifest({ title, subtitle, animation, pages: coursePages(), slides, hotspots, transcripts, fileNames });
-  const images = imageMap(slides, { fileNames, inline: singleFile });
+  const sizes = slideSizes(slides);
+  // the single-file player carries every image as a data URL, made now
+  const inline = singleFile ? await Promise.all(slides.map((s) => blobDataUrl(s.image.blob))) : null;
+  const images = imageMap(slides, { fileNames, inline });
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const descriptor = descriptorName(packageFor);
@@ -146,18 +139,13 @@ async function buildPackage() {
   archive.file('manifest.json', manifestJson(manifest));
   if (hasTranscriptFile(transcript)) archive.file('transcript.txt', transcript);
   if (descriptor) archive.file(descriptor, '');
-  const sizes = {};
-  (await slideSizes(slides)).forEach((size, i) => { if (size) sizes[String(i)] = size; });
   // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
   // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
     viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap, { sizes, language })));
-  // Slides are read as the archive reaches them, one at a time; the chosen videos go in as
-  // the files they are.
+  // The slide images and the chosen videos go in as the Blobs they are.
   archive.folder('slides');
-  let buffer = new Uint8Array(0);
-  const scratch = (n) => (buffer.length >= n ? buffer : (buffer = new Uint8Array(n)));
-  slides.forEach((slide, i) => archive.deferred(`slides/${fileNames[i]}`, () => slideImage(slide.dataUrl, scratch)));
+  slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
   archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {

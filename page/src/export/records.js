@@ -62,10 +62,11 @@ export function courseManifest({ title, subtitle, animation, pages, slides, hots
 }
 
 // Slide position ("0", "1", ...) to where the player finds the slide's image: the
-// relative address of its file under slides/, or with `inline` its data URL.
-export function imageMap(slides, { fileNames, inline = false } = {}) {
+// relative address of its file under slides/, or its data URL from `inline` (the slides'
+// images as data URLs, in slide order, for the single-file player).
+export function imageMap(slides, { fileNames, inline = null } = {}) {
   const map = {};
-  slides.forEach((s, i) => { map[String(i)] = inline || !fileNames ? s.dataUrl : slideAddress(fileNames[i]); });
+  slides.forEach((s, i) => { map[String(i)] = inline ? inline[i] : slideAddress(fileNames ? fileNames[i] : s.name); });
   return map;
 }
 

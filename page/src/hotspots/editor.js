@@ -6,6 +6,7 @@ import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { html, element, setMarkup } from '../view/html.js';
 import { syncKeyed, setAttr, setText } from '../view/keyed.js';
+import { imageUrl } from '../view/image-url.js';
 import { delegate } from '../view/actions.js';
 import { bus } from '../model/bus.js';
 import { getCourse, commit, onCourseChange } from '../model/open-course.js';
@@ -71,9 +72,9 @@ export function renderHotspotCanvas() {
   if (!slide || !wrap) return;
   wrap.style.display = 'inline-block';
   const img = $('hotspotImg');
-  // an opened project's full image may still be on its way; it is drawn when it comes
-  if (!slide.dataUrl) img.removeAttribute('src');
-  else if (img.getAttribute('src') !== slide.dataUrl) img.src = slide.dataUrl;
+  const src = imageUrl(slide.image);
+  if (!src) img.removeAttribute('src');
+  else if (img.getAttribute('src') !== src) img.src = src;
   wrap.querySelectorAll('.hotspot-beacon').forEach((el) => el.remove());
   const beacons = document.createElement('template');
   setMarkup(beacons, html`${hotspotsOf(getCourse(), slide.id).map(beaconHtml)}`);

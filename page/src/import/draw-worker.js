@@ -5,7 +5,7 @@
 // listens on it as well and ignores them, as the page's side ignores what pdf.js posts.
 // Built on its own into the text the page starts its workers from.
 /* global pdfjsLib, pdfjsWorker */
-import { encodePng, crc32, dataUrlOf, thumbOf } from './encoding.js';
+import { encodePng, pngImage, thumbOf } from './encoding.js';
 import { pageScale } from './image-info.js';
 import { drawPdfPage } from './pdf-page.js';
 
@@ -44,9 +44,8 @@ async function drawPage(entry, number) {
   };
   return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
     const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
-    const png = encodePng(data, canvas.width, canvas.height);
-    const image = new Blob([png], { type: 'image/png' });
-    return { dataUrl: dataUrlOf(image), thumbUrl: await thumbOf(canvas), items: content.items, image, crc: crc32(png) };
+    const image = pngImage(encodePng(data, canvas.width, canvas.height), canvas.width, canvas.height);
+    return { image, thumbUrl: await thumbOf(canvas), items: content.items };
   });
 }
 

@@ -1,6 +1,6 @@
 // The PNG worker: first says whether it can encode at all, and how (see probe), then
-// answers each { id, bitmap } or { id, width, height, pixels } with { id, dataUrl,
-// thumbUrl, image, crc } or { id, error }. Built on its own into the text the page
+// answers each { id, bitmap } or { id, width, height, pixels } with { id, image,
+// thumbUrl } (see encoding.js) or { id, error }. Built on its own into the text the page
 // starts its workers from.
 import { probe, fromBitmap, fromPixels } from './encoding.js';
 

@@ -1,16 +1,23 @@
 // What every worker that writes slide images holds: the PNG writer, the engine's
 // encoder, the slide's small image and the probe of how pages are best encoded. Runs in
 // workers only (FileReaderSync, OffscreenCanvas).
-// fromBitmap and fromPixels answer with { dataUrl, thumbUrl, image, crc }; thumbUrl is
-// the slide's small image (as the grid shows it), made in the worker rather than later
-// from its PNG on the page's thread; null where it could not be made. image is the PNG
-// as a Blob and crc the CRC-32 of its bytes, with which the export and the browser's
-// store take it as it is.
+// fromBitmap and fromPixels answer with { image, thumbUrl }: image is the slide's image
+// value (formats/slide-image.js: the PNG as a Blob, its type, the CRC-32 of its bytes,
+// computed here where the bytes are at hand, and its pixel size); thumbUrl is the
+// slide's small image (as the grid shows it), made in the worker rather than later from
+// its PNG on the page's thread; null where it could not be made.
 import { makePngWriter } from './png-write.js';
 import { crc32 } from '../formats/crc32.js';
 import { THUMB_WIDTH, THUMB_QUALITY } from '../model/thumb-size.js';
 
-export { crc32 };
+// The slide image value of a PNG of width × height pixels: its bytes (a Uint8Array) or
+// the engine's Blob of them, whose bytes are read here for the CRC.
+export function pngImage(png, width, height) {
+  const isBlob = png instanceof Blob;
+  const bytes = isBlob ? new Uint8Array(new FileReaderSync().readAsArrayBuffer(png)) : png;
+  return { blob: isBlob ? png : new Blob([png], { type: 'image/png' }), type: 'image/png', crc: crc32(bytes), width, height };
+}
+
 export const encodePng = makePngWriter();
 export const dataUrlOf = (blob) => new FileReaderSync().readAsDataURL(blob);
 export async function engineBlob(bitmap) {
@@ -39,17 +46,13 @@ export async function thumbOf(source) {
   }
 }
 export async function fromBitmap(bitmap) {
+  const { width, height } = bitmap;
   const thumbUrl = await thumbOf(bitmap);
-  const image = await engineBlob(bitmap);
-  const crc = crc32(new Uint8Array(new FileReaderSync().readAsArrayBuffer(image)));
-  return { dataUrl: dataUrlOf(image), thumbUrl, image, crc };
+  return { image: pngImage(await engineBlob(bitmap), width, height), thumbUrl };
 }
 export async function fromPixels(pixels, width, height) {
   const bytes = new Uint8Array(pixels);
-  const png = encodePng(bytes, width, height);
-  const image = new Blob([png], { type: 'image/png' });
-  const crc = crc32(png);
-  const dataUrl = dataUrlOf(image);
+  const image = pngImage(encodePng(bytes, width, height), width, height);
   let thumbUrl = null;
   try {
     const full = new OffscreenCanvas(width, height);
@@ -59,7 +62,7 @@ export async function fromPixels(pixels, width, height) {
   } catch {
     // left to be made later
   }
-  return { dataUrl, thumbUrl, image, crc };
+  return { image, thumbUrl };
 }
 // How this worker encodes pages, tried on two small bitmaps taken from a canvas, as
 // real pages are: 'bitmap' (the engine's encoder on a bitmaprenderer canvas), else
@@ -74,9 +77,9 @@ export async function probe([first, second]) {
       const canvas = new OffscreenCanvas(second.width, second.height);
       const ctx = canvas.getContext('2d', { willReadFrequently: true });
       ctx.drawImage(second, 0, 0);
-      const { dataUrl } = await fromPixels(ctx.getImageData(0, 0, canvas.width, canvas.height).data.buffer,
+      const { image } = await fromPixels(ctx.getImageData(0, 0, canvas.width, canvas.height).data.buffer,
         canvas.width, canvas.height);
-      return dataUrl.startsWith('data:image/png;base64,') && 'pixels';
+      return image.blob.size > 0 && 'pixels';
     } catch {
       return false;
     }

@@ -7,7 +7,6 @@ import { fillText } from '../model/pdf-text.js';
 import { handlePdf } from './pdf.js';
 import { prepareImage, ImportRefusal } from './image.js';
 import { showNotice } from './progress.js';
-import { holdImage } from '../store/image-blobs.js';
 
 export function fileKind(type) {
   const media = String(type || '');
@@ -32,9 +31,7 @@ export async function handleImage(file) {
   }
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== courseEpoch()) return;
-  // the bytes' Blob (a copy in memory, not the file) is kept for the export and the store
-  if (image.image) holdImage(image.dataUrl, image.image, image.crc);
-  appendSlide({ name: file.name, file, dataUrl: image.dataUrl }, '');
+  appendSlide({ name: file.name, file, image: image.image }, '');
   if (image.scaled) showNotice(() => fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
 }
 

@@ -2,7 +2,7 @@
 // become a slide; images up to MAX_IMAGE_SIDE keep their own bytes, larger ones are
 // scaled down in their own format.
 import { sniffImage, tooLargeToDecode, fitSize, MAX_IMAGE_SIDE } from './image-info.js';
-import { crc32 } from '../formats/crc32.js';
+import { imageOfBytes } from '../formats/slide-image.js';
 
 export const JPEG_QUALITY = 0.9;
 
@@ -16,17 +16,9 @@ export class ImportRefusal extends Error {
   }
 }
 
-function readDataUrl(blob) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result);
-    reader.onerror = () => reject(reader.error);
-    reader.onabort = () => reject(reader.error);
-    reader.readAsDataURL(blob);
-  });
-}
-
-function drawScaled(bitmap, size, type) {
+// The bitmap drawn at `size` and encoded in `type`; null where the canvas could not be
+// allocated (it then encodes nothing).
+async function drawScaled(bitmap, size, type) {
   const canvas = document.createElement('canvas');
   canvas.width = size.width;
   canvas.height = size.height;
@@ -36,9 +28,8 @@ function drawScaled(bitmap, size, type) {
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(bitmap, 0, 0, size.width, size.height);
-    const dataUrl = canvas.toDataURL(type, JPEG_QUALITY);
-    // a canvas the browser could not allocate encodes as "data:,"
-    return dataUrl.startsWith(`data:${type};base64,`) ? dataUrl : null;
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, type, JPEG_QUALITY));
+    return blob && blob.type === type && blob.size > 0 ? new Uint8Array(await blob.arrayBuffer()) : null;
   } finally {
     canvas.width = 0;
     canvas.height = 0;
@@ -53,10 +44,9 @@ function oneAtATime(work) {
   return run;
 }
 
-// The slide image of one file: { dataUrl, scaled, image, crc } where `scaled` gives the
-// sizes before and after when it was brought down, and `image` is a Blob of the file's
-// bytes where they are kept (null for a scaled copy), `crc` their CRC. Throws an
-// ImportRefusal for anything else.
+// The slide image of one file: { image, scaled } where `image` is its value (the file's
+// own bytes, or those of the scaled copy) and `scaled` gives the sizes before and after
+// when it was brought down. Throws an ImportRefusal for anything else.
 export function prepareImage(file) {
   return oneAtATime(async () => {
     let bytes;
@@ -81,10 +71,10 @@ export function prepareImage(file) {
       const { width, height } = bitmap;
       if (!width || !height) throw new ImportRefusal('importImageUnreadable');
       const size = fitSize(width, height, MAX_IMAGE_SIDE);
-      if (size.width === width && size.height === height) return { dataUrl: await readDataUrl(blob), scaled: null, image: blob, crc: crc32(bytes) };
-      const dataUrl = drawScaled(bitmap, size, info.type);
-      if (!dataUrl) throw new ImportRefusal('importImageTooLarge', { width, height });
-      return { dataUrl, scaled: { width, height, newWidth: size.width, newHeight: size.height }, image: null };
+      if (size.width === width && size.height === height) return { image: imageOfBytes(bytes, { type: info.type }), scaled: null };
+      const scaled = await drawScaled(bitmap, size, info.type);
+      if (!scaled) throw new ImportRefusal('importImageTooLarge', { width, height });
+      return { image: imageOfBytes(scaled, { type: info.type }), scaled: { width, height, newWidth: size.width, newHeight: size.height } };
     } finally {
       bitmap.close();
     }

@@ -115,9 +115,8 @@ async function startPool() {
 }
 
 // Opens the document's bytes in every worker. Resolves to { pages, depth, draw(number),
-// cancel(), close() }: draw resolves to { dataUrl, thumbUrl, items, image, crc } (items:
-// the page's text items as pdf.js gives them; image: the PNG as a Blob, crc the CRC of
-// its bytes); depth is how many pages may be asked for at once
+// cancel(), close() }: draw resolves to { image, thumbUrl, items } (image: the slide's
+// image value, the PNG; items: the page's text items as pdf.js gives them); depth is how many pages may be asked for at once
 // to keep every worker busy. Rejects with pdf.js's error (its name kept) where the
 // document cannot be read, with a DrawerFailure where a worker failed.
 async function openDocument(workers, data) {

@@ -10,7 +10,6 @@ import { pageScale } from './image-info.js';
 import { drawPdfPage } from './pdf-page.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
 import { pageDrawers, DrawerFailure } from './pdf-drawers.js';
-import { holdImage } from '../store/image-blobs.js';
 import {
   startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
 } from './progress.js';
@@ -35,7 +34,7 @@ async function drawPage(doc, pageNumber, job) {
   };
   return drawPdfPage(page, pageScale, newCanvas, drawing, async (canvas, ctx, content) => {
     const { encoded } = await startPngEncoding(canvas);
-    const done = encoded.then(({ dataUrl, thumbUrl, image, crc }) => ({ dataUrl, thumbUrl, image, crc, text: pageText(content.items) }));
+    const done = encoded.then(({ image, thumbUrl }) => ({ image, thumbUrl, text: pageText(content.items) }));
     // settled here as well, so that a page dropped on Cancel leaves no stray rejection
     done.catch(() => {});
     return { done };
@@ -45,8 +44,8 @@ async function drawPage(doc, pageNumber, job) {
 // A document whose pages are drawn on the page's thread, one after another, each
 // encoded by the PNG workers while the next is drawn. Each source of pages gives
 // { pages, depth, start(number), close() }: start resolves, once the next page may be
-// started, to { done }, a promise of the page's { dataUrl, thumbUrl, image, crc, text }
-// (image: the PNG as a Blob, or null; crc: the CRC of its bytes); depth is
+// started, to { done }, a promise of the page's { image, thumbUrl, text } (image: the
+// slide's image value, the PNG); depth is
 // how many pages may be under way before the oldest must have landed.
 async function pagesOnThisThread(file, job) {
   const data = new Uint8Array(await file.arrayBuffer());
@@ -88,7 +87,7 @@ async function pagesInWorkers(file, job, drawers) {
   };
   const start = async (number) => {
     const done = doc.draw(number).then(
-      ({ dataUrl, thumbUrl, items, image, crc }) => ({ dataUrl, thumbUrl, image, crc, text: pageText(items) }),
+      ({ image, thumbUrl, items }) => ({ image, thumbUrl, text: pageText(items) }),
       (err) => {
         if (job.cancelled) throw err;
         console.warn(`PDF page ${number} drawn on the page's thread:`, err);
@@ -136,15 +135,13 @@ export async function handlePdf(file) {
     const land = async () => {
       const { number, done } = drawn.shift();
       failingPage = number;
-      const { dataUrl, thumbUrl, image, crc, text } = await done;
+      const { image, thumbUrl, text } = await done;
       // The course was replaced (new project, discard, another project opened): stop
       // rather than add this document's pages to a course they do not belong to.
       if (epoch !== courseEpoch()) return false;
       // cancelled while this page was being finished: it is not added
       if (job.cancelled) return false;
-      // the PNG's Blob is kept for the export and the browser's store
-      if (image) holdImage(dataUrl, image, crc);
-      appendSlide({ name: pdfSlideName(base, number), file: null, dataUrl, thumbUrl }, text);
+      appendSlide({ name: pdfSlideName(base, number), file: null, image, thumbUrl }, text);
       added += 1;
       if (text !== '') transcribed += 1;
       return true;

@@ -1,4 +1,4 @@
-// PNG data URLs of rendered PDF pages, encoded by workers so that the next page is
+// PNG images of rendered PDF pages, encoded by workers so that the next page is
 // drawn while this one is encoded; where workers cannot encode, the page's canvas
 // encodes itself on the page's thread.
 // Engines that encode a "bitmaprenderer" canvas get an ImageBitmap of the page, taken
@@ -6,7 +6,7 @@
 // (WebKit) get the page's pixels, read from its canvas (cheap there, as pages are drawn
 // with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
 // own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
-
+import { imageOfBytes } from '../formats/slide-image.js';
 
 // The worker (encode-worker.js), built on its own: the page starts its workers from
 // this text.
@@ -52,7 +52,7 @@ function startWorker(probe) {
       if (!request) return;
       entry.pending.delete(msg.id);
       if (msg.error) request.reject(new Error(msg.error));
-      else request.resolve({ dataUrl: msg.dataUrl, thumbUrl: msg.thumbUrl, image: msg.image, crc: msg.crc });
+      else request.resolve({ image: msg.image, thumbUrl: msg.thumbUrl });
     };
   });
 }
@@ -90,11 +90,21 @@ async function startPool() {
   return workers.filter(Boolean);
 }
 
+// The page's PNG encoded by its own canvas, as an image value. Resolves once the canvas
+// has handed over its pixels (it may be released then).
 function encodeOnPage(canvas) {
-  const dataUrl = canvas.toDataURL('image/png');
-  // a canvas the browser could not allocate encodes as "data:,"
-  if (!dataUrl.startsWith('data:image/png;base64,')) throw new Error('the page did not encode');
-  return dataUrl;
+  return new Promise((resolve, reject) => {
+    canvas.toBlob((blob) => {
+      // a canvas the browser could not allocate gives no Blob
+      if (!blob || blob.type !== 'image/png' || blob.size === 0) {
+        reject(new Error('the page did not encode'));
+        return;
+      }
+      resolve({ encoded: blob.arrayBuffer().then((bytes) => ({
+        image: imageOfBytes(new Uint8Array(bytes), { type: 'image/png' }), thumbUrl: null,
+      })) });
+    }, 'image/png');
+  });
 }
 
 // How the workers encode pages: 'bitmap' (the engine's encoder takes a page's bitmap
@@ -113,15 +123,14 @@ export async function encodingSlots() {
 }
 
 // Takes the canvas's pixels and starts encoding them. Resolves, once the canvas may be
-// released, to { encoded: Promise<{ dataUrl, thumbUrl, image, crc }> }: the encoding may
-// still be under way then. thumbUrl is null where the slide's small image is left to be
-// made later; image (the PNG as a Blob, crc the CRC of its bytes) is null where the
-// page's thread encoded it.
+// released, to { encoded: Promise<{ image, thumbUrl }> }: the encoding may still be under
+// way then. image is the slide's image value (the PNG); thumbUrl is null where the
+// slide's small image is left to be made later.
 export async function startPngEncoding(canvas) {
   pool ||= startPool();
   const workers = await pool;
   if (workers.length === 0) {
-    return { encoded: Promise.resolve({ dataUrl: encodeOnPage(canvas), thumbUrl: null, image: null, crc: undefined }) };
+    return encodeOnPage(canvas);
   }
   // the worker with the fewest pages in hand
   const entry = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));

@@ -4,8 +4,9 @@
 //
 // Course: { title, subtitle, slides, hotspots, transcripts, videoFiles, transition,
 //           exportSettings, slideIdCounter }
-// Slide:  { id, name, file, dataUrl, thumbUrl }; dataUrl is null while the full image of
-//         an opened project is still being read (store/late-images.js)
+// Slide:  { id, name, file, image, thumbUrl }; image is { blob, type, crc, width, height }
+//         (formats/slide-image.js), or null for a slide without a readable image;
+//         thumbUrl is the small image as a data URL
 import { newHotspot, newHotspotId, hotspotIds, withHotspotIds } from './hotspot.js';
 
 export const TRANSITIONS = ['curl', 'fade', 'slide', 'flip', 'zoom', 'none'];
@@ -67,14 +68,14 @@ export function countTranscribed(transcripts) {
   return Object.values(transcripts || {}).filter((text) => typeof text === 'string' && text !== '').length;
 }
 
-// Appends new slides ({ name, file, dataUrl, thumbUrl, transcript }), each with the next
+// Appends new slides ({ name, file, image, thumbUrl, transcript }), each with the next
 // id from the counter, an empty hotspot list and its transcript. Returns the course and
 // the new slides.
 export function addSlides(course, items) {
   let counter = course.slideIdCounter;
-  const added = items.map(({ name, file = null, dataUrl, thumbUrl = null }) => {
+  const added = items.map(({ name, file = null, image = null, thumbUrl = null }) => {
     counter += 1;
-    return { id: 's' + counter, name, file, dataUrl, thumbUrl };
+    return { id: 's' + counter, name, file, image, thumbUrl };
   });
   const hotspots = { ...course.hotspots };
   const transcripts = { ...course.transcripts };
@@ -137,17 +138,6 @@ export function setThumb(course, slideId, thumbUrl) {
   return { ...course, slides };
 }
 
-// Slides without their full image take it from `images` (slide id -> data URL).
-export function setImages(course, images) {
-  let changed = false;
-  const slides = course.slides.map((s) => {
-    if (s.dataUrl || !images.has(s.id)) return s;
-    changed = true;
-    return { ...s, dataUrl: images.get(s.id) };
-  });
-  return changed ? { ...course, slides } : course;
-}
-
 function withHotspots(course, slideId, list) {
   return { ...course, hotspots: { ...course.hotspots, [slideId]: list } };
 }
@@ -202,7 +192,7 @@ export function courseFromRecord(record, counter = 0) {
     id: s.id,
     name: s.name,
     file: null,
-    dataUrl: s.dataUrl,
+    image: s.image ?? null,
     thumbUrl: typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/') ? s.thumbUrl : null,
   }));
   const copy = (v) => JSON.parse(JSON.stringify(v && typeof v === 'object' ? v : {}));

@@ -3,7 +3,6 @@
 //   { kind: 'replaced' }                      reset or a project opened
 //   { kind: 'slides', added?, removed?, moved? } slide list changed (ids)
 //   { kind: 'thumb', id }                     a slide's small image arrived
-//   { kind: 'images' }                        full images of an opened project arrived
 //   { kind: 'hotspots', id }                  hotspots of one slide changed
 //   { kind: 'fields', keys }                  title, subtitle, transition, export settings
 // A change made by undo or redo carries `restored: true`: fields that hold their own
@@ -17,7 +16,7 @@ import { emptyHistory, recorded, joined, undone, redone, changesBetween } from '
 
 let course = emptyCourse();
 let history = emptyHistory();
-const ARRIVALS = new Set(['thumb', 'images']);
+const ARRIVALS = new Set(['thumb']);
 // Raised whenever the open course is replaced, so that work still running for the
 // previous course (imports) does not land in the new one.
 let epoch = 0;

@@ -4,7 +4,6 @@ import { $ } from '../dom.js';
 import { state } from '../state.js';
 import { courseTitle } from '../shell/shell.js';
 import { getCourse } from '../model/open-course.js';
-import { whenSlideImages } from '../store/late-images.js';
 import { setTransition } from './transition-choice.js';
 import { createPager } from './pager.js';
 import { t } from '../i18n/i18n.js';
@@ -43,9 +42,7 @@ function onKey(e) {
   }
 }
 
-export async function openFullPreview() {
-  // the full images of a project just opened may still be on their way
-  await whenSlideImages().catch(() => {});
+export function openFullPreview() {
   if (getCourse().slides.length === 0) return;
   state.fsPage = 0;
   const sel = $('fsAnimSelect');

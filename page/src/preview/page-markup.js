@@ -1,6 +1,8 @@
 // Markup of a preview page: the page block with its slide images and hotspot markers,
-// and the row of dots. Pure: builds `html` markup only.
+// and the row of dots. Builds `html` markup only; the slide images are shown from their
+// object URLs (view/image-url.js).
 import { html } from '../view/html.js';
+import { imageUrl } from '../view/image-url.js';
 
 // A marker position in percent; anything that is not a finite number counts as 0.
 function pct(v) {
@@ -21,7 +23,7 @@ export function pageBlockHtml({ blockId, page, slides, hotspots, markers = 'plai
     if (!slide) return '';
     const list = markers === 'none' ? [] : (hotspots?.[slide.id] || []);
     const beacons = list.filter((h) => h && typeof h === 'object').map((h) => markerHtml(h, markers === 'labelled'));
-    return html`<div class="fs-slide-wrap"><img class="single" src="${slide.dataUrl || ''}" alt="" draggable="false">${beacons}</div>`;
+    return html`<div class="fs-slide-wrap"><img class="single" src="${imageUrl(slide.image)}" alt="" draggable="false">${beacons}</div>`;
   });
   return blockId
     ? html`<div class="fs-page-wrap" id="${blockId}">${wraps}</div>`

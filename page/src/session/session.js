@@ -13,8 +13,8 @@ import { showMessage } from '../dom.js';
 import { state } from '../state.js';
 import { t } from '../i18n/i18n.js';
 import { bus } from '../model/bus.js';
-import { getCourse, replaceCourse, courseEpoch } from '../model/open-course.js';
-import { courseFromRecord, subtitleOf, titleOf, slideById } from '../model/course.js';
+import { getCourse, replaceCourse } from '../model/open-course.js';
+import { courseFromRecord, subtitleOf, titleOf } from '../model/course.js';
 import { changeMark, markSaved } from '../model/changes.js';
 import {
   startStore, storeReady, storeRecord, readStoredRecord, deleteStoredProject, findSummary, onSavedProjectsChange,
@@ -22,7 +22,6 @@ import {
 import { checkProjectRecord } from '../store/record-check.js';
 import { buildProjectRecord, hasMp4Hotspot, newProjectId } from '../store/record.js';
 import { generateThumbnail } from '../store/thumbnail.js';
-import { loadLateImages, whenSlideImages } from '../store/late-images.js';
 
 export const PROJECT_NOT_FOUND = 'Project not found.';
 export const MP4_REMINDER =
@@ -45,8 +44,8 @@ export function initSession() {
 }
 
 // The thumbnail depends only on the first slide's image: the last one made or opened
-// is reused while that image is unchanged, sparing a decode on every save.
-let knownThumbnail = { dataUrl: null, thumbnail: null };
+// is reused while that image (its Blob) is unchanged, sparing a decode on every save.
+let knownThumbnail = { blob: null, thumbnail: null };
 
 // Saves the open course as a Project record. Resolves, never rejects, with
 // { ok, error }: ok once the record is stored (in the projects file inside the desktop
@@ -67,8 +66,6 @@ export function saveProject(callback) {
 async function runSave() {
   state.savingInProgress = true;
   try {
-    // an opened project's full images first: a record without them would lose them
-    await whenSlideImages();
     const mark = changeMark();
     const course = getCourse();
     const title = titleOf(course);
@@ -108,16 +105,13 @@ async function runSave() {
   }
 }
 
-function thumbnailOfFirstSlide(course) {
-  const first = course.slides[0];
-  if (!first || !first.dataUrl) return Promise.resolve(null);
-  if (first.dataUrl === knownThumbnail.dataUrl) return Promise.resolve(knownThumbnail.thumbnail);
-  return new Promise((resolve) => {
-    generateThumbnail(first.dataUrl, (thumbnail) => {
-      knownThumbnail = { dataUrl: first.dataUrl, thumbnail };
-      resolve(thumbnail);
-    });
-  });
+async function thumbnailOfFirstSlide(course) {
+  const blob = course.slides[0]?.image?.blob;
+  if (!blob) return null;
+  if (blob === knownThumbnail.blob) return knownThumbnail.thumbnail;
+  const thumbnail = await generateThumbnail(course.slides[0].image);
+  knownThumbnail = { blob, thumbnail };
+  return thumbnail;
 }
 
 // Opens a stored project from its dashboard card: reads its record, then fills the
@@ -150,37 +144,16 @@ export async function loadProject(id) {
   state.currentProjectId = record.id;
   // The open course becomes the record's; its views draw themselves from it.
   replaceCourse(courseFromRecord(record, getCourse().slideIdCounter));
-  const epoch = courseEpoch();
   if (record.hasMp4Warning === true) {
     setTimeout(() => showMessage(MP4_REMINDER), MP4_REMINDER_DELAY_MS);
   }
   markSaved();
   announce('opened', { id: record.id });
-  // for the benchmarks: the grid is drawn from the small images; the full ones follow
-  performance.mark?.('velmora-project-shown');
-  // not awaited: the editor is in use meanwhile
-  followLateImages(record, () => request === openRequest && epoch === courseEpoch());
-}
-
-// The full images of a project whose store handed them over as Blobs (none to wait for
-// otherwise); then the stored thumbnail is known to be of the first slide's image. An
-// image that cannot be read makes the project damaged: the editor closes it unsaved, as
-// it refuses one whose record is damaged, and the stored project stays as it is.
-async function followLateImages(record, stillOpen) {
-  try {
-    await loadLateImages(record.slides);
-  } catch (e) {
-    if (!stillOpen()) return;
-    console.error('Refused a damaged project:', e);
-    closeProject();
-    showMessage(`${t('projectDamaged')} (${e.message})`);
-    return;
-  }
   // the stored thumbnail is of the stored first slide
-  const first = slideById(getCourse(), record.slides[0]?.id);
-  if (stillOpen() && first?.dataUrl && typeof record.thumbnail === 'string') {
-    knownThumbnail = { dataUrl: first.dataUrl, thumbnail: record.thumbnail };
-  }
+  const first = getCourse().slides[0];
+  if (first?.image && typeof record.thumbnail === 'string') knownThumbnail = { blob: first.image.blob, thumbnail: record.thumbnail };
+  // for the benchmarks: the grid is drawn from the small images
+  performance.mark?.('velmora-project-shown');
 }
 
 // New Project on the dashboard: an empty editor at step 1, bound to no record.

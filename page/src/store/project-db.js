@@ -1,14 +1,14 @@
 // The browser back end: the browser's IndexedDB database "velmora", with the project
 // summaries in one object store and the whole records in another, both keyed by project
-// id; a record's slide images are kept as Blobs (image-blobs.js), which a read of the
-// record hands over without their bytes. A save or a deletion changes both in one
-// transaction. A project list kept in local storage ("velmora_projects") by earlier
-// versions is moved into the database once and removed from local storage only when the
-// move has succeeded.
+// id; a record's slide images are kept as their values, Blobs included, which a read of
+// the record hands over without their bytes (records of earlier forms are read by
+// slide-images.js). A save or a deletion changes both in one transaction. A project list
+// kept in local storage ("velmora_projects") by earlier versions is moved into the
+// database once and removed from local storage only when the move has succeeded.
 import { parseProjectList } from './record.js';
 import { planMigration } from './migration-plan.js';
 import { listEntries, nextPlace, byPlace } from './summary.js';
-import { storedForm } from './image-blobs.js';
+import { textForm } from './slide-images.js';
 
 export const DB_NAME = 'velmora';
 export const DB_VERSION = 1;
@@ -165,23 +165,18 @@ function enqueue(task) {
   return run;
 }
 
-// Resolves, never rejects, with null once stored or with the failure. The slide images
-// are stored as Blobs (image-blobs.js), made before the transaction starts: a
-// transaction does not wait for work between its requests.
+// Resolves, never rejects, with null once stored or with the failure. A browser that
+// cannot keep Blobs in its database gets the images as text, made before a second
+// transaction (a transaction does not wait for work between its requests).
 export function writeProjectRecord(record, summary) {
-  return enqueue(async () => {
-    const stored = await storedForm(record);
-    return transact('readwrite', (summaries, records) => {
-      try {
-        records.put(stored);
-      } catch (e) {
-        // a browser that cannot keep Blobs in its database keeps the images as text
-        if (e?.name !== 'DataCloneError') throw e;
-        records.put(record);
-      }
-      summaries.put(summary);
-    });
+  const put = (stored) => transact('readwrite', (summaries, records) => {
+    records.put(stored);
+    summaries.put(summary);
   });
+  return enqueue(() => put(record).catch(async (e) => {
+    if (e?.name !== 'DataCloneError') throw e;
+    return put(await textForm(record));
+  }));
 }
 
 export function removeProjectRecord(id) {

@@ -3,7 +3,9 @@
 // opening reads one project file; a save writes the project's file and then the index;
 // a deletion writes the index and then removes the project's file. Writes run one after
 // another and each index written lists only projects whose files are complete (the host
-// replaces a file at once), so the index never names a project that is not there.
+// replaces a file at once), so the index never names a project that is not there. A
+// project file keeps each slide's image as a data URL (`dataUrl`): the slides' image
+// values are written as text here and read back by slide-images.js.
 import {
   readText, writeText, readBytes, writeBytes, removeFile, makeDir, fileExists, failureText, isMissingFile,
 } from './app-files.js';
@@ -11,6 +13,7 @@ import { INDEX_FILE, RECORDS_DIR, recordPath, recordText, indexJson, readIndexTe
 import { migrateProjectList } from './file-migration.js';
 import { planMigration } from './migration-plan.js';
 import { listEntries, mergeRepeatedIds, placeSummary, withoutSummary, isProjectId } from './summary.js';
+import { textForm } from './slide-images.js';
 
 export const WRITE_FAILED = 'Failed to save projects to filesystem:';
 
@@ -153,7 +156,7 @@ export function writeProjectFile(record, summary) {
   return enqueue(async () => {
     await beforeWriting();
     await makeDir(RECORDS_DIR);
-    await writeText(recordPath(record.id), recordText(record));
+    await writeText(recordPath(record.id), recordText(await textForm(record)));
     const next = placeSummary(entries, summary);
     await writeText(INDEX_FILE, indexJson(next));
     entries = next;

@@ -3,7 +3,7 @@
 // that is not a map read as empty, a slide's hotspots that are not a list read as none);
 // anything else marks the record as damaged, and the editor refuses to open it. Pure: the
 // stored record is never changed, the repaired one is a new object.
-import { hasImageBlob, isImageCrc } from './image-blobs.js';
+import { isSlideImage } from '../formats/slide-image.js';
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isId = (v) => (typeof v === 'string' && v !== '') || Number.isFinite(v);
@@ -19,16 +19,12 @@ function checkSlide(s, i) {
   if (!isPlainObject(s)) damaged(`slide ${i + 1} is not a slide`);
   if (!isId(s.id)) damaged(`slide ${i + 1} has no id`);
   const name = typeof s.name === 'string' ? s.name : String(s.name ?? '');
-  let slide;
-  if (typeof s.dataUrl === 'string' && s.dataUrl.startsWith('data:')) {
-    slide = { id: s.id, name, dataUrl: s.dataUrl };
-  } else if (hasImageBlob(s)) {
-    // the image is read after the record (image-blobs.js)
-    slide = { id: s.id, name, dataUrl: null, image: s.image, dataUrlHead: s.dataUrlHead };
-    if (isImageCrc(s.imageCrc)) slide.imageCrc = s.imageCrc;
-  } else {
+  // the store has read the image into its value (slide-images.js) wherever it could
+  if (!isSlideImage(s.image)) {
+    if (typeof s.dataUrl === 'string' || s.image) damaged(`the image of slide ${i + 1} cannot be read`);
     damaged(`slide ${i + 1} has no image`);
   }
+  const slide = { id: s.id, name, image: s.image };
   // the small image is kept only when it is one; otherwise it is made again
   if (typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/')) slide.thumbUrl = s.thumbUrl;
   return slide;

@@ -23,7 +23,8 @@ export function newProjectId(nowMs) {
   return `proj_${nowMs}`;
 }
 
-// The Project record of a save, members in their stored order. `createdAt` is left
+// The Project record of a save, members in their stored order; each slide's image is its
+// value (the desktop project file writes it as text, store/slide-images.js). `createdAt` is left
 // empty here; the store sets it from the listed project (settleSave). `exportSettings` never holds the xAPI
 // auth key.
 export function buildProjectRecord({
@@ -35,8 +36,8 @@ export function buildProjectRecord({
     title: title || 'Untitled',
     subtitle: subtitle || '',
     slides: (slides || []).map((s) => (typeof s.thumbUrl === 'string'
-      ? { id: s.id, name: s.name, dataUrl: s.dataUrl, thumbUrl: s.thumbUrl }
-      : { id: s.id, name: s.name, dataUrl: s.dataUrl })),
+      ? { id: s.id, name: s.name, image: s.image, thumbUrl: s.thumbUrl }
+      : { id: s.id, name: s.name, image: s.image })),
     hotspots: deepCopy(hotspots || {}),
     transcripts: deepCopy(transcripts || {}),
     selectedAnimation,

@@ -8,6 +8,7 @@ import { fileBackend } from './project-files.js';
 import { dbBackend } from './project-db.js';
 import { settleSave, placeSummary, withoutSummary, isProjectId, byPlace } from './summary.js';
 import { bus } from '../model/bus.js';
+import { readSlideImages } from './slide-images.js';
 
 let inDesktopHost = false;
 let backend = null;
@@ -113,7 +114,8 @@ export async function readStoredRecord(id) {
   const known = projectProblem(id);
   if (known) return { ok: false, problem: known };
   try {
-    return { ok: true, record: await backend.readRecord(id) };
+    // the slides' images become values, whichever form the back end kept them in
+    return { ok: true, record: await readSlideImages(await backend.readRecord(id)) };
   } catch (e) {
     const problem = e && typeof e === 'object' && 'message' in e ? e.message : String(e);
     problems.set(String(id), problem);

@@ -2,30 +2,31 @@
 export const THUMB_WIDTH = 300;
 export const THUMB_QUALITY = 0.7;
 
-// Passes a JPEG data URL, or null when there is no image or it cannot be decoded.
-export function generateThumbnail(dataUrl, callback) {
-  if (!dataUrl) {
-    callback(null);
-    return;
+// The first slide's image (its value) as a JPEG data URL; null when there is none or it
+// cannot be decoded.
+export async function generateThumbnail(image) {
+  if (!image?.blob) return null;
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(image.blob);
+  } catch {
+    return null;
   }
-  const img = new Image();
-  img.onload = () => {
-    try {
-      const w = img.naturalWidth;
-      const h = img.naturalHeight;
-      if (!w || !h) {
-        callback(null);
-        return;
-      }
-      const canvas = document.createElement('canvas');
-      canvas.width = THUMB_WIDTH;
-      canvas.height = Math.max(1, Math.round((h * THUMB_WIDTH) / w));
-      canvas.getContext('2d').drawImage(img, 0, 0, canvas.width, canvas.height);
-      callback(canvas.toDataURL('image/jpeg', THUMB_QUALITY));
-    } catch {
-      callback(null);
-    }
-  };
-  img.onerror = () => callback(null);
-  img.src = dataUrl;
+  try {
+    const w = bitmap.width;
+    const h = bitmap.height;
+    if (!w || !h) return null;
+    const canvas = document.createElement('canvas');
+    canvas.width = THUMB_WIDTH;
+    canvas.height = Math.max(1, Math.round((h * THUMB_WIDTH) / w));
+    canvas.getContext('2d').drawImage(bitmap, 0, 0, canvas.width, canvas.height);
+    const url = canvas.toDataURL('image/jpeg', THUMB_QUALITY);
+    canvas.width = 0;
+    canvas.height = 0;
+    return url.startsWith('data:image/jpeg') ? url : null;
+  } catch {
+    return null;
+  } finally {
+    bitmap.close();
+  }
 }
