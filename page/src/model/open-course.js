@@ -7,8 +7,8 @@
 //   { kind: 'fields', keys }                  title, subtitle, transition, export settings
 // A change made by undo or redo carries `restored: true`: fields that hold their own
 // value (the title box, step 5's controls) then show the record's. The author's edits
-// are kept in a history (history.js) for undo and redo; the small images and full images
-// that arrive by themselves are not edits.
+// are kept in a history (history.js) for undo and redo; the small images that arrive by
+// themselves are not edits.
 import { bus } from './bus.js';
 import { emptyCourse, pageEntries } from './course.js';
 import { noteChange } from './changes.js';
