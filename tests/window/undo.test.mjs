@@ -77,7 +77,7 @@ test('Edit > Undo brings a removed slide back and leaves the typed title; Redo r
   m = await when((x) => x.order === 'ac', 'slide b removed');
   // the focus leaves the field for the page's own text
   await s.click(m.tagline, m.innerHeight);
-  m = await when((x) => x.focus !== 'bookTitle', 'the focus off the title field');
+  await when((x) => x.focus !== 'bookTitle', 'the focus off the title field');
   await editMenu('undo');
   m = await when((x) => x.order === 'abc', 'slide b back');
   assert.equal(m.title, 'Kept title');
@@ -90,7 +90,7 @@ test('with the focus in the title field, Edit > Undo takes back the typing there
   let m = await latest();
   await s.click(m.field, m.innerHeight);
   await s.type(' plus');
-  m = await when((x) => x.title === 'Kept title plus', 'more typing');
+  await when((x) => x.title === 'Kept title plus', 'more typing');
   await editMenu('undo');
   m = await when((x) => x.title !== 'Kept title plus', 'the field\'s own undo');
   assert.equal(m.order, 'ac', 'the slides stay as they are');
