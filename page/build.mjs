@@ -93,14 +93,21 @@ function expandIncludes(text, depth = 0) {
     expandIncludes(readFileSync(join(src, 'markup', name), 'utf8'), depth + 1));
 }
 
-// The Course player's script as a module of the page bundle: `import script from
-// 'velmora:player-script'` gives its text, bundled from the modules in player/runtime.
-function playerScriptModule(minify) {
+// Scripts that run elsewhere than the page, each bundled on its own from its modules,
+// given to the page bundle as text: `import script from 'velmora:NAME'` gives the text
+// that `texts[NAME]()` makes (the Course player's script, the import's workers).
+function scriptTexts(texts) {
   return {
-    name: 'player-script',
+    name: 'script-texts',
     setup(bundle) {
-      bundle.onResolve({ filter: /^velmora:player-script$/ }, (args) => ({ path: args.path, namespace: 'player-script' }));
-      bundle.onLoad({ filter: /.*/, namespace: 'player-script' }, () => ({ contents: playerScriptText({ minify }), loader: 'text' }));
+      bundle.onResolve({ filter: /^velmora:/ }, (args) => {
+        const name = args.path.slice('velmora:'.length);
+        if (!Object.hasOwn(texts, name)) return { errors: [{ text: `no script text named ${args.path}` }] };
+        return { path: name, namespace: 'script-text' };
+      });
+      bundle.onLoad({ filter: /.*/, namespace: 'script-text' }, async (args) => ({
+        contents: await texts[args.path](), loader: 'text',
+      }));
     },
   };
 }
@@ -115,12 +122,11 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     ...scriptOptions,
     entryPoints: [join(src, 'main.js')],
     loader: { '.player.css': 'text' },
-    // the Course player's script, bundled from its modules, for the pages the bundle generates
-    plugins: [playerScriptModule(minify)],
-    define: {
-      ENCODE_WORKER_SOURCE: JSON.stringify(await workerText('encode-worker.js')),
-      DRAW_WORKER_SOURCE: JSON.stringify(await workerText('draw-worker.js')),
-    },
+    plugins: [scriptTexts({
+      'player-script': () => playerScriptText({ minify }),
+      'encode-worker': () => workerText('encode-worker.js'),
+      'draw-worker': () => workerText('draw-worker.js'),
+    })],
   });
   const css = await build({
     entryPoints: [join(src, 'styles', 'main.css')],

@@ -4,7 +4,6 @@
 // carry `drawer` (the command); pdf.js's worker code, loaded into the same worker,
 // listens on it as well and ignores them, as the page's side ignores what pdf.js posts.
 // Built on its own into the text the page starts its workers from.
-/* global pdfjsLib, pdfjsWorker */
 import { encodePng, pngImage, thumbOf } from './encoding.js';
 import { pageScale } from './image-info.js';
 import { drawPdfPage } from './pdf-page.js';
@@ -49,9 +48,12 @@ async function drawPage(entry, number) {
   });
 }
 
+// pdf.js as the lines before this script loaded it into the worker's global scope
+const pdfjsLib = self.pdfjsLib;
+
 // Whether pages can be drawn and encoded here.
 function ready() {
-  if (typeof pdfjsLib !== 'object' || typeof pdfjsWorker !== 'object' || typeof FontFace !== 'function'
+  if (typeof pdfjsLib !== 'object' || typeof self.pdfjsWorker !== 'object' || typeof FontFace !== 'function'
     || !self.fonts || typeof OffscreenCanvas !== 'function' || typeof FileReaderSync !== 'function') return false;
   const canvas = new OffscreenCanvas(2, 2);
   const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });

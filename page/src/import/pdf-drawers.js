@@ -11,11 +11,12 @@
 // Where workers cannot draw (no OffscreenCanvas or fonts in workers, or pdf.js not
 // loadable from a worker), pageDrawers() gives null and the page's thread draws.
 import { encoderKind } from './png-encoder.js';
+// The worker (draw-worker.js), built on its own (the build supplies the text); the page
+// puts the lines that load pdf.js into it before it.
+import DRAW_WORKER_SOURCE from 'velmora:draw-worker';
 
 export const DRAWER_WORKERS = 2;
 
-// The worker (draw-worker.js), built on its own, after the lines that load pdf.js into it.
-/* global DRAW_WORKER_SOURCE */
 const workerSource = (library, parser) => `importScripts(${JSON.stringify(library)}, ${JSON.stringify(parser)});\n${DRAW_WORKER_SOURCE}`;
 
 // The workers failed or went away: not a fault of the document.

@@ -7,11 +7,9 @@
 // with willReadFrequently), and the worker writes the PNG with png-write.js: WebKit's
 // own encoder takes about 80 ms for a 1920 x 1080 page, png-write.js well under half.
 import { imageOfBytes } from '../formats/slide-image.js';
-
 // The worker (encode-worker.js), built on its own: the page starts its workers from
-// this text.
-/* global ENCODE_WORKER_SOURCE */
-const WORKER_SOURCE = ENCODE_WORKER_SOURCE;
+// this text, which only the build supplies.
+import WORKER_SOURCE from 'velmora:encode-worker';
 
 // Encoding takes longer than drawing in some engines (WebKit: about 80 ms for a 1920 x
 // 1080 page, four times its drawing), so two workers encode pages side by side. More
