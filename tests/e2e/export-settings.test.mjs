@@ -188,16 +188,15 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   assert.equal(await page.textContent('#exportResultText'), 'The ZIP could not be saved: Web_only.zip');
   assert.equal(await page.isVisible('#revealExportBtn'), false);
 
-  // a refused reveal is shown, not swallowed
-  const messages = [];
-  page.on('dialog', (d) => { messages.push(d.message()); d.accept(); });
+  // a refused reveal says why in words and where the file is, on the result line
   await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
   await hostEvent({ name: 'gone.zip', path: '/home/ann/Downloads/gone.zip', ok: true });
   await page.click('#revealExportBtn');
   await page.waitForFunction(() => window.revealCalls.length === 2);
-  await page.waitForTimeout(100);
-  assert.deepEqual(messages, ['The folder could not be shown: not allowed']);
+  await page.waitForFunction(() => /file manager/.test(document.getElementById('exportResultText').textContent));
+  assert.equal(await page.textContent('#exportResultText'),
+    'Saved as gone.zip No file manager could show its folder; the ZIP is in /home/ann/Downloads.');
 
   // in another language the checklist speaks it
   await page.evaluate(() => window.velmora.setLanguage('fr'));

@@ -279,3 +279,15 @@ test('UTF-8 of a text in pieces, written into one buffer', () => {
   assert.ok(Buffer.from(bytes).equals(Buffer.from(new TextEncoder().encode(pieces.join('')))));
   assert.equal(utf8Join([]).length, 0);
 });
+
+test('a folder that cannot be shown is told in words, with where the ZIP is', async () => {
+  const { revealProblem } = await import('../../page/src/export/result.js');
+  const cases = [
+    ['opener.revealItemInDir: cannot reveal "/home/ann/Downloads/c.zip": No such file or directory',
+      '/home/ann/Downloads/c.zip', 'The ZIP is no longer at /home/ann/Downloads/c.zip: it was moved or deleted.'],
+    ['opener.revealItemInDir: Failed to execute child process "xdg-open"', '/home/ann/Downloads/c.zip',
+      'No file manager could show its folder; the ZIP is in /home/ann/Downloads.'],
+    ['refused', '/c.zip', 'No file manager could show its folder; the ZIP is in /.'],
+  ];
+  for (const [reason, path, words] of cases) assert.equal(revealProblem(reason, path), words, reason);
+});

@@ -2,7 +2,8 @@
 // the host reports where the download landed (a 'velmora-download' event with the
 // name, the full path and whether it worked, and why not), and a "Show in folder" button
 // reveals the file there.
-import { $, showMessage } from '../dom.js';
+import { $ } from '../dom.js';
+import { fillText } from '../model/pdf-text.js';
 import { t, onLanguageChange } from '../i18n/i18n.js';
 
 let awaitingDownload = false;
@@ -55,13 +56,25 @@ function onDownload(e) {
   showLine(() => [t('exportNotSaved'), name, cause].filter(Boolean).join(' '), null);
 }
 
+// Why the folder could not be shown, in the interface language, with where the ZIP is:
+// the host's own reason names its operation and goes to the console only.
+export function revealProblem(reason, path) {
+  if (/No such file|ENOENT|\bdoes not exist\b/i.test(reason)) return fillText(t('revealGone'), { path });
+  const folder = path.slice(0, path.lastIndexOf('/')) || '/';
+  return fillText(t('revealNoFolder'), { folder });
+}
+
 export async function revealExport() {
   const host = bridge();
-  if (!host || !savedPath) return;
+  const path = savedPath;
+  if (!host || !path) return;
   try {
-    await host.invoke('opener', 'revealItemInDir', { path: savedPath });
+    await host.invoke('opener', 'revealItemInDir', { path });
   } catch (err) {
-    showMessage(`${t('revealFailed')} ${err && err.message ? err.message : String(err)}`);
+    const reason = err && err.message ? err.message : String(err);
+    console.warn('showing the ZIP in its folder failed:', reason);
+    const saved = lineText;
+    showLine(() => `${saved ? saved() + ' ' : ''}${revealProblem(reason, path)}`, path);
   }
 }
 

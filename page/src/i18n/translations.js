@@ -156,7 +156,6 @@ const en = {
   savedAs: "Saved as",
   exportNotSaved: "The ZIP could not be saved:",
   showInFolder: "Show in folder",
-  revealFailed: "The folder could not be shown:",
   convertingPage: "Converting page",
   of: "of",
   donePages: "Done",
@@ -262,6 +261,8 @@ const en = {
   videoNeedsVimeo: "Enter the address of a Vimeo video, such as https://vimeo.com/123456789.",
   videoNeedsFile: "Choose the MP4 file that this hotspot plays.",
   videoNotMp4: "“{file}” is not an MP4 video. Choose a file in MP4 format.",
+  revealGone: "The ZIP is no longer at {path}: it was moved or deleted.",
+  revealNoFolder: "No file manager could show its folder; the ZIP is in {folder}.",
 };
 
 const fr = {
@@ -391,7 +392,6 @@ const fr = {
   savedAs: "Enregistré sous",
   exportNotSaved: "Le ZIP n'a pas pu être enregistré :",
   showInFolder: "Afficher dans le dossier",
-  revealFailed: "Le dossier n'a pas pu être affiché :",
   convertingPage: "Conversion de la page",
   of: "sur",
   donePages: "Terminé",
@@ -497,6 +497,8 @@ const fr = {
   videoNeedsVimeo: "Saisissez l’adresse d’une vidéo Vimeo, par exemple https://vimeo.com/123456789.",
   videoNeedsFile: "Choisissez le fichier MP4 que cette zone interactive lit.",
   videoNotMp4: "«\u00a0{file}\u00a0» n’est pas une vidéo MP4. Choisissez un fichier au format MP4.",
+  revealGone: "Le ZIP n’est plus à l’emplacement {path}\u00a0: il a été déplacé ou supprimé.",
+  revealNoFolder: "Aucun gestionnaire de fichiers n’a pu afficher son dossier\u00a0; le ZIP se trouve dans {folder}.",
 };
 
 const de = {
@@ -626,7 +628,6 @@ const de = {
   savedAs: "Gespeichert als",
   exportNotSaved: "Das ZIP konnte nicht gespeichert werden:",
   showInFolder: "Im Ordner zeigen",
-  revealFailed: "Der Ordner konnte nicht gezeigt werden:",
   convertingPage: "Konvertiere Seite",
   of: "von",
   donePages: "Fertig",
@@ -732,6 +733,8 @@ const de = {
   videoNeedsVimeo: "Geben Sie die Adresse eines Vimeo-Videos ein, etwa https://vimeo.com/123456789.",
   videoNeedsFile: "Wählen Sie die MP4-Datei, die dieser Hotspot abspielt.",
   videoNotMp4: "„{file}“ ist kein MP4-Video. Wählen Sie eine Datei im MP4-Format.",
+  revealGone: "Die ZIP-Datei liegt nicht mehr unter {path}: Sie wurde verschoben oder gelöscht.",
+  revealNoFolder: "Kein Dateimanager konnte ihren Ordner anzeigen; die ZIP-Datei liegt in {folder}.",
 };
 
 const es = {
@@ -861,7 +864,6 @@ const es = {
   savedAs: "Guardado como",
   exportNotSaved: "No se pudo guardar el ZIP:",
   showInFolder: "Mostrar en la carpeta",
-  revealFailed: "No se pudo mostrar la carpeta:",
   convertingPage: "Convirtiendo página",
   of: "de",
   donePages: "Listo",
@@ -967,6 +969,8 @@ const es = {
   videoNeedsVimeo: "Introduzca la dirección de un vídeo de Vimeo, como https://vimeo.com/123456789.",
   videoNeedsFile: "Elija el archivo MP4 que reproduce este punto interactivo.",
   videoNotMp4: "«{file}» no es un vídeo MP4. Elija un archivo en formato MP4.",
+  revealGone: "El ZIP ya no está en {path}: se movió o se eliminó.",
+  revealNoFolder: "Ningún gestor de archivos pudo mostrar su carpeta; el ZIP está en {folder}.",
 };
 
 const ptBR = {
@@ -1096,7 +1100,6 @@ const ptBR = {
   savedAs: "Salvo como",
   exportNotSaved: "Não foi possível salvar o ZIP:",
   showInFolder: "Mostrar na pasta",
-  revealFailed: "Não foi possível mostrar a pasta:",
   convertingPage: "Convertendo página",
   of: "de",
   donePages: "Concluído",
@@ -1202,6 +1205,8 @@ const ptBR = {
   videoNeedsVimeo: "Digite o endereço de um vídeo do Vimeo, como https://vimeo.com/123456789.",
   videoNeedsFile: "Escolha o arquivo MP4 que este ponto interativo reproduz.",
   videoNotMp4: "“{file}” não é um vídeo MP4. Escolha um arquivo no formato MP4.",
+  revealGone: "O ZIP não está mais em {path}: foi movido ou excluído.",
+  revealNoFolder: "Nenhum gerenciador de arquivos conseguiu mostrar a pasta; o ZIP está em {folder}.",
 };
 
 const nl = {
@@ -1331,7 +1336,6 @@ const nl = {
   savedAs: "Opgeslagen als",
   exportNotSaved: "De ZIP kon niet worden opgeslagen:",
   showInFolder: "Tonen in map",
-  revealFailed: "De map kon niet worden getoond:",
   convertingPage: "Converteren van pagina",
   of: "van",
   donePages: "Klaar",
@@ -1437,6 +1441,8 @@ const nl = {
   videoNeedsVimeo: "Voer het adres van een Vimeo-video in, zoals https://vimeo.com/123456789.",
   videoNeedsFile: "Kies het MP4-bestand dat deze hotspot afspeelt.",
   videoNotMp4: "‘{file}’ is geen MP4-video. Kies een bestand in MP4-indeling.",
+  revealGone: "De ZIP staat niet meer op {path}: hij is verplaatst of verwijderd.",
+  revealNoFolder: "Geen bestandsbeheerder kon de map tonen; de ZIP staat in {folder}.",
 };
 
 const ja = {
@@ -1566,7 +1572,6 @@ const ja = {
   savedAs: "保存先:",
   exportNotSaved: "ZIPを保存できませんでした:",
   showInFolder: "フォルダに表示",
-  revealFailed: "フォルダを表示できませんでした:",
   convertingPage: "ページを変換中",
   of: "/",
   donePages: "完了",
@@ -1672,6 +1677,8 @@ const ja = {
   videoNeedsVimeo: "Vimeo 動画のアドレスを入力してください（例：https://vimeo.com/123456789）。",
   videoNeedsFile: "このホットスポットで再生する MP4 ファイルを選択してください。",
   videoNotMp4: "「{file}」は MP4 動画ではありません。MP4 形式のファイルを選択してください。",
+  revealGone: "ZIP は {path} にありません。移動または削除されました。",
+  revealNoFolder: "フォルダーを表示できるファイルマネージャーがありません。ZIP は {folder} にあります。",
 };
 
 const zhCN = {
@@ -1801,7 +1808,6 @@ const zhCN = {
   savedAs: "已保存为",
   exportNotSaved: "无法保存 ZIP：",
   showInFolder: "在文件夹中显示",
-  revealFailed: "无法显示文件夹：",
   convertingPage: "正在转换第",
   of: "页，共",
   donePages: "完成",
@@ -1907,6 +1913,8 @@ const zhCN = {
   videoNeedsVimeo: "请输入 Vimeo 视频的地址，例如 https://vimeo.com/123456789。",
   videoNeedsFile: "请选择此热点播放的 MP4 文件。",
   videoNotMp4: "“{file}”不是 MP4 视频。请选择 MP4 格式的文件。",
+  revealGone: "ZIP 已不在 {path}：它已被移动或删除。",
+  revealNoFolder: "没有文件管理器能显示其文件夹；ZIP 位于 {folder}。",
 };
 
 export const translations = {
