@@ -125,3 +125,35 @@ test('a 30000 × 30000 PNG and a PDF without pages add nothing and say why, nami
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('files chosen together become slides in their order; other kinds are named and skipped; the result line stays', async () => {
+  const page = await openBuilder(env);
+  await newCourse(page);
+  await watchNotices(page);
+  const two = await writePdf(join(dir, 'two.pdf'), [['first'], ['second']]);
+  await chooseFiles(page, [
+    // a large image, read longest, comes first all the same
+    asFile(fixture('photo.jpg'), 'photo.jpg', 'image/jpeg'),
+    { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') },
+    asPdf(two),
+    { name: 'b.png', mimeType: '', buffer: png },
+    { name: 'README', mimeType: '', buffer: Buffer.from('x') },
+  ]);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 4);
+  assert.deepEqual((await courseSummary(page)).names, ['photo.jpg', 'two_page_001.png', 'two_page_002.png', 'b.png']);
+  assert.deepEqual(await noticesSeen(page, 2), [
+    'Error: “notes.txt” is a TXT file; only PDF, JPEG and PNG files can be imported. Nothing was added.',
+    'Error: “README” is not a PDF, JPEG or PNG file, the only kinds that can be imported. Nothing was added.',
+  ]);
+  // the line of what the import added is still there after the notices' time
+  assert.equal(await conversionResult(page), 'Done — 2 pages added, 2 with extracted text');
+  await page.waitForTimeout(5500);
+  assert.equal(await page.isVisible('#pdfProgress'), true);
+  assert.equal(await page.textContent('#pdfProgressText'), 'Done — 2 pages added, 2 with extracted text');
+  // until the next import
+  await chooseFiles(page, [{ name: 'c.png', mimeType: 'image/png', buffer: png }]);
+  await page.waitForFunction(() => window.velmora.course().slides.length === 5);
+  assert.equal(await page.isVisible('#pdfProgress'), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

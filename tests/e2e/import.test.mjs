@@ -97,10 +97,8 @@ test('a three-page Report.PDF becomes three PNG slides at scale 2 with names and
   assert.equal(await page.locator('#slideGrid .slide-card').count(), 3);
   assert.equal(await page.isEnabled('#exportBtn'), true, 'a titled course with slides can be exported');
   assert.equal(await page.evaluate(() => document.getElementById('pdfProgressBar').style.transform), 'translateX(0%)');
-  // hidden 3000 ms after the completion line
-  await page.waitForFunction(() => window.__progress.hidden.length > 0, null, { timeout: 6000 });
-  const gap = await page.evaluate(() => window.__progress.hidden[0] - window.__progress.results[0].at);
-  assert.ok(gap >= 2950 && gap < 3600, `hidden after ${gap} ms`);
+  // the completion line stays (until the next import: import-refusals.test.mjs)
+  assert.deepEqual(await page.evaluate(() => window.__progress.hidden), []);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -171,7 +169,7 @@ test('the result line counts this document only; a PDF without ending keeps its 
   await page.close();
 });
 
-test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped without a word', async () => {
+test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped, each named', async () => {
   const page = await openBuilder(env);
   const dialogs = [];
   page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
@@ -210,7 +208,11 @@ test('JPEG and PNG land unchanged; GIF, WebP and typeless files are skipped with
     assert.equal(s.transcript, '');
   }
   assert.deepEqual(dialogs, []);
-  assert.deepEqual(await importNotices(page), []);
+  assert.deepEqual(await importNotices(page), [
+    'Error: “dot.gif” is a GIF file; only PDF, JPEG and PNG files can be imported. Nothing was added.',
+    'Error: “webp.webp” is a WEBP file; only PDF, JPEG and PNG files can be imported. Nothing was added.',
+    'Error: “noext” is not a PDF, JPEG or PNG file, the only kinds that can be imported. Nothing was added.',
+  ]);
   assert.equal(await page.isVisible('#pdfProgress'), false);
   await page.close();
 });
@@ -288,7 +290,7 @@ test('a page that cannot be fetched or drawn stops the document: pages before it
   }
 });
 
-test('imports run interleaved on one shared pdf.js worker', async () => {
+test('files chosen together land in their order, on one shared pdf.js worker', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.evaluate(() => {
@@ -301,12 +303,11 @@ test('imports run interleaved on one shared pdf.js worker', async () => {
   await chooseFiles(page, [pdf.five, fixture('slide-b.png'), pdf.report, fixture('photo.jpg')]);
   await page.waitForFunction(() => window.velmora.course().slides.length === 10, null, { timeout: 60000 });
   const { names, ids } = await courseSummary(page);
-  const of = (prefix) => names.filter((n) => n.startsWith(prefix));
-  assert.deepEqual(of('five_'), ['five_page_001.png', 'five_page_002.png', 'five_page_003.png', 'five_page_004.png', 'five_page_005.png']);
-  assert.deepEqual(of('Report_'), ['Report_page_001.png', 'Report_page_002.png', 'Report_page_003.png']);
+  assert.deepEqual(names, [
+    'five_page_001.png', 'five_page_002.png', 'five_page_003.png', 'five_page_004.png', 'five_page_005.png',
+    'slide-b.png', 'Report_page_001.png', 'Report_page_002.png', 'Report_page_003.png', 'photo.jpg',
+  ]);
   assert.equal(new Set(ids).size, 10);
-  // images land as soon as read, before the documents are through
-  assert.ok(names.indexOf('slide-b.png') < names.indexOf('five_page_005.png'));
   const started = await page.evaluate(() => window.__workers.length);
   await chooseFiles(page, pdf.scan);
   await page.waitForFunction(() => window.velmora.course().slides.length === 11);

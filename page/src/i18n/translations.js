@@ -263,6 +263,8 @@ const en = {
   videoNotMp4: "“{file}” is not an MP4 video. Choose a file in MP4 format.",
   revealGone: "The ZIP is no longer at {path}: it was moved or deleted.",
   revealNoFolder: "No file manager could show its folder; the ZIP is in {folder}.",
+  importSkippedType: "Error: “{file}” is a {kind} file; only PDF, JPEG and PNG files can be imported. Nothing was added.",
+  importSkipped: "Error: “{file}” is not a PDF, JPEG or PNG file, the only kinds that can be imported. Nothing was added.",
 };
 
 const fr = {
@@ -499,6 +501,8 @@ const fr = {
   videoNotMp4: "«\u00a0{file}\u00a0» n’est pas une vidéo MP4. Choisissez un fichier au format MP4.",
   revealGone: "Le ZIP n’est plus à l’emplacement {path}\u00a0: il a été déplacé ou supprimé.",
   revealNoFolder: "Aucun gestionnaire de fichiers n’a pu afficher son dossier\u00a0; le ZIP se trouve dans {folder}.",
+  importSkippedType: "Erreur\u00a0: «\u00a0{file}\u00a0» est un fichier {kind}\u00a0; seuls les fichiers PDF, JPEG et PNG peuvent être importés. Rien n’a été ajouté.",
+  importSkipped: "Erreur\u00a0: «\u00a0{file}\u00a0» n’est pas un fichier PDF, JPEG ou PNG, les seuls types importables. Rien n’a été ajouté.",
 };
 
 const de = {
@@ -735,6 +739,8 @@ const de = {
   videoNotMp4: "„{file}“ ist kein MP4-Video. Wählen Sie eine Datei im MP4-Format.",
   revealGone: "Die ZIP-Datei liegt nicht mehr unter {path}: Sie wurde verschoben oder gelöscht.",
   revealNoFolder: "Kein Dateimanager konnte ihren Ordner anzeigen; die ZIP-Datei liegt in {folder}.",
+  importSkippedType: "Fehler: „{file}“ ist eine {kind}-Datei; importiert werden können nur PDF-, JPEG- und PNG-Dateien. Es wurde nichts hinzugefügt.",
+  importSkipped: "Fehler: „{file}“ ist keine PDF-, JPEG- oder PNG-Datei; nur diese können importiert werden. Es wurde nichts hinzugefügt.",
 };
 
 const es = {
@@ -971,6 +977,8 @@ const es = {
   videoNotMp4: "«{file}» no es un vídeo MP4. Elija un archivo en formato MP4.",
   revealGone: "El ZIP ya no está en {path}: se movió o se eliminó.",
   revealNoFolder: "Ningún gestor de archivos pudo mostrar su carpeta; el ZIP está en {folder}.",
+  importSkippedType: "Error: «{file}» es un archivo {kind}; solo se pueden importar archivos PDF, JPEG y PNG. No se añadió nada.",
+  importSkipped: "Error: «{file}» no es un archivo PDF, JPEG ni PNG, los únicos tipos que se pueden importar. No se añadió nada.",
 };
 
 const ptBR = {
@@ -1207,6 +1215,8 @@ const ptBR = {
   videoNotMp4: "“{file}” não é um vídeo MP4. Escolha um arquivo no formato MP4.",
   revealGone: "O ZIP não está mais em {path}: foi movido ou excluído.",
   revealNoFolder: "Nenhum gerenciador de arquivos conseguiu mostrar a pasta; o ZIP está em {folder}.",
+  importSkippedType: "Erro: “{file}” é um arquivo {kind}; só é possível importar arquivos PDF, JPEG e PNG. Nada foi adicionado.",
+  importSkipped: "Erro: “{file}” não é um arquivo PDF, JPEG ou PNG, os únicos tipos que podem ser importados. Nada foi adicionado.",
 };
 
 const nl = {
@@ -1443,6 +1453,8 @@ const nl = {
   videoNotMp4: "‘{file}’ is geen MP4-video. Kies een bestand in MP4-indeling.",
   revealGone: "De ZIP staat niet meer op {path}: hij is verplaatst of verwijderd.",
   revealNoFolder: "Geen bestandsbeheerder kon de map tonen; de ZIP staat in {folder}.",
+  importSkippedType: "Fout: ‘{file}’ is een {kind}-bestand; alleen PDF-, JPEG- en PNG-bestanden kunnen worden geïmporteerd. Er is niets toegevoegd.",
+  importSkipped: "Fout: ‘{file}’ is geen PDF-, JPEG- of PNG-bestand, de enige soorten die kunnen worden geïmporteerd. Er is niets toegevoegd.",
 };
 
 const ja = {
@@ -1679,6 +1691,8 @@ const ja = {
   videoNotMp4: "「{file}」は MP4 動画ではありません。MP4 形式のファイルを選択してください。",
   revealGone: "ZIP は {path} にありません。移動または削除されました。",
   revealNoFolder: "フォルダーを表示できるファイルマネージャーがありません。ZIP は {folder} にあります。",
+  importSkippedType: "エラー: 「{file}」は {kind} ファイルです。インポートできるのは PDF、JPEG、PNG ファイルだけです。何も追加されませんでした。",
+  importSkipped: "エラー: 「{file}」は PDF、JPEG、PNG のいずれでもありません。インポートできるのはこれらのファイルだけです。何も追加されませんでした。",
 };
 
 const zhCN = {
@@ -1915,6 +1929,8 @@ const zhCN = {
   videoNotMp4: "“{file}”不是 MP4 视频。请选择 MP4 格式的文件。",
   revealGone: "ZIP 已不在 {path}：它已被移动或删除。",
   revealNoFolder: "没有文件管理器能显示其文件夹；ZIP 位于 {folder}。",
+  importSkippedType: "错误：“{file}”是 {kind} 文件；只能导入 PDF、JPEG 和 PNG 文件。未添加任何内容。",
+  importSkipped: "错误：“{file}”不是 PDF、JPEG 或 PNG 文件，只有这些类型可以导入。未添加任何内容。",
 };
 
 export const translations = {

@@ -11,7 +11,7 @@ import { drawPdfPage } from './pdf-page.js';
 import { startPngEncoding, encodingSlots } from './png-encoder.js';
 import { pageDrawers, DrawerFailure } from './pdf-drawers.js';
 import {
-  startConversion, endConversion, setProgress, hideProgressAfter, showNotice, DONE_HIDE_MS,
+  startConversion, endConversion, setProgress, hideProgressAfter, showNotice,
 } from './progress.js';
 
 // One pdf.js worker serves every document: each getDocument without one would start a
@@ -165,13 +165,12 @@ export async function handlePdf(file) {
       hideProgressAfter(0);
       return;
     }
+    // the line stays until the next import
     const sentence = job.cancelled ? stoppedSentence : doneSentence;
     setProgress(() => sentence(added, transcribed, t));
-    hideProgressAfter(DONE_HIDE_MS);
   } catch (err) {
     if (job.cancelled) {
       setProgress(() => stoppedSentence(added, transcribed, t));
-      hideProgressAfter(DONE_HIDE_MS);
     } else {
       console.warn('PDF import failed:', name, err);
       if (epoch === courseEpoch()) {
@@ -183,7 +182,6 @@ export async function handlePdf(file) {
       // needs no progress area.
       if (added > 0) {
         setProgress(() => stoppedSentence(added, transcribed, t), 0);
-        hideProgressAfter(DONE_HIDE_MS);
       } else {
         setProgress('', 0);
         hideProgressAfter(0);

@@ -1,10 +1,12 @@
 // The progress area under the upload zone (bar, Cancel button, one line) that every
 // running PDF conversion writes into, and the import notices beneath it: errors and
 // notes about single files, each kept on screen for its own time whatever else finishes.
+// The line that tells what an import added stays until the next import or another
+// course.
 import { $ } from '../dom.js';
 import { onLanguageChange } from '../i18n/i18n.js';
+import { onCourseChange } from '../model/open-course.js';
 
-export const DONE_HIDE_MS = 3000;
 export const NOTICE_MS = 5000;
 
 // Conversions under way. Each is { cancelled, stop }: `stop` ends the step in progress
@@ -36,8 +38,27 @@ export function endConversion(job) {
 
 export const conversionsRunning = () => running.size > 0;
 
+// A new import begins: the line of the one before goes (the notices keep their time).
+export function clearImportMessages() {
+  if (running.size > 0) return;
+  const area = $('pdfProgress');
+  if (area) area.style.display = 'none';
+}
+
+// Another course: nothing said of this one's imports stays.
+onCourseChange((change) => {
+  if (change.kind !== 'replaced' || running.size > 0) return;
+  clearImportMessages();
+  $('importNotices')?.replaceChildren();
+});
+
+// Raised by every Cancel: files of an import still waiting for their turn then stay out.
+let cancels = 0;
+export const cancelCount = () => cancels;
+
 // Stops every running conversion: pages already added stay.
 export function cancelConversions() {
+  cancels += 1;
   for (const job of running) {
     job.cancelled = true;
     if (job.stop) job.stop();
