@@ -44,8 +44,11 @@ try {
   writeFileSync(join(big, 'plain.html'), '<!DOCTYPE html><html><head><meta charset="UTF-8"></head>'
     + '<body style="margin:0;background:#111"><img style="max-width:90vw;max-height:80vh" src="slides/p0.png"></body></html>');
   const server = await serve(big);
-  const shown = `(() => { const img = document.querySelector('#pc img') || document.querySelector('img');
-    return img && img.complete && img.naturalWidth > 0 ? performance.now() : false; })()`;
+  // a function, not text: the player's policy allows no evaluation of text
+  const shown = () => {
+    const img = document.querySelector('#pc img') || document.querySelector('img');
+    return img && img.complete && img.naturalWidth > 0 ? performance.now() : false;
+  };
   async function timeToFirstSlide(file) {
     const p = await env.context.newPage();
     const cdp = await p.context().newCDPSession(p);
