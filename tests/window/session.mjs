@@ -21,6 +21,20 @@ import { startDisplay, findWindow, xdotool, drag } from './xdisplay.mjs';
 
 export const MARK = 'velmora-session ';
 
+// Page side: a new course of three plain slides named a, b and c, once the store is ready.
+export const THREE_SLIDES = `
+  await v.storeReady();
+  v.newProject();
+  for (const [name, hue] of [['a', 10], ['b', 130], ['c', 250]]) {
+    const c = document.createElement('canvas');
+    c.width = 320; c.height = 180;
+    const g = c.getContext('2d');
+    g.fillStyle = 'hsl(' + hue + ', 70%, 50%)';
+    g.fillRect(0, 0, 320, 180);
+    v.appendSlide({ name, image: v.imageOf(c.toDataURL('image/png')) }, '');
+  }
+`;
+
 export const PAGE_HELPERS = `
 const v = window.velmora;
 const report = (obj) => console.log(${JSON.stringify(MARK)} + JSON.stringify(obj));

@@ -4,20 +4,11 @@
 // the title field, Undo is the field's own.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSession, PAGE_HELPERS } from './session.mjs';
+import { openSession, PAGE_HELPERS, THREE_SLIDES } from './session.mjs';
 import { xdotool } from './xdisplay.mjs';
 
 const SCRIPT = `${PAGE_HELPERS}
-  await v.storeReady();
-  v.newProject();
-  for (const [name, hue] of [['a', 10], ['b', 130], ['c', 250]]) {
-    const c = document.createElement('canvas');
-    c.width = 320; c.height = 180;
-    const g = c.getContext('2d');
-    g.fillStyle = 'hsl(' + hue + ', 70%, 50%)';
-    g.fillRect(0, 0, 320, 180);
-    v.appendSlide({ name, image: v.imageOf(c.toDataURL('image/png')) }, '');
-  }
+  ${THREE_SLIDES}
   let tick = 0;
   setInterval(() => report({
     tick: ++tick,
