@@ -3,6 +3,7 @@
 // seed it, and fresh copies of the store's modules (each holds its state at module level).
 import assert from 'node:assert/strict';
 import { imageOfDataUrl } from '../../page/src/formats/slide-image.js';
+import { crc32 } from '../../page/src/formats/crc32.js';
 
 // the store's notes on its progress would only fill the test output
 console.info = () => {};
@@ -76,8 +77,9 @@ export function quietly() {
   return { logged, restore: () => { console.error = orig; } };
 }
 
+// A project record as this version's file keeps it (each image with the CRC of its bytes).
 export const record = (id, fields = {}) => ({
-  id, title: `Course ${id}`, subtitle: '', slides: [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA' }],
+  id, title: `Course ${id}`, subtitle: '', slides: [{ id: 's1', name: 'a.png', dataUrl: 'data:image/png;base64,AAAA', imageCrc: crc32(new Uint8Array(3)) }],
   hotspots: { s1: [{ x: 10, y: 20, label: 'Q', type: 'quiz' }] }, transcripts: { s1: 'text' }, selectedAnimation: 'curl',
   createdAt: '2025-01-01T00:00:00.000Z', updatedAt: '2025-01-02T00:00:00.000Z', thumbnail: null, hasMp4Warning: false,
   ...fields,
@@ -85,7 +87,7 @@ export const record = (id, fields = {}) => ({
 // A record as the page hands it to the store: the slides' images as values, read from the
 // data URLs that `record` gives them as a project file keeps them.
 export const inPage = (rec) => ({
-  ...rec, slides: rec.slides.map(({ dataUrl, ...slide }) => ({ ...slide, image: imageOfDataUrl(dataUrl) })),
+  ...rec, slides: rec.slides.map(({ dataUrl, imageCrc, ...slide }) => ({ ...slide, image: imageOfDataUrl(dataUrl, imageCrc) })),
 });
 export const summary = (rec, place) => ({
   id: rec.id, title: rec.title, subtitle: rec.subtitle, slideCount: rec.slides.length, createdAt: rec.createdAt,

@@ -183,6 +183,8 @@ test('stored slides of every form open with their image bytes, type, CRC and siz
   const value = pngImage();
   const cases = [
     ['data URL text', { dataUrl: PNG_URL }],
+    ['data URL text with its CRC', { dataUrl: PNG_URL, imageCrc: crc32(PNG) }],
+    ['data URL text with CRC -1', { dataUrl: PNG_URL, imageCrc: -1 }],
     ['Blob with its CRC', { image: blob, dataUrlHead: 'data:image/png;base64,', imageCrc: crc32(PNG) }],
     ...['123456', -1, 2 ** 32, 1.5, null, undefined].map((crc) => [
       `Blob with CRC ${crc}`, { image: blob, dataUrlHead: 'data:image/png;base64,', imageCrc: crc }]),
@@ -218,7 +220,7 @@ test('a slide whose image cannot be read, or that has none, makes the record dam
 });
 
 // The desktop project file keeps each slide's image as a data URL, so that files written
-// before and after open in both.
+// before and after open in both; this version adds the CRC of each image's bytes.
 test('a project file keeps data URL text: an earlier file reads and writes back to the same text', async () => {
   const earlier = {
     id: 'proj_1', title: 'T', subtitle: '',
@@ -227,7 +229,12 @@ test('a project file keeps data URL text: an earlier file reads and writes back 
   };
   const text = recordText(earlier);
   const { record } = checkProjectRecord(await readSlideImages(JSON.parse(text)));
-  assert.equal(recordText(await textForm({ ...earlier, slides: record.slides })), text);
+  const written = JSON.parse(recordText(await textForm({ ...earlier, slides: record.slides })));
+  assert.deepEqual(written.slides.map((s) => s.imageCrc), [crc32(PNG), crc32(PNG)]);
+  assert.equal(recordText({ ...written, slides: written.slides.map(({ imageCrc, ...s }) => s) }), text);
+  // the CRC written is the one the next open takes, without reading the bytes for it
+  const wrong = { ...written, slides: written.slides.map((s) => ({ ...s, imageCrc: 7 })) };
+  assert.deepEqual((await readSlideImages(wrong)).slides.map((s) => s.image.crc), [7, 7]);
   // an image value written as text and read back has the same bytes and facts
   const image = pngImage();
   const [slide] = (await readSlideImages(JSON.parse(recordText(await textForm({ slides: [{ id: 's1', name: 'a', image }] }))))).slides;

@@ -33,7 +33,8 @@ export function imageOfBytes(bytes, { type = '', crc } = {}) {
 const DATA_URL = /^data:([^,;]*)((?:;[^,;]*)*),/i;
 
 function base64Bytes(text) {
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text.replace(/\s+/g, ''));
+  // fromBase64 skips white space itself
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
   const bin = atob(text);
   const bytes = new Uint8Array(bin.length);
   for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
@@ -55,8 +56,8 @@ function percentBytes(text) {
 }
 
 // The image a data URL holds, or null when the text is not a data URL or its base64
-// does not decode.
-export function imageOfDataUrl(dataUrl) {
+// does not decode. `crc` is taken as given where the text was stored with it.
+export function imageOfDataUrl(dataUrl, crc) {
   if (typeof dataUrl !== 'string') return null;
   const head = DATA_URL.exec(dataUrl);
   if (!head) return null;
@@ -67,5 +68,5 @@ export function imageOfDataUrl(dataUrl) {
   } catch {
     return null;
   }
-  return imageOfBytes(bytes, { type: head[1].toLowerCase() });
+  return imageOfBytes(bytes, { type: head[1].toLowerCase(), crc });
 }

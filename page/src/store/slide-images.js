@@ -4,7 +4,7 @@
 // did, so that files written before and after open in both. A record read from either
 // store gets image values here, whichever form its slides were stored in:
 //   { image: { blob, type, crc, width, height } }   the value itself
-//   { dataUrl }                                     text: project files, early browser records
+//   { dataUrl, imageCrc? }                          text: project files, early browser records
 //   { image: Blob, dataUrlHead, imageCrc? }         browser records of the form before the value
 // A slide whose image cannot be read keeps what it had; the record check then refuses the
 // project, which stays stored as it is.
@@ -51,7 +51,7 @@ async function readSlide(slide) {
   if (typeof Blob === 'function' && slide.image instanceof Blob && typeof slide.dataUrlHead === 'string') {
     image = await imageOfHeldBlob(slide.image, slide.dataUrlHead, slide.imageCrc);
   } else if (typeof slide.dataUrl === 'string') {
-    image = imageOfDataUrl(slide.dataUrl);
+    image = imageOfDataUrl(slide.dataUrl, slide.imageCrc);
     // the text read is the text the next save writes, unless the image changes
     if (image) texts.set(image.blob, slide.dataUrl);
   }
@@ -80,12 +80,13 @@ export async function dataUrlOf(image) {
   return text;
 }
 
-// The record with its slides as text: { id, name, dataUrl, thumbUrl? }, the form of the
-// desktop project file (and of a browser that cannot keep Blobs in its database).
+// The record with its slides as text: { id, name, dataUrl, imageCrc, thumbUrl? }, the
+// form of the desktop project file (and of a browser that cannot keep Blobs in its
+// database). The CRC spares the next open from reading every image's bytes for it.
 export async function textForm(record) {
   const slides = await Promise.all((record.slides || []).map(async ({ id, name, image, thumbUrl }) => {
-    const dataUrl = image ? await dataUrlOf(image) : null;
-    return typeof thumbUrl === 'string' ? { id, name, dataUrl, thumbUrl } : { id, name, dataUrl };
+    const slide = image ? { id, name, dataUrl: await dataUrlOf(image), imageCrc: image.crc } : { id, name, dataUrl: null };
+    return typeof thumbUrl === 'string' ? { ...slide, thumbUrl } : slide;
   }));
   return { ...record, slides };
 }
