@@ -5,6 +5,8 @@ import { initTheme } from './shell/theme.js';
 import { setCurrentLang, readStoredLang } from './i18n/i18n.js';
 import { installLangMenuCloser, initLanguage } from './i18n/selector.js';
 import { initSession } from './session/session.js';
+import { initRecovery } from './session/recovery.js';
+import { installRecoveryQuestion } from './shell/recovery-question.js';
 import { installDashboard } from './dashboard/dashboard.js';
 import { onCourseChange } from './model/open-course.js';
 import { revokeImageUrls } from './view/image-url.js';
@@ -39,6 +41,8 @@ installDashboard();
 followSession();
 installSaveFailure();
 installStorageBanner();
+initRecovery();
+installRecoveryQuestion();
 initSession();
 // 6. authoring handlers: the fixed markup's actions, the views that follow the course
 registerPageActions();

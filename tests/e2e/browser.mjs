@@ -36,7 +36,7 @@ export async function launch({ root = DIST, contextOptions = {} } = {}) {
 }
 
 // Opens the Builder page in a fresh tab whose local storage starts empty but for
-// `storage` and whose project database starts empty; reloads of that tab keep what the
+// `storage` and whose project database and recovery journal start empty; reloads of that tab keep what the
 // page stored. `before` (a function) runs in the page before its own scripts, at every
 // load. Uncaught page errors and the page policy's refusals are collected in page.errors.
 // Unless `listed` is false, returns once the dashboard has read the stored projects.
@@ -51,8 +51,9 @@ export async function openBuilder(env, { storage = {}, before = null, listed = t
     if (sessionStorage.getItem('__seeded')) return;
     sessionStorage.setItem('__seeded', '1');
     localStorage.clear();
-    // the page's open request waits until the deletion is done
+    // the page's open requests wait until the deletions are done
     indexedDB.deleteDatabase('velmora');
+    indexedDB.deleteDatabase('velmora-recovery');
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
   if (before) await page.addInitScript(before);

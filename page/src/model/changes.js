@@ -3,9 +3,16 @@
 // Cheap on purpose: a course of many large images is never compared.
 let changes = 0;
 let savedAt = 0;
+const watchers = new Set();
 
 export function noteChange() {
   changes += 1;
+  watchers.forEach((fn) => fn());
+}
+
+// Called after each change of the course is counted (the recovery journal follows them).
+export function onChangeNoted(fn) {
+  watchers.add(fn);
 }
 
 // The counter now; a save takes it when it starts, so that edits made while the save

@@ -29,6 +29,8 @@ export const MP4_REMINDER =
 export const MP4_REMINDER_DELAY_MS = 500;
 
 const announce = (kind, detail = {}) => bus.emit('project', { kind, ...detail });
+// for the recovery of an unsaved course, which opens it as an open or a new one would
+export const announceProject = announce;
 export const onProjectEvent = (fn) => bus.on('project', fn);
 
 // Start-up step 5: choose the back end and read the list of projects; the dashboard

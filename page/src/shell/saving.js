@@ -7,6 +7,7 @@ import { t } from '../i18n/i18n.js';
 import { saveProject } from '../session/session.js';
 import { whenProjectsWritten } from '../store/saved-projects.js';
 import { hasUnsavedChanges } from '../model/changes.js';
+import { discardJournal } from '../session/recovery.js';
 import { showDashboard, openModal, closeModal } from './shell.js';
 import { showHelp } from './help.js';
 import { editCommand } from './edit-history.js';
@@ -117,6 +118,7 @@ async function decideQuit() {
       closeModal('quitModal');
       if (!ok) return false;
     }
+    if (choice === 'discard') await discardJournal();
   }
   await whenProjectsWritten();
   return true;
