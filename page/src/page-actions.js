@@ -35,7 +35,7 @@ import {
   closeHotspotModal, renderHotspotSlideSelect, openHotspotModal, removeQuizOption, addQuizOption, deleteHotspot,
 } from './hotspots/index.js';
 import {
-  exportZip, onPackageForChange, onCompletionPercentChange, renderExportStats,
+  exportZip, exportZipAsked, onPackageForChange, onCompletionPercentChange, renderExportStats,
 } from './export/export.js';
 import { revealExport } from './export/result.js';
 
@@ -61,7 +61,7 @@ export function registerPageActions() {
     saveHotspotModal: () => saveHotspotModal(),
     deleteCurrentHotspot: () => deleteCurrentHotspot(),
     closeHotspotModal: () => closeHotspotModal(),
-    exportZip: () => exportZip(),
+    exportZip: () => exportZipAsked(),
     onPackageForChange, onCompletionPercentChange,
     revealExport: () => revealExport(),
     showHelp, closeHelp: () => closeHelp(),

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "core/file_service.h"
 #include "core/utf8.h"
@@ -22,19 +23,41 @@ std::string base_name(std::string_view suggested) {
     return out;
 }
 
+namespace {
+
+// Where the name's extension starts: its last ".", or the "." of a ".tar" just before
+// that; npos when it has none (the "." that starts a hidden file's name is not one).
+std::size_t extension_start(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
+    const std::size_t before = name.rfind('.', dot - 1);
+    if (before != std::string_view::npos && before > 0 && name.substr(before, dot - before) == ".tar") return before;
+    return dot;
+}
+
+}  // namespace
+
 std::string numbered(std::string_view name, unsigned n, std::size_t max_bytes) {
     const std::string counter = n == 0 ? std::string() : " (" + std::to_string(n) + ")";
-    std::size_t dot = name.find('.');
-    std::string whole = std::string(name.substr(0, dot)) + counter;
-    if (dot != std::string_view::npos) whole += name.substr(dot);
+    const std::size_t dot = extension_start(name);
+    std::string_view stem = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    std::string whole = std::string(stem) + counter + std::string(extension);
     if (whole.size() <= max_bytes) return whole;
 
-    // Too long: keep the longest extension of at most half the limit whole
-    // and cut before it.
-    while (dot != std::string_view::npos && name.size() - dot > max_bytes / 2) dot = name.find('.', dot + 1);
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    // Too long: keep an extension of at most half the limit whole and cut before it;
+    // a longer one is cut as part of the name.
+    if (extension.size() > max_bytes / 2) {
+        stem = name;
+        extension = {};
+    }
     const std::size_t room = max_bytes - std::min(max_bytes, counter.size() + extension.size());
-    return std::string(utf8::head(name.substr(0, dot), room)) + counter + std::string(extension);
+    return std::string(utf8::head(stem, room)) + counter + std::string(extension);
+}
+
+std::string ChosenSave::take(std::string_view name) {
+    if (path_.empty() || name.empty() || base_name(path_) != name) return {};
+    return std::exchange(path_, {});
 }
 
 std::size_t name_limit(const std::string& folder) {

@@ -1,13 +1,14 @@
-// Naming of saved downloads: the base name the page suggests, with a
-// " (n)" counter before the first "." when the name is taken, cut to what
-// the file system takes, reserved atomically so two downloads never share
-// a file.
+// Naming of saved downloads: the file the author chose in a save dialog, or
+// else the base name the page suggests, with a " (n)" counter before its
+// extension when the name is taken, cut to what the file system takes,
+// reserved atomically so two downloads never share a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora::downloads {
 
@@ -20,12 +21,28 @@ inline constexpr std::size_t kNameMaxBytes = 255;
 std::string base_name(std::string_view suggested);
 
 // The n-th alternative of `name` in at most `max_bytes` bytes: "name.tar.gz"
-// with n = 2 gives "name (2).tar.gz"; n = 0 gives the name itself. A name
-// that does not fit loses the end of its part before the extension, cut
-// between UTF-8 characters, so the counter and the extension stay whole.
-// The extension then starts at the first "." that leaves at most half the
-// limit after it; without such a "." the name is cut at its end.
+// with n = 2 gives "name (2).tar.gz", "Course 1.2.zip" gives "Course 1.2
+// (2).zip"; n = 0 gives the name itself. The extension is the part from the
+// last "." (from ".tar." where that comes just before). A name that does not
+// fit loses the end of its part before the extension, cut between UTF-8
+// characters, so the counter and the extension stay whole; an extension
+// longer than half the limit is cut as part of the name.
 std::string numbered(std::string_view name, unsigned n, std::size_t max_bytes = kNameMaxBytes);
+
+// The file the author last chose in a save dialog: a download whose
+// suggested name is that file's name is written there, once, instead of into
+// the downloads folder. The page names the file; only the author's choice
+// says where it goes.
+class ChosenSave {
+public:
+    void chose(std::string path) { path_ = std::move(path); }
+    // The chosen path whose last part is `name`, which is then forgotten;
+    // empty when there is none.
+    std::string take(std::string_view name);
+
+private:
+    std::string path_;
+};
 
 // Picks the first free name in `folder` (the name itself, then n = 1, 2, ...),
 // each no longer than the folder's file system takes, and creates it empty

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "core/downloads.h"
 #include "core/guarded.h"
 #include "core/utf8.h"
+#include "gtk/downloads.h"
 #include "gtk/owned.h"
 
 namespace velmora {
@@ -96,6 +98,11 @@ void on_chooser_response(GtkNativeDialog* d, int response, gpointer) {
             result = Value(std::move(paths));
         } else if (Ref<GFile> file = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(d)))) {
             result = Value(path_of(file.get()));
+            // A download of that file's name may now be written there.
+            g_autofree char* path = g_file_get_path(file.get());
+            if (path && gtk_file_chooser_get_action(GTK_FILE_CHOOSER(d)) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+                note_chosen_save(path);
+            }
         }
     }
     answer_of(d)->give(std::move(result));
@@ -129,6 +136,10 @@ void show_file_chooser(GtkWindow* parent, const bridge::DialogTask& task, std::u
             g_autofree char* base = g_path_get_basename(task.default_path.c_str());
             folder = dir;
             name = base;
+        }
+        // A save dialog given a bare name starts in the downloads folder.
+        if (save && !g_path_is_absolute(folder.c_str()) && folder == ".") {
+            folder = downloads::destination_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
         }
         if (g_path_is_absolute(folder.c_str())) {
             Ref<GFile> file = adopt(g_file_new_for_path(folder.c_str()));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/downloads.h"
 #include "core/json.h"
@@ -30,8 +31,22 @@ Destination& destination_of(WebKitDownload* download) {
 // `download` attribute) and nothing when the page gave none (a link or a
 // script navigation to the blob): such a download is refused, not saved as
 // a file of a made-up name.
+downloads::ChosenSave& chosen_save() {
+    static downloads::ChosenSave chosen;
+    return chosen;
+}
+
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
     Destination& d = destination_of(download);
+    // The author chose this file (and to replace it, where it was there) in a save dialog.
+    const std::string name = downloads::base_name(suggested ? suggested : "");
+    if (std::string chosen = chosen_save().take(name); !chosen.empty()) {
+        d.name = name;
+        d.path = std::move(chosen);
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, d.path.c_str());
+        return TRUE;
+    }
     std::string folder = downloads::destination_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
     downloads::Reservation reserved = downloads::reserve(folder, suggested ? suggested : "");
     d.name = reserved.name;
@@ -109,6 +124,8 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 }
 
 }  // namespace
+
+void note_chosen_save(std::string path) { chosen_save().chose(std::move(path)); }
 
 void attach_downloads(WebKitNetworkSession* session) {
     g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);

@@ -148,19 +148,25 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   await page.click('.step-tab[data-step="5"]');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
-  assert.equal(download.suggestedFilename(), 'Web_only.zip');
+  assert.equal(download.suggestedFilename(), 'Web only \u2013 Web.zip');
   assert.equal(await page.textContent('#exportChecklist h3'), 'Stand-alone web course ready');
   assert.match(await page.textContent('#exportChecklist p'), /stand-alone web course, not an LMS package/);
   assert.doesNotMatch(await page.textContent('#exportChecklist'), /Upload the ZIP to your LMS/);
   // a browser: the name, and nothing to reveal
-  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web_only.zip');
+  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web only \u2013 Web.zip');
   assert.equal(await page.isVisible('#revealExportBtn'), false);
 
   // the desktop host: a bridge, and the host's word on where the file went
   await page.evaluate(() => {
     window.revealCalls = [];
+    window.saveDialogs = [];
     window.__HOST_BRIDGE__ = {
       invoke: (service, op, args) => {
+        // the save dialog: the author takes the name offered, in their Downloads folder
+        if (service === 'dialog') {
+          window.saveDialogs.push([op, args.defaultPath]);
+          return Promise.resolve(`/home/ann/Downloads/${args.defaultPath.split('/').pop()}`);
+        }
         window.revealCalls.push([service, op, args]);
         return args.path.includes('gone') ? Promise.reject(new Error('not allowed')) : Promise.resolve(null);
       },
@@ -170,7 +176,7 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   const hostEvent = (detail) => page.evaluate((d) => window.dispatchEvent(new CustomEvent('velmora-download', { detail: d })), detail);
   // an event with no export waiting for it changes nothing
   await hostEvent({ name: 'other.zip', path: '/tmp/other.zip', ok: true });
-  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web_only.zip');
+  assert.equal(await page.textContent('#exportResultText'), 'Saved as Web only \u2013 Web.zip');
 
   await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
@@ -180,6 +186,8 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   assert.equal(await page.isVisible('#revealExportBtn'), true);
   await page.click('#revealExportBtn');
   assert.deepEqual(await page.evaluate(() => window.revealCalls), [['opener', 'revealItemInDir', { path }]]);
+  // the first dialog is offered the suggested name alone (the host starts it in Downloads)
+  assert.deepEqual(await page.evaluate(() => window.saveDialogs), [['save', 'Web only \u2013 Web.zip']]);
 
   // a failed download says so, with nothing to reveal
   await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
@@ -197,6 +205,19 @@ test('SCORM off: the checklist calls the ZIP a web course; the result line and S
   await page.waitForFunction(() => /file manager/.test(document.getElementById('exportResultText').textContent));
   assert.equal(await page.textContent('#exportResultText'),
     'Saved as gone.zip No file manager could show its folder; the ZIP is in /home/ann/Downloads.');
+
+  // the next dialogs start in the folder chosen last
+  assert.equal(await page.evaluate(() => window.saveDialogs.at(-1)[1]), '/home/ann/Downloads/Web only \u2013 Web.zip');
+
+  // a changed setting: the last export's line and checklist no longer apply
+  await Promise.all([page.waitForEvent('download'), page.click('#exportBtn')]);
+  await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);
+  await hostEvent({ name: 'Web only \u2013 Web.zip', path: '/home/ann/Downloads/Web only \u2013 Web.zip', ok: true });
+  assert.equal(await page.isVisible('#exportResult'), true);
+  await page.selectOption('#packageFor', 'scorm2004');
+  assert.equal(await page.isVisible('#exportResult'), false);
+  assert.equal(await page.isVisible('#exportChecklist'), false);
+  await page.selectOption('#packageFor', 'web');
 
   // in another language the checklist speaks it
   await page.evaluate(() => window.velmora.setLanguage('fr'));

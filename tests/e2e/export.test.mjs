@@ -171,7 +171,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   assert.deepEqual(during, { text: 'Generating...', disabled: true });
 
   const { path, name } = await exportAndSave();
-  assert.equal(name, downloadName(TITLE));
+  assert.equal(name, downloadName(TITLE, 'scorm12'));
   assert.equal(await page.textContent('#exportBtn'), 'Export ZIP Package');
   assert.equal(await page.isEnabled('#exportBtn'), true);
 

@@ -30,11 +30,11 @@ TEST(DownloadName, FirstFreeNameIsReserved) {
         {"README", {"README"}, "README (1)"},
         {"README", {"README", "README (1)"}, "README (2)"},
         {"archive.tar.gz", {"archive.tar.gz"}, "archive (1).tar.gz"},
-        {"my.course.v2.zip", {"my.course.v2.zip"}, "my (1).course.v2.zip"},
+        {"my.course.v2.zip", {"my.course.v2.zip"}, "my.course.v2 (1).zip"},
         {"../../etc/passwd", {}, "passwd"},
         {"/abs/path/course.zip", {"course.zip"}, "course (1).zip"},
         {"Kurs für Anfänger.zip", {"Kurs für Anfänger.zip"}, "Kurs für Anfänger (1).zip"},
-        {".hidden", {".hidden"}, " (1).hidden"},
+        {".hidden", {".hidden"}, ".hidden (1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("suggested \"") + c.suggested + "\"");
@@ -83,11 +83,14 @@ TEST(DownloadName, LongNamesAreCutBetweenCharactersToTheLimit) {
         {euros + ".zip", 0, 9, "\xE2\x82\xAC.zip"},
         {euros + ".zip", 1, 13, "\xE2\x82\xAC (1).zip"},
         {"ab\xC3\xA9\xC3\xA9.zip", 0, 9, "ab\xC3\xA9.zip"},
-        // the counter goes before the first "." while the name fits; a cut name
-        // keeps the longest extension of at most half the limit, or none
-        {"na.me.tar.gz", 1, 16, "na (1).me.tar.gz"},
+        // the counter goes before the extension (the last ".", or ".tar." and what
+        // follows); a cut name keeps an extension of at most half the limit, or none
+        {"na.me.tar.gz", 1, 16, "na.me (1).tar.gz"},
         {"na.me.tar.gz", 1, 15, "na.m (1).tar.gz"},
         {"a.bcdefghijklmnop", 1, 10, "a.bcde (1)"},
+        {"Safety \xE2\x80\x93 SCORM 1.2.zip", 1, 255, "Safety \xE2\x80\x93 SCORM 1.2 (1).zip"},
+        {".hidden", 2, 255, ".hidden (2)"},
+        {"notes", 1, 255, "notes (1)"},
     };
     for (const Cut& c : cases) {
         SCOPED_TRACE(c.name + " n=" + std::to_string(c.n) + " max=" + std::to_string(c.max));
@@ -159,6 +162,22 @@ TEST(DownloadFolder, FallsBackToTheWorkingFolder) {
     EXPECT_EQ(destination_folder("/home/u/Downloads"), "/home/u/Downloads");
     EXPECT_EQ(destination_folder(nullptr), std::filesystem::current_path().string());
     EXPECT_EQ(destination_folder(""), std::filesystem::current_path().string());
+}
+
+// The file chosen in a save dialog is taken once, by a download of its name only.
+TEST(DownloadName, ChosenSaveGoesToTheDownloadOfItsName) {
+    ChosenSave chosen;
+    EXPECT_EQ(chosen.take("course.zip"), "");
+    chosen.chose("/home/ann/Courses/Safety \xE2\x80\x93 cmi5.zip");
+    EXPECT_EQ(chosen.take("other.zip"), "");
+    EXPECT_EQ(chosen.take(""), "");
+    EXPECT_EQ(chosen.take("Safety \xE2\x80\x93 cmi5.zip"), "/home/ann/Courses/Safety \xE2\x80\x93 cmi5.zip");
+    EXPECT_EQ(chosen.take("Safety \xE2\x80\x93 cmi5.zip"), "") << "taken once";
+    // a later choice replaces an earlier one
+    chosen.chose("/tmp/a.zip");
+    chosen.chose("/tmp/b.zip");
+    EXPECT_EQ(chosen.take("a.zip"), "");
+    EXPECT_EQ(chosen.take("b.zip"), "/tmp/b.zip");
 }
 
 }  // namespace

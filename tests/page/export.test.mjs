@@ -187,21 +187,28 @@ test('upload checklist: the case, its texts and escaped names', () => {
 });
 
 test('download name: ASCII letters and digits kept, cut to 200 bytes with ".zip"', () => {
+  const D = ' \u2013 ';
   const cases = [
-    ['Module 1: Safety', 'Module_1__Safety.zip'],
-    ['Café', 'Caf_.zip'],
-    ['a😀b', 'a__b.zip'],
-    ['', 'course.zip'],
-    ['../x', '___x.zip'],
-    // 196 characters and ".zip" make exactly 200 bytes: nothing is cut
-    ['a'.repeat(196), 'a'.repeat(196) + '.zip'],
-    ['a'.repeat(197), 'a'.repeat(196) + '.zip'],
-    ['T'.repeat(252), 'T'.repeat(196) + '.zip'],
-    // each UTF-16 unit of a multi-byte title is one byte of the name
-    ['é'.repeat(300), '_'.repeat(196) + '.zip'],
-    ['x' + '😀'.repeat(150), 'x' + '_'.repeat(195) + '.zip'],
+    ['Module 1: Safety', 'scorm12', `Module 1_ Safety${D}SCORM 1.2.zip`],
+    ['Café', 'scorm2004', `Café${D}SCORM 2004.zip`],
+    ['a😀b', 'cmi5', `a😀b${D}cmi5.zip`],
+    ['', 'web', `Course${D}Web.zip`],
+    ['  ', 'web', `Course${D}Web.zip`],
+    ['../x', 'web', `_x${D}Web.zip`],
+    ['..', 'web', `Course${D}Web.zip`],
+    ['a\tb\nc', 'web', `a b c${D}Web.zip`],
+    ['a\u0000b', 'web', `a_b${D}Web.zip`],
+    ['x\ud800y', 'web', `x_y${D}Web.zip`],
+    ['A/B\\C*?"<>|', 'web', `A_B_C______${D}Web.zip`],
+    // cut to 200 bytes of UTF-8 in all, between characters
+    ['T'.repeat(252), 'web', 'T'.repeat(200 - 12) + `${D}Web.zip`],
+    ['é'.repeat(300), 'web', 'é'.repeat(94) + `${D}Web.zip`],
+    ['x' + '😀'.repeat(150), 'web', 'x' + '😀'.repeat(46) + `${D}Web.zip`],
   ];
-  for (const [title, name] of cases) assert.equal(downloadName(title), name, title);
+  for (const [title, packageFor, name] of cases) {
+    assert.equal(downloadName(title, packageFor), name, title);
+    assert.ok(Buffer.byteLength(name) <= 200, title);
+  }
 });
 
 test('pass percentage parsing, the course\'s rules and the author\'s LRS', () => {

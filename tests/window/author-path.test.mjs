@@ -196,11 +196,16 @@ test('step 4: the preview turns a page', async () => {
   await when((x) => x.inlinePage === 1 && x.pageInfo !== first, 'the next page');
 });
 
-test('step 5: the export writes a ZIP into the Downloads folder', async () => {
+test('step 5: the export, saved from its dialog, writes a ZIP into the Downloads folder', async () => {
   let m = await now();
   await click(m.at.tabs[4], m);
   m = await when((x) => x.step === 5 && x.at.exportBtn, 'the export step');
   await click(m.at.exportBtn, m);
+  // the save dialog offers the course's name in the Downloads folder: Return takes it
+  const dialog = await findWindow(s.display, 'Save the course package');
+  await xdotool(s.display, ['windowfocus', '--sync', dialog.id]).catch(() => {});
+  await sleep(800);
+  await xdotool(s.display, ['key', 'Return']);
   let zip = null;
   const deadline = Date.now() + 60_000;
   while (!zip && Date.now() < deadline) {

@@ -35,7 +35,7 @@ const exportScript = (title, { times = 1, videoBytes = 0 } = {}) => `
 test('a 252-character title exports under its name cut to 200 bytes, a second export beside it', async () => {
   const title = 'Sicherheit am Arbeitsplatz – Grundlagen für alle Mitarbeitenden '.repeat(4).slice(0, 252);
   assert.equal(title.length, 252);
-  const name = downloadName(title);
+  const name = downloadName(title, 'scorm12');
   assert.equal(Buffer.byteLength(name), 200);
   const run = await runHost({ script: exportScript(title, { times: 2 }) });
   assert.equal(run.json?.ok, true, JSON.stringify(run.json?.error) + run.stderr.slice(-1500));
@@ -79,9 +79,9 @@ test('a download that cannot be saved shows the file and the cause', async () =>
     assert.equal(run.json?.ok, true, `${c.what}: ${JSON.stringify(run.json?.error)} ${run.stderr.slice(-1500)}`);
     const { downloads: [told], line } = run.json.result;
     assert.equal(told.ok, false, c.what);
-    assert.equal(told.name, 'Safety_course.zip', c.what);
+    assert.equal(told.name, 'Safety course \u2013 SCORM 1.2.zip', c.what);
     assert.equal(told.error, c.cause, c.what);
-    assert.equal(line, `The ZIP could not be saved: Safety_course.zip (${told.error})`, c.what);
+    assert.equal(line, `The ZIP could not be saved: Safety course \u2013 SCORM 1.2.zip (${told.error})`, c.what);
     c.left(home);
   }
 });

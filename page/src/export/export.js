@@ -25,7 +25,8 @@ import {
 } from './settings.js';
 import { derivedActivityId } from '../model/export-settings.js';
 import { newProjectId } from '../store/record.js';
-import { showExportResult, expectDownload, registerExportResult } from './result.js';
+import { hostBridge, hostInvoke } from '../store/host.js';
+import { showExportResult, expectDownload, registerExportResult, clearExportResult } from './result.js';
 
 export function renderExportStats() {
   const stats = exportStats({ ...getCourse(), pages: coursePages() });
@@ -44,6 +45,16 @@ export function registerExportStep() {
   // of the moment
   installExportSettings({ projectId: () => state.currentProjectId, language: getLang });
   registerExportResult();
+  // what the last export made says nothing of a package made with other settings
+  onCourseChange((change) => {
+    if (change.kind === 'replaced' || (change.kind === 'fields' && change.keys.includes('exportSettings'))) clearLastExport();
+  });
+}
+
+function clearLastExport() {
+  lastChecklist = null;
+  $('exportChecklist').style.display = 'none';
+  clearExportResult();
 }
 
 // The package choice, the completion mode, the assessment and the LRS switch each show
@@ -163,7 +174,7 @@ async function buildPackage() {
     }));
   }
   const blob = await archive.toBlob('application/zip');
-  return { blob, name: downloadName(title), missing, addedCount: added.size, packageFor };
+  return { blob, name: downloadName(title, packageFor), missing, addedCount: added.size, packageFor };
 }
 
 // One run at a time: the button is disabled during a run, and this holds even where
@@ -171,7 +182,37 @@ async function buildPackage() {
 // every step switch).
 let exporting = false;
 
-export async function exportZip() {
+// The Export button. In the desktop window the author first chooses the folder and the
+// name (the host's save dialog, in the Downloads folder or the folder chosen last time);
+// closing the dialog exports nothing. A browser saves or asks as its settings say.
+let lastFolder = null;
+
+export async function exportZipAsked() {
+  if (exporting) return;
+  if (!hostBridge()) {
+    await exportZip();
+    return;
+  }
+  const suggested = downloadName(courseTitle(), courseExportSettings().packageFor);
+  let path;
+  try {
+    path = await hostInvoke('dialog', 'save', {
+      title: t('exportSaveTitle'),
+      defaultPath: lastFolder ? `${lastFolder}/${suggested}` : suggested,
+      filters: [{ name: 'ZIP', extensions: ['zip'] }],
+    });
+  } catch (err) {
+    showMessage(`${t('exportFailed')} ${err && err.message ? err.message : String(err)}`);
+    return;
+  }
+  if (typeof path !== 'string' || !path.includes('/')) return;
+  lastFolder = path.slice(0, path.lastIndexOf('/')) || '/';
+  await exportZip({ name: path.slice(path.lastIndexOf('/') + 1) });
+}
+
+// Makes the package and hands it over as a download named `name` (by default the name
+// the course suggests).
+export async function exportZip({ name } = {}) {
   if (exporting) return;
   exporting = true;
   const btn = $('exportBtn');
@@ -182,6 +223,7 @@ export async function exportZip() {
   let result;
   try {
     result = await buildPackage();
+    if (name) result.name = name;
     expectDownload();
     offerDownload(result.blob, result.name);
   } catch (err) {

@@ -42,6 +42,13 @@ export function showExportResult(name) {
   showLine(() => `${t('savedAs')} ${name}`, null);
 }
 
+// The result line goes (the settings changed, another course is open).
+export function clearExportResult() {
+  lineText = null;
+  savedPath = null;
+  $('exportResult').style.display = 'none';
+}
+
 function onDownload(e) {
   const d = e && e.detail;
   if (!awaitingDownload || !d || typeof d !== 'object') return;

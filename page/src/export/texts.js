@@ -40,11 +40,27 @@ export function readmeText(missing, addedCount) {
 // rest leaves room for the counter a host or browser adds to a taken name (" (12)").
 export const DOWNLOAD_NAME_MAX_BYTES = 200;
 
-// Every UTF-16 unit that is not an ASCII letter or digit becomes "_", so the name is ASCII
-// and cutting it by units cuts it by bytes, between characters.
-export function downloadName(title) {
-  const base = String(title ?? '').replace(/[^A-Za-z0-9]/g, '_');
-  return (base || 'course').slice(0, DOWNLOAD_NAME_MAX_BYTES - '.zip'.length) + '.zip';
+// What each package is called in its download's name.
+const PACKAGE_NAMES = { scorm12: 'SCORM 1.2', scorm2004: 'SCORM 2004', cmi5: 'cmi5', web: 'Web' };
+// Characters a file name cannot hold on some system the ZIP may go to (controls, the
+// separators, the characters Windows refuses) and halves of surrogate pairs.
+const REFUSED = /[\u0000-\u001f\u007f/\\:*?"<>|]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+const utf8Bytes = (text) => new TextEncoder().encode(text).length;
+
+// The name offered for a package: "<title> – <package>.zip", the title cut (between
+// characters) to keep the name within DOWNLOAD_NAME_MAX_BYTES bytes of UTF-8.
+export function downloadName(title, packageFor) {
+  const tail = ` \u2013 ${PACKAGE_NAMES[packageFor] ?? 'Course'}.zip`;
+  const base = String(title ?? '').replace(/\s+/g, ' ').replace(REFUSED, '_').trim().replace(/^\.+/, '') || 'Course';
+  const room = DOWNLOAD_NAME_MAX_BYTES - utf8Bytes(tail);
+  let kept = '';
+  let used = 0;
+  for (const ch of base) {
+    used += utf8Bytes(ch);
+    if (used > room) break;
+    kept += ch;
+  }
+  return kept.trimEnd() + tail;
 }
 
 // Which checklist the export shows: missing files first, then included videos, else none.
