@@ -10,6 +10,7 @@ import { createRequire } from 'node:module';
 import { transitionCss } from './src/preview/transitions.js';
 import { VIDEO_HOSTS } from './src/player/policy.js';
 import { playerScriptText } from './player-script.mjs';
+import { playerScriptDigest } from './src/player/generator.js';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const src = join(root, 'page', 'src');
@@ -51,8 +52,9 @@ function inlineScriptHashes(html) {
     `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`);
 }
 
-// Script only from the page's own origin and the inline scripts it was built with;
-// workers also from blob: (the import's encoders and page drawers are made from text).
+// Script only from the page's own origin, the inline scripts it was built with and the
+// Course player's script (its full-screen preview frame takes this policy too); workers
+// also from blob: (the import's encoders and page drawers are made from text).
 // The host sends the same policy with every answer of its built-in origin (the asset
 // embedder takes it from this page's meta element).
 function contentSecurityPolicy(scriptHashes) {
@@ -65,7 +67,8 @@ function contentSecurityPolicy(scriptHashes) {
     "media-src 'self' data: blob:",
     "font-src 'self' data:",
     "connect-src 'self' data: blob:",
-    `frame-src ${VIDEO_FRAME_ORIGINS.join(' ')}`,
+    // the video hosts, and the full-screen preview's player page (an object URL)
+    `frame-src blob: ${VIDEO_FRAME_ORIGINS.join(' ')}`,
     "object-src 'none'",
     "base-uri 'none'",
   ].join('; ');
@@ -74,8 +77,8 @@ function contentSecurityPolicy(scriptHashes) {
 // The policy in a meta element right after the charset, before any script it governs.
 // The attribute value is written as it is, so it may hold no character that markup
 // would need escaped.
-function withPolicy(html) {
-  const policy = contentSecurityPolicy(inlineScriptHashes(html));
+function withPolicy(html, frameScriptHashes) {
+  const policy = contentSecurityPolicy([...inlineScriptHashes(html), ...frameScriptHashes]);
   if (/["&<>]/.test(policy)) throw new Error('the content-security policy needs escaping in markup');
   const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}">`;
   if (!html.includes('<meta charset="utf-8">\n')) throw new Error('builder.html lost its charset line');
@@ -113,6 +116,7 @@ function scriptTexts(texts) {
 }
 
 export async function buildPage({ outDir = dist, minify = true } = {}) {
+  let playerScript = null;
   const scriptOptions = { bundle: true, format: 'iife', target: ['es2020'], minify, write: false, legalComments: 'none' };
   // The import's workers, each bundled from its module on its own: the page starts them
   // from this text.
@@ -123,7 +127,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     entryPoints: [join(src, 'main.js')],
     loader: { '.player.css': 'text' },
     plugins: [scriptTexts({
-      'player-script': () => playerScriptText({ minify }),
+      'player-script': async () => (playerScript = await playerScriptText({ minify })),
       'encode-worker': () => workerText('encode-worker.js'),
       'draw-worker': () => workerText('draw-worker.js'),
     })],
@@ -143,7 +147,7 @@ export async function buildPage({ outDir = dist, minify = true } = {}) {
     .replace('__LOGO_DARK__', () => pngDataUrl('logo-dark.png'))
     .replace('/*STYLES*/', () => css.outputFiles[0].text + transitionCss('anim'))
     .replace('/*SCRIPT*/', () => script);
-  html = withPolicy(html);
+  html = withPolicy(html, [`'sha256-${playerScriptDigest(playerScript)}'`]);
 
   rmSync(outDir, { recursive: true, force: true });
   mkdirSync(join(outDir, 'vendor'), { recursive: true });

@@ -26,8 +26,8 @@ import { getSavedProjects, storeReady, whenProjectsWritten } from './store/saved
 import { imageOfDataUrl, dataUrlOf } from './store/slide-images.js';
 import { inlineGo, inlineGoTo, onAnimSelectChange, renderInlinePreview } from './preview/inline.js';
 import {
-  openFullPreview, closeFullPreview, fsGo, fsGoTo, onFsAnimSelectChange,
-} from './preview/fullscreen.js';
+  openFullPreview, closeFullPreview, onFsAnimSelectChange,
+} from './export/preview-player.js';
 import { handleFiles, openFileChooser } from './import/index.js';
 import { removeSlide, undoRemoval, renderSlideGrid, renderSlideOrder } from './arrange/index.js';
 import {
@@ -50,8 +50,6 @@ export function registerPageActions() {
     executeDeleteCurrentProject,
     inlineGo: (arg) => inlineGo(num(arg)),
     inlineGoTo: (arg) => inlineGoTo(num(arg)),
-    fsGo: (arg) => fsGo(num(arg)),
-    fsGoTo: (arg) => fsGoTo(num(arg)),
     onAnimSelectChange, onFsAnimSelectChange, openFullPreview, closeFullPreview,
     openFileChooser: () => openFileChooser(),
     handleFiles: (arg, e, el) => handleFiles(el.files),
@@ -81,7 +79,7 @@ export function registerPageActions() {
     switchStep, newProject, loadProject, confirmDeleteProject, confirmDeleteCurrentProject,
     executeDeleteCurrentProject, discardAndExit, saveAndExit, setLanguage, exportZip, handleFiles,
     removeSlide, undoRemoval, selectHotspotSlide, openHotspotModal, saveHotspotModal, closeHotspotModal,
-    deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, fsGo, fsGoTo, tellWindow,
+    deleteHotspot, addQuizOption, removeQuizOption, inlineGo, inlineGoTo, tellWindow,
     undo, redo, canUndo, canRedo, undoDepth,
   };
 }

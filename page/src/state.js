@@ -17,8 +17,6 @@ export const state = {
   editingHotspotIndex: null,
   modalHotspotType: 'video',
   // previews
-  fsPage: 0,
-  fsAnimating: false,
   inlinePage: 0,
   inlineAnimating: false,
 };

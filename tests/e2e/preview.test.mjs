@@ -181,57 +181,59 @@ test('markers are inert and the last page viewed is pulled back when slides go',
   await page.close();
 });
 
-test('the full-screen preview: keys, its own selector, animated jumps, labelled markers', async () => {
+const QUIZ = hotspot({
+  x: 30, y: 40, label: 'Check', type: 'quiz', question: 'Two plus two?',
+  options: [{ text: 'Three', correct: false }, { text: 'Four', correct: true }],
+  feedbackCorrect: 'Right!', feedbackIncorrect: 'Not quite.',
+});
+
+test('the full-screen preview is the course player: it opens at the page shown, quizzes answer, nothing is recorded', async () => {
   const page = await previewOf(4, {
     anim: 'slide', title: '  Safety <b>  ',
-    hotspots: { s1: [hotspot({ label: 'Watch me' }), hotspot({ x: 10, y: 10 })], s2: [hotspot({ label: 'Two' })] },
+    hotspots: { s3: [QUIZ, hotspot({ x: 70, y: 60, label: 'Note', type: 'text', textContent: 'Read me' })] },
   });
+  const requests = [];
+  page.on('request', (r) => { if (!/^(blob|data):/.test(r.url())) requests.push(r.url()); });
   await page.locator('#inlineDots .ild').nth(2).click();
   await page.click('#fsOpenBtn');
   assert.equal(await page.locator('#fsPreview').isVisible(), true);
-  assert.equal(await page.evaluate(() => document.body.classList.contains('fs-open')), true);
-  assert.equal(await page.locator('#mainPanel').isVisible(), false);
   assert.equal(await page.locator('#fsTitle').textContent(), 'Safety <b>');
-  assert.equal(await page.locator('#fsPageInfo').textContent(), '1 / 4', 'starts at the first page');
   assert.equal(await page.inputValue('#fsAnimSelect'), 'slide');
-  assert.deepEqual(await page.locator('#fsPW .fs-b-label').allTextContents(), ['Watch me', 'Video']);
+  // the whole screen, not the window
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('fsPreview'));
+  const player = page.frameLocator('#fsStage iframe');
+  await player.locator('#pageInfo').waitFor();
+  assert.match(await player.locator('#pageInfo').textContent(), /^3 \/ 4/, 'opens at the page the step showed');
 
-  await page.keyboard.press('ArrowRight');
-  assert.equal(await page.locator('#fsPageInfo').textContent(), '2 / 4');
-  assert.equal(await page.locator('#fsPW').getAttribute('class'), 'fs-page-wrap anim-slide-left');
-  await page.keyboard.press('ArrowLeft');
-  assert.equal(await page.locator('#fsPW').getAttribute('class'), 'fs-page-wrap anim-slide-right');
-  // jumps animate here: forward from the right, back from the left
-  await page.locator('#fsDots .fsd').nth(3).click();
-  assert.equal(await page.locator('#fsPW').getAttribute('class'), 'fs-page-wrap anim-slide-left');
-  await page.locator('#fsDots .fsd').nth(1).click();
-  assert.equal(await page.locator('#fsPW').getAttribute('class'), 'fs-page-wrap anim-slide-right');
+  // a marker opens its lightbox; the quiz answers as the player's does, with no LMS call
+  await player.locator('.beacon').first().click();
+  await player.locator('#lightbox.open').waitFor();
+  await player.locator('.quiz-opt-btn', { hasText: 'Four' }).click();
+  assert.match(await player.locator('#lbContent').textContent(), /Right!/);
+  await page.keyboard.press('Escape');
+  await player.locator('#lightbox.open').waitFor({ state: 'detached' }).catch(() => {});
+  assert.equal(await player.locator('#lightbox').getAttribute('class'), 'lightbox');
+  await player.locator('.beacon').nth(1).click();
+  assert.match(await player.locator('#lbContent').textContent(), /Read me/);
+  assert.equal(await page.frames()[1].evaluate(() => typeof window.API + typeof window.API_1484_11), 'undefinedundefined');
 
-  // its selector changes the course's transition and the step's menu, drawing nothing
-  await page.evaluate(() => { document.getElementById('fsPW').dataset.mark = 'drawn before'; });
+  // its selector changes the course's transition and the step's menu; the player keeps its page
   await page.selectOption('#fsAnimSelect', 'curl');
-  assert.equal(await page.locator('#fsPW').getAttribute('data-mark'), 'drawn before');
   assert.equal(await page.evaluate(() => window.velmora.course().transition), 'curl');
   assert.equal(await page.inputValue('#animSelect'), 'curl');
-  // curl: the new page already shows its labelled markers; jumps do not animate
-  await page.locator('#fsDots .fsd').nth(0).click();
-  assert.equal(await page.locator('#fsStage .curl-stack').count(), 0);
-  await page.click('#fsNext');
-  assert.deepEqual(await page.locator('#fsStage .curl-next .fs-b-label').allTextContents(), ['Two']);
-  await page.click('#fsNext');
-  await page.waitForTimeout(750);
-  assert.equal(await page.locator('#fsPageInfo').textContent(), '2 / 4');
+  await player.locator('#pageInfo').waitFor();
+  await page.waitForFunction(() => /^3 \/ 4/.test(document.querySelector('#fsStage iframe').contentDocument?.getElementById('pageInfo')?.textContent ?? ''));
 
-  await page.keyboard.press('Escape');
-  assert.equal(await page.locator('#fsPreview').isVisible(), false);
-  assert.equal(await page.evaluate(() => document.body.classList.contains('fs-open') || document.body.style.overflow), '');
+  // leaving full screen closes the preview and gives the editor back
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.getElementById('fsPreview').classList.contains('open'));
   assert.equal(await page.locator('#mainPanel').isVisible(), true);
-  await page.keyboard.press('ArrowRight');
-  assert.equal(await page.locator('#fsPageInfo').textContent(), '2 / 4', 'keys do nothing once closed');
+  assert.equal(await page.locator('#fsStage iframe').count(), 0);
   await page.click('#fsOpenBtn');
   await page.click('.fs-close');
   assert.equal(await page.locator('#fsPreview').isVisible(), false);
-  assert.equal(await page.locator('#fsOpenBtn').textContent(), 'Fullscreen');
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+  assert.deepEqual(requests.filter((u) => !u.includes('/builder') && !u.includes('/vendor/')), [], 'nothing sent anywhere');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -17,7 +17,7 @@ import {
 import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from '../formats/utf8.js';
-import { uniqueSlideNames } from './slide-files.js';
+import { uniqueSlideNames, slideSizes } from './slide-files.js';
 import { blobDataUrl } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
 import {
@@ -111,18 +111,6 @@ function showChecklist(missing, addedCount, packageFor) {
   box.classList.remove('shown');
   void box.offsetWidth;
   box.classList.add('shown');
-}
-
-// Each slide's pixel size, as its image states it ([width, height]; none where unknown).
-// A slide without an image fails the export here, before any work.
-function slideSizes(slides) {
-  const sizes = {};
-  slides.forEach((slide, i) => {
-    if (!slide.image) throw new Error(`slide ${i + 1} (${slide.name}) has no image`);
-    const { width, height } = slide.image;
-    if (width > 0 && height > 0) sizes[String(i)] = [width, height];
-  });
-  return sizes;
 }
 
 // Builds the whole archive; the records are taken at the start. The slide images and

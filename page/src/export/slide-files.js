@@ -33,3 +33,15 @@ export function uniqueSlideNames(names) {
 export function slideAddress(fileName) {
   return 'slides/' + encodeURIComponent(fileName);
 }
+
+// Each slide's pixel size, as its image states it ([width, height]; none where unknown).
+// A slide without an image fails the export here, before any work.
+export function slideSizes(slides) {
+  const sizes = {};
+  slides.forEach((slide, i) => {
+    if (!slide.image) throw new Error(`slide ${i + 1} (${slide.name}) has no image`);
+    const { width, height } = slide.image;
+    if (width > 0 && height > 0) sizes[String(i)] = [width, height];
+  });
+  return sizes;
+}

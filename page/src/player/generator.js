@@ -71,7 +71,7 @@ const NO_TRACKING = { packageFor: 'web', activityId: '', rules: {}, lrs: null };
 // The course's data as the player reads it: one JSON object in a script element of type
 // application/json, which the browser keeps as text and never runs (so the page's policy
 // has nothing to admit for it). In pieces, the image map's data URLs passed on as they are.
-function courseDataPieces(manifest, images, anim, options, transcripts, sizes, language) {
+function courseDataPieces(manifest, images, anim, options, transcripts, sizes, language, videos) {
   const member = (name, pieces) => [`${scriptJson(name)}:`, ...pieces];
   return [
     '{',
@@ -82,29 +82,42 @@ function courseDataPieces(manifest, images, anim, options, transcripts, sizes, l
     ...member('transcripts', [scriptJson(transcripts || {})]), ',',
     ...member('sizes', [scriptJson(sizes || {})]), ',',
     ...member('language', [scriptJson(language)]),
+    // the preview's chosen videos by name (object URLs); a package has them in videos/
+    ...(videos ? [',', ...member('videos', [scriptJson(videos)])] : []),
     '}',
   ];
+}
+
+// The text of the page's script element, between its tags: the HTML parser turns every
+// CR LF and CR into LF before the browser takes the digest.
+function playerScriptElementText(script) {
+  return `\n${script.trim().replace(/\r\n?/g, '\n')}\n`;
+}
+
+// The base64 SHA-256 digest that admits the player's script in a policy: the page's own,
+// and the Builder's, whose full-screen preview shows the player in a frame of its own
+// making (a frame that takes its maker's policy as well as its own).
+export function playerScriptDigest(script) {
+  return base64(sha256([playerScriptElementText(script)]));
 }
 
 // `generateViewerHtml` returns the page as one text; `viewerHtmlPieces` returns the same
 // text as a list of pieces whose concatenation is that text.
 export function makeViewerGenerator({ script, styles }) {
   const sheet = `${styles.trim()}\n${transitionCss('v').trim()}`;
-  // the HTML parser turns every CR LF and CR into LF before the browser takes the digest
-  const code = script.trim().replace(/\r\n?/g, '\n');
-  // the text of the script element, between its tags, and the digest the policy names
-  const scriptText = `\n${code}\n`;
-  const scriptHash = base64(sha256([scriptText]));
+  const scriptText = playerScriptElementText(script);
+  const scriptHash = playerScriptDigest(script);
   // `options`: the record the export makes (export/records.js packageOptions):
   // { packageFor, activityId, rules, lrs }.
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   // `layout.language`: the course's language tag, the page's `lang` and the language of
-  // the player's own texts.
+  // the player's own texts. `layout.videos` (the Builder's preview only): video file name
+  // to the address the player plays it from.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, options, transcripts, layout) {
     const language = courseLanguageTag(layout && layout.language);
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
-    const data = courseDataPieces(manifest, images, anim, options, transcripts, layout && layout.sizes, language);
+    const data = courseDataPieces(manifest, images, anim, options, transcripts, layout && layout.sizes, language, layout && layout.videos);
     const policy = playerPolicy({ scriptHashes: [scriptHash], pages: manifest.pages, options: options || NO_TRACKING });
     const head = [
       '<!DOCTYPE html>',

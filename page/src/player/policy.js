@@ -48,13 +48,15 @@ function connectSources({ packageFor, lrs }) {
 // `scriptHashes`: base64 SHA-256 digests of the page's inline scripts.
 export function playerPolicy({ scriptHashes, pages, options }) {
   const frames = frameHosts(pages);
+  const preview = options.packageFor === 'preview';
   const directives = [
     "default-src 'none'",
     `script-src ${scriptHashes.map((h) => `'sha256-${h}'`).join(' ')}`,
     // the markup the script writes carries style attributes
     "style-src 'unsafe-inline'",
-    "img-src 'self' data:",
-    "media-src 'self'",
+    // the Builder's preview shows the course's own images and videos by object URL
+    `img-src 'self' data:${preview ? ' blob:' : ''}`,
+    `media-src 'self'${preview ? ' blob:' : ''}`,
     `connect-src ${connectSources(options).join(' ')}`,
     `frame-src ${frames.length ? frames.join(' ') : "'none'"}`,
     "base-uri 'none'",

@@ -133,7 +133,6 @@ export function showFirstStep() {
 // The editor reset: an empty course (its views empty themselves), step 1, previews at
 // their first page, the export switches off.
 export function resetAllState() {
-  state.fsPage = 0;
   state.inlinePage = 0;
   replaceCourse();
   for (const [toggle, panel] of [['xapiToggle', 'xapiOptions']]) {

@@ -27,6 +27,8 @@ export const anim = data.anim;
 export const transcripts = data.transcripts || {};
 // slide position to the slide's [width, height] in pixels
 export const slideSizes = data.sizes || {};
+// video file name to the address it plays from, where not videos/<name> (the preview)
+export const videoAddresses = data.videos || {};
 // the course's language tag
 export const courseLanguage = typeof data.language === 'string' ? data.language : 'en';
 
@@ -37,6 +39,8 @@ export const packageFor = options.packageFor || 'web';
 export const activityId = typeof options.activityId === 'string' ? options.activityId : '';
 export const rules = options.rules || {};
 export const lrsOptions = options.lrs || null;
+// the page the Builder's preview opens at
+export const startPage = Number.isInteger(options.startPage) && options.startPage > 0 ? options.startPage : 0;
 
 // A player text in the course's language.
 export function say(key) {

@@ -5,7 +5,7 @@
 // swipe, book frame, image loading) live in ui.js.
 import * as transitions from '../../preview/transitions.js';
 import { escHtml } from '../../formats/escape.js';
-import { pages, images, anim, transcripts, slideSizes } from './course-data.js';
+import { pages, images, anim, transcripts, slideSizes, videoAddresses } from './course-data.js';
 import { numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } from './helpers.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
@@ -149,8 +149,9 @@ function openLb(json, opener) {
   } else {
     lbTitle.textContent = h.videoTitle || h.label || '';
     if (h.videoType === 'mp4') {
-      lbContent.innerHTML = '<video controls autoplay><source src="videos/'
-        + escHtml(encodeName(String(h.videoSrc || ''))) + '" type="video/mp4"></video>';
+      const name = String(h.videoSrc || '');
+      const src = Object.hasOwn(videoAddresses, name) ? videoAddresses[name] : 'videos/' + encodeName(name);
+      lbContent.innerHTML = '<video controls autoplay><source src="' + escHtml(src) + '" type="video/mp4"></video>';
     } else {
       lbContent.innerHTML = '<iframe src="' + escHtml(getEmbedUrl(h)) + '"'
         + ' allow="autoplay; fullscreen" allowfullscreen></iframe>';
@@ -232,6 +233,7 @@ window.go = go;
 window.goTo = goTo;
 const readable = {
   animating: () => animating,
+  currentPage: () => player.cur,
   visitedPages: () => visitedPages,
   quizResults: () => quizResults,
 };

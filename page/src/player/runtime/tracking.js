@@ -4,7 +4,8 @@
 //   'scorm12', 'scorm2004'  the LMS's SCORM interface (scorm.js), with the author's LRS
 //                           beside it when one is set (xapi.js);
 //   'cmi5'                  the LRS the launch names (cmi5.js);
-//   'web'                   the author's LRS when one is set (xapi.js), else nothing.
+//   'web'                   the author's LRS when one is set (xapi.js), else nothing;
+//   'preview'               nothing: the Builder's preview, opened at `startPage`.
 // Every adapter offers the same calls:
 //   start(decide)       opens the session; returns the page to open at, or -1 (an adapter
 //                       that learns the page later turns to it through hooks.goTo);
@@ -22,7 +23,7 @@
 //   wantsVerdict()      the run time asks for a verdict even without the author's assessment
 // The quizzes' bookkeeping is quizzes.js. The runtime (player.js) calls trackingStart()
 // once, pageShown() after every drawing of a page, quizOpened() and quizAnswered().
-import { packageFor, rules, lrsOptions, pages } from './course-data.js';
+import { packageFor, rules, lrsOptions, pages, startPage } from './course-data.js';
 import { quizKey, keptAnswer, quizRef } from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
@@ -162,5 +163,6 @@ export function trackingStart() {
   }
   narrowConnections();
   for (const ev of ['pagehide', 'unload', 'beforeunload']) window.addEventListener(ev, onLeave);
+  if (packageFor === 'preview') return Math.min(startPage, Math.max(0, pages.length - 1));
   return at >= 0 ? at : 0;
 }
