@@ -67,8 +67,7 @@ function contentSecurityPolicy(scriptHashes) {
     "media-src 'self' data: blob:",
     "font-src 'self' data:",
     "connect-src 'self' data: blob:",
-    // the video hosts, and the full-screen preview's player page (an object URL)
-    `frame-src blob: ${VIDEO_FRAME_ORIGINS.join(' ')}`,
+    `frame-src ${VIDEO_FRAME_ORIGINS.join(' ')}`,
     "object-src 'none'",
     "base-uri 'none'",
   ].join('; ');

@@ -1,6 +1,7 @@
 // The full-screen preview of step 4: the Course player itself, made as the export makes
-// it but for the screen, in a frame that fills the screen (the Fullscreen API; the whole
-// window where the engine refuses it). Markers open their lightbox and quizzes can be
+// it but for the screen, in a frame of its own text (srcdoc: it shares the Builder's
+// origin and policy) that fills the screen (the Fullscreen API; the whole window where
+// the engine refuses it). Markers open their lightbox and quizzes can be
 // answered, as learners will do, and nothing is recorded: the page is made for no run
 // time ('preview') and reports nowhere. It opens at the page the step shows. Images and
 // chosen videos are the course's own object URLs; nothing is copied.
@@ -15,13 +16,10 @@ import { viewerHtmlPieces } from '../player/player.js';
 import { courseManifest, imageMap, indexedTranscripts } from './records.js';
 import { slideSizes } from './slide-files.js';
 
-let frameUrl = null;
 let videoUrls = [];
 
 function releaseUrls() {
-  if (frameUrl) URL.revokeObjectURL(frameUrl);
   for (const url of videoUrls) URL.revokeObjectURL(url);
-  frameUrl = null;
   videoUrls = [];
 }
 
@@ -51,12 +49,11 @@ function onFullscreenChange() {
 export function openFullPreview() {
   if (getCourse().slides.length === 0) return;
   closeFullPreview();
-  frameUrl = URL.createObjectURL(new Blob([previewHtml(state.inlinePage)], { type: 'text/html' }));
   const frame = document.createElement('iframe');
   frame.className = 'fs-frame';
   frame.title = t('preview');
   frame.allow = 'fullscreen';
-  frame.src = frameUrl;
+  frame.srcdoc = previewHtml(state.inlinePage);
   $('fsStage').replaceChildren(frame);
   const sel = $('fsAnimSelect');
   if (sel) sel.value = getCourse().transition;
@@ -97,6 +94,5 @@ export function onFsAnimSelectChange(value) {
   if (!$('fsPreview').classList.contains('open')) return;
   const page = shownPage();
   releaseUrls();
-  frameUrl = URL.createObjectURL(new Blob([previewHtml(page)], { type: 'text/html' }));
-  $('fsStage').querySelector('iframe').src = frameUrl;
+  $('fsStage').querySelector('iframe').srcdoc = previewHtml(page);
 }
