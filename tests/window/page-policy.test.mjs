@@ -85,7 +85,7 @@ test('a foreign script tag never runs, while PDF and image import, fonts and exp
     assert.ok(r.workers.includes('blob'), `workers made from blob: ran (${r.workers})`);
     assert.equal(r.font, true, 'the Inter typeface loaded from the built-in origin');
     assert.equal(r.download.ok, true, JSON.stringify(r.download));
-    assert.equal(r.result, 'Saved as Policy.zip');
+    assert.equal(r.result, 'Saved as Policy \u2013 SCORM 1.2.zip');
     // The console names no refusal while the page starts, and afterwards only those of
     // the foreign scripts (refusals inside workers show only there).
     const console = run.stderr.split('\n');
