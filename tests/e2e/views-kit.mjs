@@ -9,7 +9,7 @@ export const LANGS = languages.map((l) => l.code);
 
 // Texts of the course itself: they stay whatever the interface language.
 export const COURSE_TEXTS = ['Course 101', 'page_1.png', 'page_2.png', 'page_3.png', 'Intro clip', 'Check', 'Note',
-  'Course_101.zip', 'notes_page_001.png'];
+  'Course 101 \u2013 SCORM 1.2.zip', 'notes_page_001.png'];
 
 export function courseStorage() {
   return storageWith(project({
