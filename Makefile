@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 
-.PHONY: run test setup page host build test-lint test-host test-host-sanitized test-page test-window test-e2e bench clean install
+.PHONY: run test setup page host build package test-lint test-host test-host-sanitized test-page test-window test-e2e bench clean install
 
 run: build
 	./$(BUILD_DIR)/velmora
@@ -23,6 +23,10 @@ host: page
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: host
+
+# The Debian package, from the build above, in $(BUILD_DIR)/package/
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # ESLint over the page, player, host page scripts, tests and benchmarks; clang-format
 # (check only) over the host and its C++ tests
