@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { runHost, makeHome, BUILD, ROOT } from './host.mjs';
+import { runHost, runProgram, makeHome, homeEnv, BUILD, ROOT } from './host.mjs';
 import { startDisplay, consoleMessages } from './xdisplay.mjs';
 import { writePdf } from '../fixtures/make-pdf.mjs';
 
@@ -99,11 +99,7 @@ test('a second start hands its files to the window already open and ends', async
   // The product itself, started again from another folder with a relative name.
   const second = await runProgram(VELMORA, ['c.png'], {
     cwd: dir,
-    env: {
-      PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home.home, DISPLAY: display.name,
-      XDG_DATA_HOME: home.dataDir, XDG_CACHE_HOME: home.cacheDir, XDG_CONFIG_HOME: home.configDir,
-      XDG_RUNTIME_DIR: home.runtimeDir, TMPDIR: home.tmpDir, ...env,
-    },
+    env: { ...homeEnv(home), DISPLAY: display.name, ...env },
   }, 60_000);
   assert.equal(second.code, 0, `the second start ends by itself: ${second.stderr}`);
 
@@ -132,18 +128,4 @@ async function startBus(dir) {
     exited.then(() => reject(new Error('dbus-daemon ended before it listened')));
   });
   return { address, stop: async () => { daemon.kill('SIGTERM'); await exited; } };
-}
-
-// Runs a program to its end, or kills it after `ms` (code null then).
-function runProgram(file, args, options, ms) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(file, args, { ...options, stdio: ['ignore', 'pipe', 'pipe'] });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.on('data', (d) => { stdout += d; });
-    child.stderr.on('data', (d) => { stderr += d; });
-    const timer = setTimeout(() => child.kill('SIGKILL'), ms);
-    child.on('error', reject);
-    child.on('close', (code) => { clearTimeout(timer); resolve({ code, stdout, stderr }); });
-  });
 }
