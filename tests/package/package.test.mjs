@@ -7,6 +7,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { gunzipSync } from 'node:zlib';
 import { copyFileSync, mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, BUILD, TMP, APP_ID, makeHome, homeEnv, runProgram } from '../window/host.mjs';
@@ -70,6 +71,15 @@ test('the package holds the program, its desktop entry, icons, metadata, manual 
   assert.ok(copyright.includes(readFileSync(join(ROOT, 'THIRD_PARTY_NOTICES'), 'utf8')), 'then what it ships from others');
 });
 
+test('the manual page is of this version and tells every option --help names', async () => {
+  const page = gunzipSync(readFileSync(join(unpacked, 'usr/share/man/man1/velmora.1.gz'))).toString();
+  assert.match(page, new RegExp(`^\\.TH VELMORA 1 \\S+ "Velmora ${VERSION.replaceAll('.', '\\.')}"`, 'm'));
+  const { stdout: help } = await runProgram(join(unpacked, 'usr/bin/velmora'), ['--help'], {}, 10_000);
+  const options = help.match(/^ {2}-[^\s,]+(, -[^\s,]+)?/gm).flatMap((o) => o.trim().split(', '));
+  assert.ok(options.length >= 4, help);
+  for (const option of options) assert.ok(page.includes(option.replaceAll('-', '\\-')), `${option} in the manual page`);
+});
+
 test('lintian finds no error or warning, and the desktop entry and the AppStream metadata validate', async () => {
   const { stdout } = await run('lintian', ['--fail-on', 'none', deb]);
   assert.deepEqual(stdout.split('\n').filter((l) => /^[EW]: /.test(l)), []);
@@ -107,7 +117,7 @@ test('the unpacked program answers --help and --version and refuses an unknown o
   }
 });
 
-test('the unpacked program loads the Builder, imports the file it is given and saves the project', async (t) => {
+test('the unpacked program loads the Builder in a window of its entry\'s class, imports the file it is given and saves it', async (t) => {
   const home = makeHome('deb-');
   const file = join(home.home, 'slide.png');
   copyFileSync(join(ROOT, 'tests', 'fixtures', 'slide-b.png'), file);
@@ -116,6 +126,10 @@ test('the unpacked program loads the Builder, imports the file it is given and s
   const app = startProgram(display, join(unpacked, 'usr/bin/velmora'), [file], homeEnv(home));
   t.after(() => app.stop());
   const win = await findWindow(display, '^Velmora$', 60_000);
+  // On X11 a desktop tells the window's entry by its class.
+  const { stdout: wmClass } = await run('xprop', ['-id', win.id, 'WM_CLASS'], { env: { ...process.env, DISPLAY: display.name } });
+  const entry = readFileSync(join(unpacked, `usr/share/applications/${APP_ID}.desktop`), 'utf8');
+  assert.equal(/"([^"]*)"\s*$/.exec(wmClass)?.[1], /^StartupWMClass=(.*)$/m.exec(entry)?.[1], wmClass);
 
   // Ctrl+S stores the open course once it holds the slide (an empty one stores nothing).
   const projects = join(home.appDataDir, 'Velmora', 'projects');

@@ -16,8 +16,13 @@ const VELMORA = join(BUILD, 'velmora');
 const MARK = 'velmora-open-test ';
 const PNG = join(ROOT, 'tests', 'fixtures', 'slide-b.png');
 
-// Page side: waits until the course holds `count` slides and says what it holds.
+// Page side: waits until the course holds `count` slides and says what it holds. The
+// import's notices stay on screen for a few seconds only: each is kept as it comes.
 const UNTIL_SLIDES = `
+  const notices = [];
+  new MutationObserver((changes) => {
+    for (const change of changes) for (const node of change.addedNodes) notices.push(node.textContent);
+  }).observe(document.getElementById('importNotices'), { childList: true });
   const until = async (ok, ms) => {
     const end = Date.now() + ms;
     while (!ok() && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
@@ -28,7 +33,7 @@ const UNTIL_SLIDES = `
     project: velmora.state.currentProjectId,
     title: document.getElementById('bookTitle').value,
     slides: velmora.course().slides.map((s) => s.name),
-    notices: [...document.querySelectorAll('#importNotices > *')].map((n) => n.textContent),
+    notices,
   });
   const slides = (count) => until(() => velmora.course().slides.length >= count, 60000);
 `;
