@@ -4,13 +4,13 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 
-.PHONY: run test setup page host build test-lint test-host test-host-sanitized test-page test-window test-e2e bench clean install
+.PHONY: run test setup page host build package test-lint test-host test-host-sanitized test-page test-window test-package test-e2e bench clean install
 
 run: build
 	./$(BUILD_DIR)/velmora
 
 test: build
-	$(MAKE) --no-print-directory test-lint test-host test-host-sanitized test-page test-window test-e2e
+	$(MAKE) --no-print-directory test-lint test-host test-host-sanitized test-page test-window test-package test-e2e
 
 setup:
 	@scripts/setup
@@ -23,6 +23,10 @@ host: page
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: host
+
+# The Debian package, from the build above, in $(BUILD_DIR)/package/
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # ESLint over the page, player, host page scripts, tests and benchmarks; clang-format
 # (check only) over the host and its C++ tests
@@ -50,6 +54,11 @@ test-page:
 # The real window under Xvfb through the test executable
 test-window:
 	node --test --test-concurrency=1 tests/window/
+
+# The Debian package, made from the build above (VELMORA_DEB names one made
+# elsewhere), checked by Debian's tools and started unpacked under Xvfb
+test-package:
+	node --test --test-concurrency=1 tests/package/
 
 # The Builder page and the exported package in Chromium
 test-e2e:

@@ -5,6 +5,7 @@
 // (file_tasks.cpp).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,9 @@ struct Call {
 struct Host {
     std::string token;  // the token of the document shown now; empty while there is none
     paths::FolderTable folders;
+    // The files the user opened with Velmora: the absolute path the page was
+    // given, and the file's real location when it was opened.
+    std::map<std::string, std::string> opened;
 };
 
 // Longest texts a dialog shows (bytes of UTF-8): longer ones are cut.
@@ -56,6 +60,7 @@ struct FileTask {
     paths::Folder base = paths::Folder::AppData;  // the folder options.baseDir names
     std::string full_path;                        // base folder + relative path, lexically joined
     std::span<const paths::Folder> grant;         // the operation's allowed folders
+    std::string opened_real;                      // base Opened: where the file really was when opened
     paths::FolderTable folders;                   // where the folders are (a copy: the task runs on a worker)
     bool recursive = false;
     json::Value contents;          // text or bytes (binary) for writes
@@ -100,6 +105,10 @@ using Checked = Result<Task>;
 // Empty when the caller may call the host at all (window "main", a page
 // of the built-in origin, the right token), else the refusal text.
 std::string check_caller(const Host& host, const Caller& caller);
+
+// Lets the pages read the file at `path` (absolute, as the page is given it)
+// by base Opened, for as long as it stays where it really is now.
+void grant_opened_file(Host& host, const std::string& path);
 
 // Applies, in order: caller window, origin and token; the grant; the
 // argument shapes and base-directory code; the path's form. Never throws.

@@ -115,6 +115,25 @@ Checked accept(Task task) {
     return c;
 }
 
+// A file the user opened with Velmora: read by the absolute path the host
+// gave the page, by operations granted opened files only.
+Checked check_opened_file(const Host& host, const ops::Operation& grant, const std::string& path,
+                          const std::string& where) {
+    if (std::find(grant.folders.begin(), grant.folders.end(), paths::Folder::Opened) == grant.folders.end())
+        return refuse(where + " refused: files opened with " + config::kProductName + " are only read whole (" +
+                      ops::full_name(ops::Op::ReadFile) + ")");
+    const auto found = host.opened.find(path);
+    if (found == host.opened.end())
+        return refuse(where + " refused: " + quote(path) + " is not a file opened with " + config::kProductName);
+    FileTask task;
+    task.op = grant.op;
+    task.base = paths::Folder::Opened;
+    task.full_path = path;
+    task.opened_real = found->second;
+    task.grant = grant.folders;
+    return accept(std::move(task));
+}
+
 // The relative path and base folder of a file call, joined and checked.
 Checked check_file_call(const Host& host, const ops::Operation& grant, Call& call, const std::string& where) {
     Reader r(call.args, where);
@@ -136,6 +155,7 @@ Checked check_file_call(const Host& host, const ops::Operation& grant, Call& cal
         return refuse(where + ": options.baseDir " + json::serialize(*base) + " is not a whole number");
     const paths::BaseDirCode* entry = paths::find_code(static_cast<int>(code));
     if (!entry) return refuse(where + ": unknown base-directory code " + std::to_string(static_cast<long long>(code)));
+    if (entry->folder == paths::Folder::Opened) return check_opened_file(host, grant, path, where);
     const std::string& base_folder = host.folders.get(entry->folder);
     if (base_folder.empty())
         return refuse(where + ": the " + entry->name + " folder (base-directory code " + std::to_string(entry->code) +
@@ -339,6 +359,8 @@ Checked check_appearance_call(const Call& call, const std::string& where) {
 }
 
 }  // namespace
+
+void grant_opened_file(Host& host, const std::string& path) { host.opened[path] = paths::resolve_real(path).path; }
 
 std::string check_caller(const Host& host, const Caller& caller) {
     if (caller.window != config::kMainWindowLabel)

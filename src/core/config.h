@@ -1,5 +1,5 @@
 // The host's constant application configuration. Nothing at run time
-// changes it; the host reads no file, argument or environment setting.
+// changes it; the host reads no file or environment setting of its own.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,10 @@
 namespace velmora::config {
 
 inline constexpr char kProductName[] = "Velmora";
-inline constexpr char kVersion[] = "1.5.0";
+// The program's name on the command line (and of the installed binary).
+inline constexpr char kCommandName[] = "velmora";
+// The project version CMake is given (project() in CMakeLists.txt).
+inline constexpr char kVersion[] = VELMORA_VERSION;
 inline constexpr char kDescription[] = "Velmora - SCORM Course Builder";
 // Names the per-user application-data folder and the desktop entry.
 inline constexpr char kIdentifier[] = "app.velmora.desktop";

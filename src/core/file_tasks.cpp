@@ -55,9 +55,15 @@ Outcome run_file_task(FileTask& task) {
         if (!real.error.empty()) return failure(where + " refused for " + task.full_path + ": " + real.error);
         std::string shown = task.full_path;
         if (real.path != task.full_path) shown += " (really " + real.path + ")";
-        if (std::string refusal = placement_refusal(granted_now(task.folders, task.grant), real.path, shown);
-            !refusal.empty())
+        if (task.base == paths::Folder::Opened) {
+            // A link put in the file's place since it was opened leads elsewhere.
+            if (real.path != task.opened_real)
+                return failure(where + " refused: " + shown + " is no longer the file opened (" + task.opened_real +
+                               ")");
+        } else if (std::string refusal = placement_refusal(granted_now(task.folders, task.grant), real.path, shown);
+                   !refusal.empty()) {
             return failure(where + " refused: " + refusal);
+        }
         if (task.op == ops::Op::Remove) {
             const std::string app_data = real_or_written(task.folders, paths::Folder::AppData);
             if (std::string kept = kept_from_removal(real.path, app_data); !kept.empty())

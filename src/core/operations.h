@@ -79,6 +79,9 @@ namespace detail {
 using paths::Folder;
 inline constexpr Folder kUserFiles[] = {Folder::Document, Folder::Download, Folder::Desktop, Folder::AppData};
 inline constexpr Folder kAppDataOnly[] = {Folder::AppData};
+// Reading whole files: the user's files, and the files opened with Velmora.
+inline constexpr Folder kReadable[] = {Folder::Document, Folder::Download, Folder::Desktop, Folder::AppData,
+                                       Folder::Opened};
 }  // namespace detail
 
 // The addresses the URL opener hands to the system (http and https must
@@ -89,7 +92,7 @@ inline constexpr std::string_view kOpenSchemes[] = {"http", "https", "mailto", "
 inline constexpr Operation kOperations[] = {
     // file service: whole-file reading and writing, open/write of a handle
     {Op::ReadTextFile, Service::Fs, "fs", "readTextFile", Shape::File, Scope::Folders, detail::kUserFiles, {}},
-    {Op::ReadFile, Service::Fs, "fs", "readFile", Shape::File, Scope::Folders, detail::kUserFiles, {}},
+    {Op::ReadFile, Service::Fs, "fs", "readFile", Shape::File, Scope::Folders, detail::kReadable, {}},
     {Op::WriteTextFile, Service::Fs, "fs", "writeTextFile", Shape::FileText, Scope::Folders, detail::kUserFiles, {}},
     {Op::WriteFile, Service::Fs, "fs", "writeFile", Shape::FileBytes, Scope::Folders, detail::kUserFiles, {}},
     {Op::Open, Service::Fs, "fs", "open", Shape::File, Scope::Folders, detail::kUserFiles, {}},

@@ -46,6 +46,7 @@ bool is_user_folder(Folder f) {
         case Folder::AppLog:
         case Folder::Home:
         case Folder::Runtime:
+        case Folder::Opened:
         case Folder::Count_:
             return false;
     }

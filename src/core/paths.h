@@ -33,6 +33,9 @@ enum class Folder {
     Home,
     Runtime,
     Template,
+    // Not a folder: the files the user opened with Velmora (its command
+    // line), each readable by the path the host gave the page.
+    Opened,
     Count_
 };
 constexpr std::size_t kFolderCount = static_cast<std::size_t>(Folder::Count_);
@@ -65,6 +68,7 @@ inline constexpr std::array<BaseDirCode, kFolderCount> kBaseDirCodes{{
     {21, Folder::Home, "home"},
     {22, Folder::Runtime, "runtime"},
     {23, Folder::Template, "templates"},
+    {24, Folder::Opened, "opened files"},
 }};
 
 const BaseDirCode* find_code(int code);

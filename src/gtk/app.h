@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "gtk/services.h"
@@ -16,6 +17,9 @@ struct AppBuilder {
     HostServicesPtr services;
     // Where the URL opener sends addresses and paths (the test host records them).
     Launcher launcher = system_launcher();
+    // Files named on the command line, to open in the window (in the window
+    // already running, when there is one).
+    std::vector<std::string> files;
     // Empty in the product; the test executable uses both.
     std::string start_url;
     std::function<void(GtkApplication*, const MainWindow&)> on_window_created;

@@ -31,6 +31,8 @@ const char* entry_name(HostEntry entry) {
             return "showHelp";
         case HostEntry::Edit:
             return "edit";
+        case HostEntry::OpenFiles:
+            return "openFiles";
     }
     return "";
 }

@@ -18,6 +18,7 @@ enum class HostEntry {
     DownloadEnded,  // how a download ended: JSON of {name, path, ok, error}
     ShowHelp,       // the page shows a help topic: "start" or "keys"
     Edit,           // Edit > Undo or Redo ("undo", "redo"); true when the page acted on it
+    OpenFiles,      // files opened with Velmora: JSON of [{path, name} | {name, error}]; true when taken
 };
 
 // The entry point's value, or null and the error when the page could not

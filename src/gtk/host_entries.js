@@ -10,6 +10,9 @@
 //   downloadEnded(detail)  the 'velmora-download' event; `detail` is JSON text
 //   showHelp(topic)        the page shows a help topic ("start", "keys")
 //   edit(command)          Edit > Undo or Redo ("undo", "redo"); true when the page acted
+//   openFiles(list)        files opened with Velmora, for the page to import; `list` is JSON
+//                          text of [{ path, name }] (or { name, error } for one it cannot
+//                          read); true when the page took them
 // `name` and `receiver` are drawn per run: no other document can define
 // them ahead of this script, so the token goes into this bridge alone.
 (function installHostEntries(window, config) {
@@ -35,6 +38,7 @@
       save: () => askPage('save', false),
       showHelp: (topic) => askPage('showHelp', false, String(topic)),
       edit: (command) => askPage('edit', false, String(command)),
+      openFiles: (list) => askPage('openFiles', false, parse(list)),
       downloadEnded: (detail) => {
         dispatchEvent.call(window, new CustomEventCtor('velmora-download', { detail: parse(detail) }));
       },

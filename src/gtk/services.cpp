@@ -99,6 +99,10 @@ std::string attach_host_services(HostServices& services, const WebViewHooks& hoo
     return {};
 }
 
+void grant_opened_files(HostServices& services, const std::vector<std::string>& paths) {
+    for (const auto& path : paths) bridge::grant_opened_file(services.core->host, path);
+}
+
 bool host_writes_pending(HostServices& services) { return services.core->file_queues.busy_keys() > 0; }
 
 }  // namespace velmora

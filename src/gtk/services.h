@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -52,6 +53,10 @@ struct WebViewHooks {
 // Returns an empty string on success, otherwise a description of the failure
 // (start-up then stops with "error while running Velmora: <description>").
 std::string attach_host_services(HostServices& services, const WebViewHooks& hooks);
+
+// Lets the page read these files (absolute paths) as files opened with
+// Velmora, through the file service's fs.readFile.
+void grant_opened_files(HostServices& services, const std::vector<std::string>& paths);
 
 // True while a file-service operation is queued or running.
 bool host_writes_pending(HostServices& services);

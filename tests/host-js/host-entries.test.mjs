@@ -57,6 +57,16 @@ test('quitting and saving answer what the page says, and without the page quit a
   await assert.rejects(entries.askQuit(), /broken/);
 });
 
+test('files opened with Velmora reach the page as the list the host wrote; without the page nobody takes them', async () => {
+  const list = [{ path: '/home/ann/slides.pdf', name: 'slides.pdf' }, { name: 'https://x/a.png', error: 'not here' }];
+  const { window, entries } = makeWindow();
+  const got = [];
+  window.__velmoraPage = { openFiles: (files) => { got.push(files); return true; } };
+  assert.equal(await entries.openFiles(JSON.stringify(list)), true);
+  assert.deepEqual(got, [list]);
+  assert.equal(await makeWindow().entries.openFiles(JSON.stringify(list)), false);
+});
+
 test('a download\'s end reaches the page as its velmora-download event, with the detail parsed', () => {
   const { window, entries } = makeWindow();
   const seen = [];

@@ -142,6 +142,8 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
             driver.actions_.push_back(name);
         } else if (arg == "--close-window") {
             driver.close_window_ = true;
+        } else if (arg == "--open") {
+            driver.files_.push_back(value());
         } else if (arg == "--stay") {
             driver.stay_ = true;
         } else if (arg == "--console") {
@@ -166,6 +168,7 @@ TestDriver& TestDriver::from_args(int argc, char** argv) {
 
 void TestDriver::attach(AppBuilder& builder) {
     builder.start_url = url_;
+    builder.files = files_;
     builder.on_window_created = [this](GtkApplication* app, const MainWindow& main) { on_window_created(app, main); };
 }
 

@@ -8,12 +8,16 @@
 //
 //   velmora-testhost [--script FILE.js]... [--snapshot OUT.png] [--url URL]
 //                    [--action app.NAME|win.NAME]... [--close-window | --stay]
+//                    [--open FILE]...
 //                    [--timeout-ms N]
 //                    [--console] [--fail-startup thread|context]
 //
 // Scripts run one after another. A script whose document is replaced while
 // it runs (it navigated or reloaded the view) ends there; the next one runs
 // once the new document has loaded. The last script's value is the result.
+//
+// --open hands FILE to the application as the product's command line does
+// (opened in this window, or in the one already running on the session bus).
 //
 // --console has WebKit write the page's console messages to stderr as they
 // come ("FILE:LINE:COL: CONSOLE LOG text"), so a test can follow a script.
@@ -72,6 +76,7 @@ private:
     bool script_document_gone_ = false;
     std::string snapshot_path_;
     std::string url_;
+    std::vector<std::string> files_;
     std::vector<std::string> actions_;
     bool close_window_ = false;
     bool stay_ = false;

@@ -81,6 +81,20 @@ function homeAt(home) {
   return dirs;
 }
 
+// The environment of a program run in the home folder `dirs` (a makeHome() result).
+export function homeEnv(dirs) {
+  return {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    HOME: dirs.home,
+    XDG_DATA_HOME: dirs.dataDir,
+    XDG_CACHE_HOME: dirs.cacheDir,
+    XDG_CONFIG_HOME: dirs.configDir,
+    XDG_RUNTIME_DIR: dirs.runtimeDir,
+    TMPDIR: dirs.tmpDir,
+  };
+}
+
 let scriptCounter = 0;
 
 export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs = 90_000, display, onOutput, onStart, wrap = [] } = {}) {
@@ -98,18 +112,7 @@ export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs 
     cwd: ROOT,
     detached: true,  // own process group, so a timeout can end Xvfb too
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: {
-      PATH: process.env.PATH,
-      LANG: 'C.UTF-8',
-      HOME: dirs.home,
-      XDG_DATA_HOME: dirs.dataDir,
-      XDG_CACHE_HOME: dirs.cacheDir,
-      XDG_CONFIG_HOME: dirs.configDir,
-      XDG_RUNTIME_DIR: dirs.runtimeDir,
-      TMPDIR: dirs.tmpDir,
-      ...(display ? { DISPLAY: display } : {}),
-      ...env,
-    },
+    env: { ...homeEnv(dirs), ...(display ? { DISPLAY: display } : {}), ...env },
   });
   onStart?.(child);
   let stdout = '';
@@ -125,6 +128,20 @@ export function runHost({ script, scripts, args = [], home, env = {}, timeoutMs 
       clearTimeout(timer);
       resolve({ code, signal, json: parseResult(stdout), stdout, stderr, home: dirs });
     });
+  });
+}
+
+// Runs a program to its end, or kills it after `ms` (code null then).
+export function runProgram(file, args, options, ms) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { ...options, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => { stdout += d; });
+    child.stderr.on('data', (d) => { stderr += d; });
+    const timer = setTimeout(() => child.kill('SIGKILL'), ms);
+    child.on('error', reject);
+    child.on('close', (code) => { clearTimeout(timer); resolve({ code, stdout, stderr }); });
   });
 }
 

@@ -272,6 +272,7 @@ const en = {
   revealNoFolder: "No file manager could show its folder; the ZIP is in {folder}.",
   importSkippedType: "Error: “{file}” is a {kind} file; only PDF, JPEG and PNG files can be imported. Nothing was added.",
   importSkipped: "Error: “{file}” is not a PDF, JPEG or PNG file, the only kinds that can be imported. Nothing was added.",
+  importOpenedUnreadable: "Error: “{file}” could not be read ({reason}). Nothing was added.",
 };
 
 const fr = {
@@ -517,6 +518,7 @@ const fr = {
   revealNoFolder: "Aucun gestionnaire de fichiers n’a pu afficher son dossier\u00a0; le ZIP se trouve dans {folder}.",
   importSkippedType: "Erreur\u00a0: «\u00a0{file}\u00a0» est un fichier {kind}\u00a0; seuls les fichiers PDF, JPEG et PNG peuvent être importés. Rien n’a été ajouté.",
   importSkipped: "Erreur\u00a0: «\u00a0{file}\u00a0» n’est pas un fichier PDF, JPEG ou PNG, les seuls types importables. Rien n’a été ajouté.",
+  importOpenedUnreadable: "Erreur\u00a0: «\u00a0{file}\u00a0» n’a pas pu être lu ({reason}). Rien n’a été ajouté.",
 };
 
 const de = {
@@ -762,6 +764,7 @@ const de = {
   revealNoFolder: "Kein Dateimanager konnte ihren Ordner anzeigen; die ZIP-Datei liegt in {folder}.",
   importSkippedType: "Fehler: „{file}“ ist eine {kind}-Datei; importiert werden können nur PDF-, JPEG- und PNG-Dateien. Es wurde nichts hinzugefügt.",
   importSkipped: "Fehler: „{file}“ ist keine PDF-, JPEG- oder PNG-Datei; nur diese können importiert werden. Es wurde nichts hinzugefügt.",
+  importOpenedUnreadable: "Fehler: „{file}“ konnte nicht gelesen werden ({reason}). Es wurde nichts hinzugefügt.",
 };
 
 const es = {
@@ -1007,6 +1010,7 @@ const es = {
   revealNoFolder: "Ningún gestor de archivos pudo mostrar su carpeta; el ZIP está en {folder}.",
   importSkippedType: "Error: «{file}» es un archivo {kind}; solo se pueden importar archivos PDF, JPEG y PNG. No se añadió nada.",
   importSkipped: "Error: «{file}» no es un archivo PDF, JPEG ni PNG, los únicos tipos que se pueden importar. No se añadió nada.",
+  importOpenedUnreadable: "Error: no se pudo leer «{file}» ({reason}). No se añadió nada.",
 };
 
 const ptBR = {
@@ -1252,6 +1256,7 @@ const ptBR = {
   revealNoFolder: "Nenhum gerenciador de arquivos conseguiu mostrar a pasta; o ZIP está em {folder}.",
   importSkippedType: "Erro: “{file}” é um arquivo {kind}; só é possível importar arquivos PDF, JPEG e PNG. Nada foi adicionado.",
   importSkipped: "Erro: “{file}” não é um arquivo PDF, JPEG ou PNG, os únicos tipos que podem ser importados. Nada foi adicionado.",
+  importOpenedUnreadable: "Erro: não foi possível ler “{file}” ({reason}). Nada foi adicionado.",
 };
 
 const nl = {
@@ -1497,6 +1502,7 @@ const nl = {
   revealNoFolder: "Geen bestandsbeheerder kon de map tonen; de ZIP staat in {folder}.",
   importSkippedType: "Fout: ‘{file}’ is een {kind}-bestand; alleen PDF-, JPEG- en PNG-bestanden kunnen worden geïmporteerd. Er is niets toegevoegd.",
   importSkipped: "Fout: ‘{file}’ is geen PDF-, JPEG- of PNG-bestand, de enige soorten die kunnen worden geïmporteerd. Er is niets toegevoegd.",
+  importOpenedUnreadable: "Fout: ‘{file}’ kon niet worden gelezen ({reason}). Er is niets toegevoegd.",
 };
 
 const ja = {
@@ -1742,6 +1748,7 @@ const ja = {
   revealNoFolder: "フォルダーを表示できるファイルマネージャーがありません。ZIP は {folder} にあります。",
   importSkippedType: "エラー: 「{file}」は {kind} ファイルです。インポートできるのは PDF、JPEG、PNG ファイルだけです。何も追加されませんでした。",
   importSkipped: "エラー: 「{file}」は PDF、JPEG、PNG のいずれでもありません。インポートできるのはこれらのファイルだけです。何も追加されませんでした。",
+  importOpenedUnreadable: "エラー: 「{file}」を読み込めませんでした ({reason})。何も追加されませんでした。",
 };
 
 const zhCN = {
@@ -1987,6 +1994,7 @@ const zhCN = {
   revealNoFolder: "没有文件管理器能显示其文件夹；ZIP 位于 {folder}。",
   importSkippedType: "错误：“{file}”是 {kind} 文件；只能导入 PDF、JPEG 和 PNG 文件。未添加任何内容。",
   importSkipped: "错误：“{file}”不是 PDF、JPEG 或 PNG 文件，只有这些类型可以导入。未添加任何内容。",
+  importOpenedUnreadable: "错误：无法读取“{file}”（{reason}）。未添加任何内容。",
 };
 
 export const translations = {

@@ -145,12 +145,13 @@ export function installSaveShortcut() {
 }
 
 // What the desktop host calls: before it quits, for its File > Save, Edit > Undo and Redo,
-// and the topics of its Help menu.
-export function installPageApi() {
+// and the topics of its Help menu; `more` adds the entries start-up owns (openFiles).
+export function installPageApi(more = {}) {
   window.__velmoraPage = Object.freeze({
     requestQuit,
     save: () => saveAndStay(),
     showHelp,
     edit: editCommand,
+    ...more,
   });
 }

@@ -28,3 +28,6 @@ export const FS_REMOVE = 'remove';
 export const FS_READ_BYTES = 'readFile';
 export const FS_WRITE_BYTES = 'writeFile';
 export const BASE_APP_DATA = 14;
+// The base-directory code of the files opened with Velmora (its command line): read by
+// the absolute path the host gave the page.
+export const BASE_OPENED = 24;
