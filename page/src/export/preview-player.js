@@ -7,7 +7,7 @@
 // chosen videos are the course's own object URLs; nothing is copied.
 import { $ } from '../dom.js';
 import { state } from '../state.js';
-import { t } from '../i18n/i18n.js';
+import { t, onLanguageChange } from '../i18n/i18n.js';
 import { courseTitle } from '../shell/shell.js';
 import { getCourse, coursePages, commit } from '../model/open-course.js';
 import { subtitleOf, setFields } from '../model/course.js';
@@ -17,6 +17,13 @@ import { courseManifest, imageMap, indexedTranscripts } from './records.js';
 import { slideSizes } from './slide-files.js';
 
 let videoUrls = [];
+
+// the frame's name and the bar's title follow the interface language
+onLanguageChange(() => {
+  const frame = $('fsStage').querySelector('iframe');
+  if (frame) frame.title = t('preview');
+  if ($('fsPreview').classList.contains('open')) $('fsTitle').textContent = courseTitle() || t('preview');
+});
 
 function releaseUrls() {
   for (const url of videoUrls) URL.revokeObjectURL(url);
