@@ -41,13 +41,13 @@ const scriptOf = (html) => /<script>([^]*?)<\/script>/.exec(html)[1];
 test('the course data: one compact JSON block, data rather than code, reading back as the records, no "<" inside', () => {
   for (const text of ['plain', EVIL]) {
     const c = course(text);
-    const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] }, language: 'fr' });
+    const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] }, language: 'fr', thumbs: { 0: 'thumbs/1.jpg' } });
     const data = dataOf(html);
     assert.ok(!data.includes('<'), 'the data holds "<"');
     assert.doesNotMatch(data.replace(/"(?:[^"\\]|\\.)*"/g, '""'), /\s/, 'not compact');
     assert.deepEqual(JSON.parse(data), {
-      pages: c.manifest.pages, images: c.images, anim: 'flip', options: c.options, transcripts: c.transcripts,
-      sizes: { 0: [1920, 1080] }, language: 'fr',
+      pages: c.manifest.pages, images: c.images, anim: 'flip', options: c.options,
+      transcripts: c.transcripts, sizes: { 0: [1920, 1080] }, thumbs: { 0: 'thumbs/1.jpg' }, language: 'fr',
     });
     // the data comes before the one script that runs, whose text is the player's alone
     assert.equal(html.match(/<script>/g).length, 1);
@@ -72,11 +72,11 @@ test('the image map, written in pieces, is the same compact JSON; the pieces mak
   assert.equal(viewerHtmlPieces(...args).join(''), html);
 });
 
-test('absent options, transcripts, sizes and language become their empty records', () => {
+test('absent options, transcripts, sizes, placeholders and language become their empty records', () => {
   const c = course();
   const data = JSON.parse(dataOf(generateViewerHtml('T', '', c.manifest, c.images, 'fade')));
-  assert.deepEqual([data.options, data.transcripts, data.sizes, data.language],
-    [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, 'en']);
+  assert.deepEqual([data.options, data.transcripts, data.sizes, data.thumbs, data.language],
+    [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, {}, 'en']);
 });
 
 test('the player reads the course data once from its block, and says so when the block is missing or broken', () => {

@@ -17,7 +17,7 @@ import {
 import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from '../formats/utf8.js';
-import { uniqueSlideNames } from './slide-files.js';
+import { uniqueSlideNames, slideThumbs, thumbMap } from './slide-files.js';
 import { blobDataUrl } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
 import {
@@ -128,6 +128,8 @@ async function buildPackage() {
   // the single-file player carries every image as a data URL, made now
   const inline = singleFile ? await Promise.all(slides.map((s) => blobDataUrl(s.image.blob))) : null;
   const images = imageMap(slides, { fileNames, inline });
+  // placeholders shown while the slide images load; the single-file player has its images at hand
+  const thumbFiles = singleFile ? [] : slideThumbs(slides);
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const descriptor = descriptorName(packageFor);
@@ -142,10 +144,13 @@ async function buildPackage() {
   // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
   // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap, { sizes, language })));
-  // The slide images and the chosen videos go in as the Blobs they are.
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap,
+      { sizes, language, thumbs: thumbMap(thumbFiles) })));
+  // The slide images, their placeholders and the chosen videos go in as the Blobs they are.
   archive.folder('slides');
   slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
+  if (thumbFiles.some(Boolean)) archive.folder('thumbs');
+  for (const thumb of thumbFiles) if (thumb) archive.file(thumb.path, thumb.image);
   archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {

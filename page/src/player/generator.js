@@ -54,12 +54,16 @@ export function courseLanguageTag(tag) {
   return /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(s) ? s : 'en';
 }
 
-// The cover's image is asked for while the page itself still arrives (unless it is inline).
-function firstImagePreload(manifest, images) {
+// The cover's placeholder, then its image, are asked for while the page itself still
+// arrives (unless they are inline).
+function firstImagePreload(manifest, images, thumbs) {
   const first = manifest.pages[0] && manifest.pages[0].slides[0];
-  const src = first && images && images[first.index];
-  return typeof src === 'string' && src && !src.startsWith('data:')
-    ? [`<link rel="preload" as="image" href="${escHtml(src)}">`] : [];
+  const links = [];
+  for (const map of [thumbs, images]) {
+    const src = first && map && map[first.index];
+    if (typeof src === 'string' && src && !src.startsWith('data:')) links.push(`<link rel="preload" as="image" href="${escHtml(src)}">`);
+  }
+  return links;
 }
 
 // The id of the course data's script element (read by runtime/course-data.js).
@@ -71,7 +75,7 @@ const NO_TRACKING = { packageFor: 'web', activityId: '', rules: {}, lrs: null };
 // The course's data as the player reads it: one JSON object in a script element of type
 // application/json, which the browser keeps as text and never runs (so the page's policy
 // has nothing to admit for it). In pieces, the image map's data URLs passed on as they are.
-function courseDataPieces(manifest, images, anim, options, transcripts, sizes, language) {
+function courseDataPieces(manifest, images, anim, options, transcripts, { sizes, thumbs, language }) {
   const member = (name, pieces) => [`${scriptJson(name)}:`, ...pieces];
   return [
     '{',
@@ -81,6 +85,7 @@ function courseDataPieces(manifest, images, anim, options, transcripts, sizes, l
     ...member('options', [scriptJson(options || NO_TRACKING)]), ',',
     ...member('transcripts', [scriptJson(transcripts || {})]), ',',
     ...member('sizes', [scriptJson(sizes || {})]), ',',
+    ...member('thumbs', [scriptJson(thumbs || {})]), ',',
     ...member('language', [scriptJson(language)]),
     '}',
   ];
@@ -100,11 +105,13 @@ export function makeViewerGenerator({ script, styles }) {
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   // `layout.language`: the course's language tag, the page's `lang` and the language of
-  // the player's own texts.
+  // the player's own texts. `layout.thumbs` maps slide positions to the addresses of their
+  // placeholders (thumbs/), shown while the sharp image loads.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, options, transcripts, layout) {
     const language = courseLanguageTag(layout && layout.language);
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
-    const data = courseDataPieces(manifest, images, anim, options, transcripts, layout && layout.sizes, language);
+    const thumbs = layout && layout.thumbs;
+    const data = courseDataPieces(manifest, images, anim, options, transcripts, { sizes: layout && layout.sizes, thumbs, language });
     const policy = playerPolicy({ scriptHashes: [scriptHash], pages: manifest.pages, options: options || NO_TRACKING });
     const head = [
       '<!DOCTYPE html>',
@@ -117,7 +124,7 @@ export function makeViewerGenerator({ script, styles }) {
       `<title>${escHtml(title)}</title>`,
       // no icon to fetch: the first slide has the network to itself
       '<link rel="icon" href="data:,">',
-      ...firstImagePreload(manifest, images),
+      ...firstImagePreload(manifest, images, thumbs),
       `<style>\n${sheet}\n</style>`,
       '</head>',
       '<body>',
