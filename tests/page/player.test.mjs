@@ -37,6 +37,8 @@ function dataOf(html) {
   return m[1];
 }
 const scriptOf = (html) => /<script>([^]*?)<\/script>/.exec(html)[1];
+// the pages as the course data holds them: the transcripts are in their own map only
+const pagesWithoutTranscripts = (pages) => pages.map((p) => ({ ...p, slides: p.slides.map(({ transcript, ...s }) => s) }));
 
 test('the course data: one compact JSON block, data rather than code, reading back as the records, no "<" inside', () => {
   for (const text of ['plain', EVIL]) {
@@ -46,7 +48,7 @@ test('the course data: one compact JSON block, data rather than code, reading ba
     assert.ok(!data.includes('<'), 'the data holds "<"');
     assert.doesNotMatch(data.replace(/"(?:[^"\\]|\\.)*"/g, '""'), /\s/, 'not compact');
     assert.deepEqual(JSON.parse(data), {
-      pages: c.manifest.pages, images: c.images, anim: 'flip', options: c.options,
+      pages: pagesWithoutTranscripts(c.manifest.pages), images: c.images, anim: 'flip', options: c.options,
       transcripts: c.transcripts, sizes: { 0: [1920, 1080] }, thumbs: { 0: 'thumbs/1.jpg' }, language: 'fr',
     });
     // the data comes before the one script that runs, whose text is the player's alone
@@ -74,9 +76,33 @@ test('the image map, written in pieces, is the same compact JSON; the pieces mak
 
 test('absent options, transcripts, sizes, placeholders and language become their empty records', () => {
   const c = course();
+  c.manifest.pages.forEach((p) => p.slides.forEach((s) => { delete s.transcript; }));
   const data = JSON.parse(dataOf(generateViewerHtml('T', '', c.manifest, c.images, 'fade')));
   assert.deepEqual([data.options, data.transcripts, data.sizes, data.thumbs, data.language],
     [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, {}, 'en']);
+});
+
+// A long transcript is in the page once, whether the export hands it over in the map, with
+// its slide in the pages, or both; the map keeps the one it has.
+test('each transcript is written once: in the map by slide position, not again with its slide', () => {
+  const long = 'Photosynthesis turns light into sugar. '.repeat(200);
+  const cases = [
+    { name: 'map and slide', map: { 0: long, 1: '' }, slide: long, want: { 0: long, 1: '' } },
+    { name: 'slide only', map: undefined, slide: long, want: { 0: long, 1: '' } },
+    { name: 'map only', map: { 0: long }, slide: undefined, want: { 0: long, 1: '' } },
+    { name: 'map wins', map: { 0: 'edited', 1: '' }, slide: long, want: { 0: 'edited', 1: '' } },
+  ];
+  for (const { name, map, slide, want } of cases) {
+    const c = course();
+    c.manifest.pages[0].slides[0].transcript = slide;
+    if (slide === undefined) delete c.manifest.pages[0].slides[0].transcript;
+    const html = generateViewerHtml('T', '', c.manifest, c.images, 'fade', null, map);
+    const data = JSON.parse(dataOf(html));
+    assert.deepEqual(data.transcripts, want, name);
+    assert.ok(data.pages.every((p) => p.slides.every((s) => !('transcript' in s))), name);
+    const once = name === 'map wins' ? 0 : 1;
+    assert.equal(html.split(long.trim()).length - 1, once, `${name}: the long text appears ${once} time(s)`);
+  }
 });
 
 test('the player reads the course data once from its block, and says so when the block is missing or broken', () => {
@@ -95,7 +121,7 @@ test('the player reads the course data once from its block, and says so when the
   const plain = (v) => JSON.parse(JSON.stringify(v));
   assert.deepEqual(
     plain([data.pages, data.images, data.anim, data.transcripts, data.slideSizes, data.courseLanguage, data.packageFor, data.activityId, data.rules, data.lrsOptions]),
-    [c.manifest.pages, c.images, 'flip', c.transcripts, { 1: [4, 3] }, 'fr', 'scorm2004', c.options.activityId, c.options.rules, c.options.lrs]);
+    [pagesWithoutTranscripts(c.manifest.pages), c.images, 'flip', c.transcripts, { 1: [4, 3] }, 'fr', 'scorm2004', c.options.activityId, c.options.rules, c.options.lrs]);
   assert.equal(data.say('exitCourse'), 'Quitter le cours');
   assert.equal(block.textContent, '', 'the text is let go once read');
   // a page made without options: a web course that reports nowhere

@@ -66,6 +66,27 @@ function firstImagePreload(manifest, images, thumbs) {
   return links;
 }
 
+const hasTranscript = (slide) => slide && typeof slide === 'object' && typeof slide.transcript === 'string';
+const indexKey = (slide) => (typeof slide.index === 'number' || typeof slide.index === 'string' ? String(slide.index) : null);
+
+// Each transcript is written once: in the map by slide position, which every reader of the
+// player takes it from, and not again with its slide in the pages. A slide's own
+// transcript fills the map where the map has none for it.
+function pagesAndTranscripts(pages, transcripts) {
+  const map = { ...(transcripts && typeof transcripts === 'object' ? transcripts : {}) };
+  const slideOf = (slide) => {
+    const key = hasTranscript(slide) ? indexKey(slide) : null;
+    if (key === null) return slide;
+    const { transcript, ...rest } = slide;
+    if (!map[key]) map[key] = transcript;
+    return rest;
+  };
+  const out = Array.isArray(pages)
+    ? pages.map((p) => (p && Array.isArray(p.slides) ? { ...p, slides: p.slides.map(slideOf) } : p))
+    : pages;
+  return { pages: out, transcripts: map };
+}
+
 // The id of the course data's script element (read by runtime/course-data.js).
 export const COURSE_DATA_ID = 'velmora-course';
 
@@ -75,15 +96,16 @@ const NO_TRACKING = { packageFor: 'web', activityId: '', rules: {}, lrs: null };
 // The course's data as the player reads it: one JSON object in a script element of type
 // application/json, which the browser keeps as text and never runs (so the page's policy
 // has nothing to admit for it). In pieces, the image map's data URLs passed on as they are.
-function courseDataPieces(manifest, images, anim, options, transcripts, { sizes, thumbs, language }) {
+function courseDataPieces(manifest, images, anim, options, transcriptMap, { sizes, thumbs, language }) {
   const member = (name, pieces) => [`${scriptJson(name)}:`, ...pieces];
+  const { pages, transcripts } = pagesAndTranscripts(manifest.pages, transcriptMap);
   return [
     '{',
-    ...member('pages', [scriptJson(manifest.pages)]), ',',
+    ...member('pages', [scriptJson(pages)]), ',',
     ...member('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images ?? null)]), ',',
     ...member('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]), ',',
     ...member('options', [scriptJson(options || NO_TRACKING)]), ',',
-    ...member('transcripts', [scriptJson(transcripts || {})]), ',',
+    ...member('transcripts', [scriptJson(transcripts)]), ',',
     ...member('sizes', [scriptJson(sizes || {})]), ',',
     ...member('thumbs', [scriptJson(thumbs || {})]), ',',
     ...member('language', [scriptJson(language)]),
