@@ -21,7 +21,7 @@ import { uniqueSlideNames, slideThumbs, thumbMap } from './slide-files.js';
 import { blobDataUrl } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
 import {
-  installExportSettings, courseExportSettings, showPackageOptions,
+  installExportSettings, courseExportSettings, showPackageOptions, showSingleFileWarning,
 } from './settings.js';
 import { derivedActivityId } from '../model/export-settings.js';
 import { newProjectId } from '../store/record.js';
@@ -35,11 +35,17 @@ export function renderExportStats() {
 // Step 5 draws its counters each time it is shown; a new course starts from the
 // default settings.
 export function registerExportStep() {
-  onStepShown(5, renderExportStats);
-  // the counters follow the course while the step is shown
-  onCourseChange((change) => {
-    if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
+  onStepShown(5, () => {
+    renderExportStats();
+    showSingleFileWarning();
   });
+  // the counters and the single-file warning follow the course while the step is shown
+  onCourseChange((change) => {
+    if (change.kind === 'thumb' || state.currentStep !== 5 || state.showingDashboard) return;
+    renderExportStats();
+    showSingleFileWarning();
+  });
+  onLanguageChange(showSingleFileWarning);
   // the controls show the course's settings; a new course is in the interface language
   // of the moment
   installExportSettings({ projectId: () => state.currentProjectId, language: getLang });
@@ -146,11 +152,14 @@ async function buildPackage() {
   archive.file('index.html', utf8Join(
     viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap,
       { sizes, language, thumbs: thumbMap(thumbFiles) })));
-  // The slide images, their placeholders and the chosen videos go in as the Blobs they are.
-  archive.folder('slides');
-  slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
-  if (thumbFiles.some(Boolean)) archive.folder('thumbs');
-  for (const thumb of thumbFiles) if (thumb) archive.file(thumb.path, thumb.image);
+  // The slide images, their placeholders and the chosen videos go in as the Blobs they
+  // are; a single-file player holds its images already.
+  if (!singleFile) {
+    archive.folder('slides');
+    slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
+    if (thumbFiles.some(Boolean)) archive.folder('thumbs');
+    for (const thumb of thumbFiles) if (thumb) archive.file(thumb.path, thumb.image);
+  }
   archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {

@@ -158,3 +158,17 @@ export function exportStats({ slides, pages, hotspots, transcripts }) {
     { label: 'statTranscribed', value: transcribed },
   ];
 }
+
+// The single-file player carries every slide image as base64 text: four characters for
+// each three bytes, after the data URL's head. Above this size, step 5 warns.
+export const SINGLE_FILE_WARN_BYTES = 50 * 1000 * 1000;
+const DATA_URL_HEAD = 'data:image/jpeg;base64,'.length;
+
+// The bytes the slide images take inside a single-file player (the rest of the page is
+// small beside them).
+export function singleFileImageBytes(slides) {
+  return slides.reduce((n, s) => {
+    const size = s.image && s.image.blob ? s.image.blob.size : 0;
+    return n + DATA_URL_HEAD + Math.ceil(size / 3) * 4;
+  }, 0);
+}
