@@ -244,6 +244,11 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
     indexedTranscripts(snap.slides, snap.transcripts),
     { sizes, thumbs: Object.fromEntries(snap.slides.map((s, i) => [String(i), `thumbs/${i + 1}.jpg`])) });
   assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
+  // each transcript is in the page once, as the course data writes text
+  const pageText = zip.entries['index.html'].toString('utf8');
+  for (const text of Object.values(snap.transcripts).filter(Boolean)) {
+    assert.equal(pageText.split(JSON.stringify(text).slice(1, -1).replace(/</g, '\\u003c')).length - 1, 1, text);
+  }
 
   // checklist: one video included
   assert.equal(await page.textContent('#exportChecklist h3'), 'Ready to upload!');
