@@ -2,7 +2,7 @@
 // the slide's placeholder shows at once with a loading status until the sharp image is
 // there; an image that fails gives way to a message with "Try again", and is asked for
 // again when the browser is back online; an MP4 the browser cannot play gives way to a
-// message and a link to the file.
+// message and a link to the file, and its captions file, where it has one, is its track.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
@@ -21,13 +21,18 @@ function noisePng(width, height) {
 
 const marker = { x: 85, y: 15, label: 'Note', type: 'text', textContent: 'Some text' };
 const clip = { x: 20, y: 20, label: 'Clip', type: 'video', videoType: 'mp4', videoSrc: 'clip one.mp4', videoTitle: 'Clip' };
+const captioned = {
+  x: 60, y: 80, label: 'Talk', type: 'video', videoType: 'mp4', videoSrc: 'talk.mp4', captionsSrc: 'talk fr.vtt', videoTitle: 'Talk',
+};
+const CAPTIONS = 'WEBVTT\n\n00:00.000 --> 00:05.000\nBonjour \u00e0 tous\n';
 
 // A French course of six pages with placeholders; page 2 has a marker, page 1 an MP4
 // whose bytes are no video.
 async function openCourse({ beforeLoad = async () => {}, cover = null } = {}) {
   const files = coursePackage(generateViewerHtml, {
-    hotspots: [[clip], [marker], [], [], [], []], thumbs: true, size: () => [600, 400], language: 'fr',
+    hotspots: [[clip, captioned], [marker], [], [], [], []], thumbs: true, size: () => [600, 400], language: 'fr',
   });
+  files['videos/talk fr.vtt'] = CAPTIONS;
   if (cover) files['slides/p0.png'] = cover;
   files['videos/clip one.mp4'] = Buffer.from('these bytes are not a video');
   const pkg = await suite.serve(files, 'network-');
@@ -136,10 +141,10 @@ test('a failed image: a message with Try again in the slide box, the image hidde
   await page.close();
 });
 
-test('an MP4 the browser cannot play: a message and a link to the file instead of an empty player', async () => {
+test('an MP4 the browser cannot play: a message and a link to the file instead of an empty player; captions as its track', async () => {
   const { page } = await openCourse();
   await sharpShown(page);
-  await page.click('.beacon');
+  await page.click('.beacon[aria-label="Clip (video)"]');
   await page.waitForSelector('#lbContent .video-failed');
   assert.deepEqual(await page.$eval('#lbContent', (box) => ({
     videos: box.querySelectorAll('video').length,
@@ -155,6 +160,22 @@ test('an MP4 the browser cannot play: a message and a link to the file instead o
   const response = await page.request.get(new URL('videos/clip%20one.mp4', page.url()).href);
   assert.equal(response.status(), 200);
   assert.deepEqual(await axeFaults(page), []);
+  await page.keyboard.press('Escape');
+
+  // an MP4 with captions, still arriving: its track in the course's language, shown
+  await page.route('**/videos/talk.mp4', () => {});
+  await page.click('.beacon[aria-label="Talk (video)"]');
+  const handle = await page.waitForFunction(() => {
+    const track = document.querySelector('#lbContent video track');
+    const cues = track && track.track.cues;
+    return track && track.readyState === 2 && cues && cues.length ? {
+      kind: track.kind, src: track.getAttribute('src'), srclang: track.srclang, label: track.label,
+      mode: track.track.mode, text: cues[0].text,
+    } : false;
+  });
+  assert.deepEqual(await handle.jsonValue(), {
+    kind: 'captions', src: 'videos/talk%20fr.vtt', srclang: 'fr', label: 'Sous-titres', mode: 'showing', text: 'Bonjour \u00e0 tous',
+  });
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -21,6 +21,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'Try again',
     videoFailed: 'This video cannot be played here.',
     videoOpen: 'Open the video file',
+    captions: 'Captions',
   },
   fr: {
     sessionEnded: 'Cette session est termin\u00e9e \u2014 retournez \u00e0 votre LMS pour la relancer',
@@ -38,6 +39,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'R\u00e9essayer',
     videoFailed: 'Cette vid\u00e9o ne peut pas \u00eatre lue ici.',
     videoOpen: 'Ouvrir le fichier vid\u00e9o',
+    captions: 'Sous-titres',
   },
   de: {
     sessionEnded: 'Diese Sitzung ist beendet \u2014 starten Sie den Kurs erneut \u00fcber Ihr LMS',
@@ -55,6 +57,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'Erneut versuchen',
     videoFailed: 'Dieses Video kann hier nicht abgespielt werden.',
     videoOpen: 'Videodatei \u00f6ffnen',
+    captions: 'Untertitel',
   },
   es: {
     sessionEnded: 'Esta sesi\u00f3n ha terminado \u2014 vuelva a su LMS para iniciarla de nuevo',
@@ -72,6 +75,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'Reintentar',
     videoFailed: 'Este v\u00eddeo no se puede reproducir aqu\u00ed.',
     videoOpen: 'Abrir el archivo de v\u00eddeo',
+    captions: 'Subt\u00edtulos',
   },
   'pt-BR': {
     sessionEnded: 'Esta sess\u00e3o terminou \u2014 volte ao seu LMS para inici\u00e1-la novamente',
@@ -89,6 +93,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'Tentar novamente',
     videoFailed: 'Este v\u00eddeo n\u00e3o pode ser reproduzido aqui.',
     videoOpen: 'Abrir o arquivo de v\u00eddeo',
+    captions: 'Legendas',
   },
   nl: {
     sessionEnded: 'Deze sessie is be\u00ebindigd \u2014 ga terug naar uw LMS om de cursus opnieuw te starten',
@@ -106,6 +111,7 @@ export const PLAYER_TEXTS = {
     tryAgain: 'Opnieuw proberen',
     videoFailed: 'Deze video kan hier niet worden afgespeeld.',
     videoOpen: 'Videobestand openen',
+    captions: 'Ondertiteling',
   },
   ja: {
     sessionEnded: '\u3053\u306e\u30bb\u30c3\u30b7\u30e7\u30f3\u306f\u7d42\u4e86\u3057\u307e\u3057\u305f \u2014 \u3082\u3046\u4e00\u5ea6\u958b\u59cb\u3059\u308b\u306b\u306f LMS \u306b\u623b\u3063\u3066\u304f\u3060\u3055\u3044',
@@ -123,6 +129,7 @@ export const PLAYER_TEXTS = {
     tryAgain: '\u518d\u8a66\u884c',
     videoFailed: '\u3053\u306e\u52d5\u753b\u306f\u3053\u3053\u3067\u306f\u518d\u751f\u3067\u304d\u307e\u305b\u3093\u3002',
     videoOpen: '\u52d5\u753b\u30d5\u30a1\u30a4\u30eb\u3092\u958b\u304f',
+    captions: '\u5b57\u5e55',
   },
   'zh-CN': {
     sessionEnded: '\u672c\u6b21\u4f1a\u8bdd\u5df2\u7ed3\u675f \u2014 \u8bf7\u8fd4\u56de\u60a8\u7684 LMS \u91cd\u65b0\u542f\u52a8',
@@ -140,6 +147,7 @@ export const PLAYER_TEXTS = {
     tryAgain: '\u91cd\u8bd5',
     videoFailed: '\u6b64\u89c6\u9891\u65e0\u6cd5\u5728\u6b64\u64ad\u653e\u3002',
     videoOpen: '\u6253\u5f00\u89c6\u9891\u6587\u4ef6',
+    captions: '\u5b57\u5e55',
   },
 };
 

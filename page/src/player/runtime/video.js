@@ -1,13 +1,18 @@
 // An MP4 of a video hotspot in the lightbox, and what shows in its place when the browser
 // cannot play it (the file is missing or damaged, or no format of it is supported): a
-// message and a link to the file, instead of an empty player at 00:00.
+// message and a link to the file, instead of an empty player at 00:00. An MP4 may have
+// captions: a WebVTT file beside it, in the course's language, shown from the start.
 import { escHtml } from '../../formats/escape.js';
-import { say } from './course-data.js';
+import { say, courseLanguage } from './course-data.js';
 import { encodeName } from './helpers.js';
 
-// The file's address under videos/, relative to index.html.
-export function mp4Address(h) {
-  return 'videos/' + encodeName(String(h.videoSrc || ''));
+// A file's address under videos/, relative to index.html.
+const videoFile = (name) => 'videos/' + encodeName(String(name || ''));
+
+function captionsMarkup(h) {
+  if (typeof h.captionsSrc !== 'string' || !h.captionsSrc) return '';
+  return '<track kind="captions" default src="' + escHtml(videoFile(h.captionsSrc)) + '" srclang="' + escHtml(courseLanguage)
+    + '" label="' + escHtml(say('captions')) + '">';
 }
 
 function failureMarkup(address) {
@@ -18,13 +23,14 @@ function failureMarkup(address) {
 // Puts the player for `h` into `box`; a video the browser says it cannot play, or one that
 // fails while loading, is replaced by the message.
 export function showMp4(box, h) {
-  const address = mp4Address(h);
+  const address = videoFile(h.videoSrc);
   const probe = document.createElement('video');
   if (typeof probe.canPlayType === 'function' && probe.canPlayType('video/mp4') === '') {
     box.innerHTML = failureMarkup(address);
     return;
   }
-  box.innerHTML = '<video controls autoplay><source src="' + escHtml(address) + '" type="video/mp4"></video>';
+  box.innerHTML = '<video controls autoplay><source src="' + escHtml(address) + '" type="video/mp4">'
+    + captionsMarkup(h) + '</video>';
   const video = box.querySelector('video');
   const fail = () => {
     if (!video.isConnected) return;
