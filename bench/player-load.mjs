@@ -64,14 +64,18 @@ try {
   writeFileSync(join(big, 'plain-thumb.html'), plain('thumbs/1.png'));
   const server = await serve(big);
   // functions, not text: the player's policy allows no evaluation of text
+  // the player shows the first slide's placeholder, and its image, from the top of the page
+  // on (before its data and script arrive), then draws its page over them
   const placeholderShown = () => {
-    const img = document.querySelector('#pc .slide-thumb') || (document.querySelector('#pc') ? null : document.querySelector('img'));
-    return img && img.complete && img.naturalWidth > 0 ? performance.now() : false;
+    const wrap = document.getElementById('bookWrap');
+    const thumb = wrap ? wrap.querySelector('.slide-thumb') : document.querySelector('img');
+    const sharp = wrap && wrap.querySelector('.page-slide');
+    return [thumb, sharp].some((img) => img && img.complete && img.naturalWidth > 0) ? performance.now() : false;
   };
   const sharpShown = () => {
-    const img = document.querySelector('#pc .page-slide') || (document.querySelector('#pc') ? null : document.querySelector('img'));
-    const settled = img && !img.parentElement.querySelector('.slide-status');
-    return img && settled && img.complete && img.naturalWidth > 0 ? performance.now() : false;
+    const wrap = document.getElementById('bookWrap');
+    const img = wrap ? wrap.querySelector('.page-slide') : document.querySelector('img');
+    return img && img.complete && img.naturalWidth > 0 ? performance.now() : false;
   };
   async function timeTo(file, shown) {
     const p = await env.context.newPage();

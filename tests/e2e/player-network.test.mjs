@@ -28,9 +28,9 @@ const CAPTIONS = 'WEBVTT\n\n00:00.000 --> 00:05.000\nBonjour \u00e0 tous\n';
 
 // A French course of six pages with placeholders; page 2 has a marker, page 1 an MP4
 // whose bytes are no video.
-async function openCourse({ beforeLoad = async () => {}, cover = null } = {}) {
+async function openCourse({ beforeLoad = async () => {}, cover = null, transcripts = {} } = {}) {
   const files = coursePackage(generateViewerHtml, {
-    hotspots: [[clip, captioned], [marker], [], [], [], []], thumbs: true, size: () => [600, 400], language: 'fr',
+    hotspots: [[clip, captioned], [marker], [], [], [], []], thumbs: true, size: () => [600, 400], language: 'fr', transcripts,
   });
   files['videos/talk fr.vtt'] = CAPTIONS;
   if (cover) files['slides/p0.png'] = cover;
@@ -57,10 +57,19 @@ const sharpShown = (page) => page.waitForFunction(() => {
 test('slow network: the placeholder fills the slide box with a spoken loading status before the sharp image, which then replaces both', async () => {
   const { page, cdp } = await openCourse({
     cover: noisePng(600, 400),
+    // a long transcript makes the page itself take a while
+    transcripts: { 2: 'Une longue transcription. '.repeat(16000) },
     beforeLoad: (p, session) => session.send('Network.emulateNetworkConditions', {
       offline: false, latency: 300, downloadThroughput: (3 * 1e6) / 8, uploadThroughput: (3 * 1e6) / 8,
     }),
   });
+  // the placeholder shows from the top of the page on, while the rest still arrives
+  const early = await page.waitForFunction(() => {
+    const thumb = document.querySelector('#bookWrap .slide-thumb');
+    if (!thumb || !thumb.complete || !thumb.naturalWidth) return false;
+    return { playerDrawn: !!document.getElementById('pc'), status: thumb.parentElement.querySelector('[role="status"]').textContent };
+  }, null, { polling: 50, timeout: 30000 });
+  assert.deepEqual(await early.jsonValue(), { playerDrawn: false, status: 'Chargement de cette page\u2026' });
   // while the sharp image still arrives: the placeholder is painted, scaled to the slide's
   // box, and the spinner has appeared
   const handle = await page.waitForFunction(() => {
