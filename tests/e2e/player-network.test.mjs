@@ -67,9 +67,9 @@ test('slow network: the placeholder fills the slide box with a spoken loading st
   const early = await page.waitForFunction(() => {
     const thumb = document.querySelector('#bookWrap .slide-thumb');
     if (!thumb || !thumb.complete || !thumb.naturalWidth) return false;
-    return { playerDrawn: !!document.getElementById('pc'), status: thumb.parentElement.querySelector('[role="status"]').textContent };
+    return { playerDrawn: !!document.getElementById('pc'), busy: thumb.parentElement.getAttribute('aria-busy') };
   }, null, { polling: 50, timeout: 30000 });
-  assert.deepEqual(await early.jsonValue(), { playerDrawn: false, status: 'Chargement de cette page\u2026' });
+  assert.deepEqual(await early.jsonValue(), { playerDrawn: false, busy: 'true' });
   // while the sharp image still arrives: the placeholder is painted, scaled to the slide's
   // box, and the spinner has appeared
   const handle = await page.waitForFunction(() => {

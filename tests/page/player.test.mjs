@@ -234,21 +234,21 @@ test('the cover placeholder and image are preloaded and shown before the data, n
   const thumbs = { 0: 'thumbs/1.jpg', 1: 'thumbs/2.jpg' };
   const boot = /<main class="book-wrap"[^>]*>(.*?)<\/main>/;
   const cases = [
-    { name: 'files', images: files, layout: { sizes: { 0: [4, 3] }, thumbs, language: 'de' },
-      preload: ['thumbs/1.jpg', 'slides/a%20%22b.png'], shown: ['slides/a%20%22b.png', 'thumbs/1.jpg'], status: 'Diese Seite wird geladen\u2026' },
-    { name: 'no placeholders', images: files, layout: { sizes: { 0: [4, 3] } }, preload: ['slides/a%20%22b.png'], shown: ['slides/a%20%22b.png'], status: 'Loading this page\u2026' },
+    { name: 'files', images: files, layout: { sizes: { 0: [4, 3] }, thumbs },
+      preload: ['thumbs/1.jpg', 'slides/a%20%22b.png'], shown: ['slides/a%20%22b.png', 'thumbs/1.jpg'] },
+    { name: 'no placeholders', images: files, layout: { sizes: { 0: [4, 3] } }, preload: ['slides/a%20%22b.png'], shown: ['slides/a%20%22b.png'] },
     { name: 'size unknown', images: files, layout: { thumbs }, preload: ['thumbs/1.jpg', 'slides/a%20%22b.png'], shown: [] },
     { name: 'inline', images: c.images, layout: { sizes: { 0: [4, 3] } }, preload: [], shown: [] },
   ];
-  for (const { name, images, layout, preload, shown, status } of cases) {
+  for (const { name, images, layout, preload, shown } of cases) {
     const html = generateViewerHtml(c.args[0], '', c.manifest, images, 'fade', null, {}, layout);
     assert.deepEqual([...html.matchAll(/<link rel="preload" as="image" href="([^"]*)">/g)].map((m) => m[1]), preload, name);
     assert.ok(preload.length === 0 || html.indexOf('rel="preload"') < html.indexOf('</head>'), name);
     const book = boot.exec(html)[1];
     assert.deepEqual([...book.matchAll(/<img [^>]*src="([^"]*)"/g)].map((m) => m[1]), shown, name);
-    if (status) {
+    if (shown.length) {
       assert.match(book, /^<div class="slide-wrap sized boot-slide" aria-busy="true" style="--ar:1\.3333333333333333">/, name);
-      assert.ok(book.includes(`<div class="slide-status" role="status">`) && book.includes(status), name);
+      assert.ok(book.includes('<span class="slide-spinner"></span>'), name);
     }
     assert.ok(html.indexOf('</main>') < html.indexOf('id="velmora-course"'), name);
   }

@@ -8,7 +8,6 @@ import { escHtml } from '../formats/escape.js';
 import { sha256, base64 } from '../formats/sha256.js';
 import { transitionCss } from '../preview/transitions.js';
 import { playerPolicy } from './policy.js';
-import { textIn } from './runtime/texts.js';
 
 // Icons drawn inline, so they show whatever fonts the learner's system has.
 const svg = (path) => '<svg viewBox="0 0 24 24" width="22" height="22" aria-hidden="true" focusable="false">'
@@ -68,10 +67,11 @@ function firstImagePreload(manifest, images, thumbs) {
 }
 
 // The first slide as the page arrives, before the course data and the script behind it:
-// its placeholder and its image (both preloaded) in the slide's shape, with the loading
-// status, so that a long page on a slow network shows the course at once. The player
-// draws its page over it. None when the images are inline or the slide's size is unknown.
-function bootSlide(manifest, images, thumbs, sizes, language) {
+// its placeholder and its image (both preloaded) in the slide's shape, busy, with the
+// spinner, so that a long page on a slow network shows the course at once. The player
+// draws its page over it, with its loading status in words. None when the images are
+// inline or the slide's size is unknown.
+function bootSlide(manifest, images, thumbs, sizes) {
   const first = manifest.pages[0] && manifest.pages[0].slides[0];
   const key = first ? String(first.index) : null;
   const src = key !== null && images && images[key];
@@ -82,8 +82,7 @@ function bootSlide(manifest, images, thumbs, sizes, language) {
     ? `<img class="slide-thumb" src="${escHtml(thumbs[key])}" alt="" aria-hidden="true">` : '';
   return `<div class="slide-wrap sized boot-slide" aria-busy="true" style="--ar:${Number(size[0] / size[1])}">`
     + `<img class="page-slide single" src="${escHtml(src)}" alt="">${thumb}`
-    + '<div class="slide-status" role="status"><span class="slide-spinner" aria-hidden="true"></span>'
-    + `<span class="sr-only">${escHtml(textIn(language, 'pageLoading'))}</span></div></div>`;
+    + '<div class="slide-status" aria-hidden="true"><span class="slide-spinner"></span></div></div>';
 }
 
 const hasTranscript = (slide) => slide && typeof slide === 'object' && typeof slide.transcript === 'string';
@@ -172,7 +171,7 @@ export function makeViewerGenerator({ script, styles }) {
       '<body>',
       `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
       '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages">'
-        + `${bootSlide(manifest, images, thumbs, layout && layout.sizes, language)}</main>`,
+        + `${bootSlide(manifest, images, thumbs, layout && layout.sizes)}</main>`,
       '<nav class="nav-bar" id="navBar" aria-label="Page navigation">'
         + `<button type="button" class="nav-btn" id="prevBtn" aria-label="Previous page">${ICONS.prev}</button>`
         + '<div class="dots" id="dots" role="group" aria-label="Go to page"></div>'
