@@ -114,8 +114,8 @@ function snapshot() {
   return page.evaluate(async () => {
     const course = window.velmora.course();
     return {
-      slides: await Promise.all(course.slides.map(async ({ id, name, image }) => ({
-        id, name, dataUrl: await window.velmora.imageDataUrl(image), size: [image.width, image.height],
+      slides: await Promise.all(course.slides.map(async ({ id, name, image, thumbUrl }) => ({
+        id, name, dataUrl: await window.velmora.imageDataUrl(image), size: [image.width, image.height], thumbUrl,
       }))),
       hotspots: course.hotspots,
       transcripts: course.transcripts,
@@ -160,6 +160,8 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   await page.fill('#xapiEndpoint', ' https://lrs.example.com/xapi ');
   await page.fill('#xapiAuth', ' Basic dTpw ');
 
+  // every slide has its small image by now, and the package its placeholder
+  await page.waitForFunction(() => window.velmora.course().slides.every((s) => s.thumbUrl));
   // the button shows its work, and comes back
   // (its download is awaited here, so that it cannot be taken for the next export's)
   const [, during] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => {
@@ -183,7 +185,8 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   const zip = await readArchive(path);
   assert.deepEqual(zip.names, [
     'index.html', 'manifest.json', 'transcript.txt', 'imsmanifest.xml', 'slides/',
-    ...snap.slides.map((s) => `slides/${s.name}`), 'videos/', `videos/${MP4_NAME}`, 'videos/README.txt',
+    ...snap.slides.map((s) => `slides/${s.name}`), 'thumbs/', ...snap.slides.map((s, i) => `thumbs/${i + 1}.jpg`),
+    'videos/', `videos/${MP4_NAME}`, 'videos/README.txt',
   ]);
   for (const [entry, method] of Object.entries(zip.methods)) assert.equal(method, 'stor', entry);
   assert.equal(Object.keys(zip.methods).length, zip.names.length);
@@ -194,6 +197,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   for (const s of snap.slides) assert.ok(zip.entries[`slides/${s.name}`].equals(bytesOf(s.dataUrl)), s.name);
   assert.ok(zip.entries[`slides/${snap.slides.find((s) => s.name.endsWith('.png') && s.name.startsWith('cover')).name}`].equals(readFileSync(files.png)));
   assert.ok(zip.entries['slides/photo.jpg'].equals(readFileSync(files.jpg)));
+  snap.slides.forEach((s, i) => assert.ok(zip.entries[`thumbs/${i + 1}.jpg`].equals(bytesOf(s.thumbUrl)), `placeholder of ${s.name}`));
   assert.ok(zip.entries[`videos/${MP4_NAME}`].equals(readFileSync(files.mp4)));
   assert.equal(zip.entries['videos/README.txt'].toString('utf8'), 'Video files are included in this folder.\n');
 
@@ -223,7 +227,7 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   assert.ok(valid.valid, valid.output);
 
   // index.html is exactly the player for these records: images by address into slides/,
-  // with each slide's pixel size
+  // with each slide's pixel size and placeholder
   const fileNames = snap.slides.map((s) => s.name);
   const sizes = Object.fromEntries(snap.slides.map((s, i) => {
     const { width, height } = sniffImage(bytesOf(s.dataUrl));
@@ -237,8 +241,14 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
       rules: { completion: 'allpages', assessment: true, passPercent: 75, resume: true },
       lrs: { endpoint: 'https://lrs.example.com/xapi', auth: 'Basic dTpw' },
     },
-    indexedTranscripts(snap.slides, snap.transcripts), { sizes });
+    indexedTranscripts(snap.slides, snap.transcripts),
+    { sizes, thumbs: Object.fromEntries(snap.slides.map((s, i) => [String(i), `thumbs/${i + 1}.jpg`])) });
   assert.equal(zip.entries['index.html'].toString('utf8'), expectedHtml);
+  // each transcript is in the page once, as the course data writes text
+  const pageText = zip.entries['index.html'].toString('utf8');
+  for (const text of Object.values(snap.transcripts).filter(Boolean)) {
+    assert.equal(pageText.split(JSON.stringify(text).slice(1, -1).replace(/</g, '\\u003c')).length - 1, 1, text);
+  }
 
   // checklist: one video included
   assert.equal(await page.textContent('#exportChecklist h3'), 'Ready to upload!');
@@ -279,7 +289,9 @@ test('a course built in the Builder exports a complete, stored ZIP whose files a
   await player.click('#nextBtn');
   await player.waitForFunction(() => document.getElementById('pageInfo').textContent === '3 / 4');
   await player.click('.beacon');
-  assert.equal(await player.getAttribute('#lbContent video source', 'src'), 'videos/clip%20%3Cb%3E1%3Cb%3E%20%23%26%25%22q%22.mp4');
+  // the bytes of the test's MP4 are no video: the link to the file stands in for the player
+  await player.waitForSelector('#lbContent .video-failed');
+  assert.equal(await player.getAttribute('#lbContent .video-failed a', 'href'), 'videos/clip%20%3Cb%3E1%3Cb%3E%20%23%26%25%22q%22.mp4');
   assert.equal(await player.evaluate(() => window.__pwned), undefined);
   assert.deepEqual(errors, []);
   await player.close();

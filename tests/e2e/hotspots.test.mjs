@@ -231,6 +231,43 @@ test('video: the address must be a video of the chosen service, the MP4 a chosen
   await page.close();
 });
 
+test('MP4 captions: a WebVTT file is chosen beside the video, refused when it is not one, shown again and taken off', async () => {
+  const page = await openBuilder(env);
+  await onStep3(page);
+  await clickImage(page, 0.3, 0.3);
+  await page.fill('#modalLabel', 'Clip');
+  await page.selectOption('#modalVideoType', 'mp4');
+  await page.setInputFiles('#modalVideoFile', { name: 'clip.mp4', mimeType: 'video/mp4', buffer: Buffer.from('mp4') });
+  await page.setInputFiles('#modalCaptionsFile', { name: 'clip.srt', mimeType: 'application/x-subrip', buffer: Buffer.from('1') });
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal(await page.textContent('#hotspotModalError'), en.captionsNotVtt.replace('{file}', 'clip.srt'));
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'modalCaptionsFile');
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.velmora.course().videoFiles)), [], 'nothing kept of a refused save');
+  const vtt = 'WEBVTT\n\n00:00.000 --> 00:02.000\nHello\n';
+  await page.setInputFiles('#modalCaptionsFile', { name: 'clip.vtt', mimeType: 'text/vtt', buffer: Buffer.from(vtt) });
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal((await spots(page))[0].captionsSrc, 'clip.vtt');
+  const files = await page.evaluate(async () => {
+    const map = window.velmora.course().videoFiles;
+    return Promise.all(Object.keys(map).map(async (k) => [k, await map[k].text()]));
+  });
+  assert.deepEqual(files, [['clip.mp4', 'mp4'], ['clip.vtt', vtt]]);
+
+  // reopened: the captions line names the file; saved untouched it stays, taken off it goes
+  await page.click('.hotspot-list-item >> text=Edit');
+  assert.equal(await page.textContent('#modalCaptionsName'), 'Selected: clip.vtt');
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal((await spots(page))[0].captionsSrc, 'clip.vtt');
+  await page.click('.hotspot-list-item >> text=Edit');
+  await page.click('#modalCaptionsRemove');
+  assert.equal(await page.textContent('#modalCaptionsName'), '');
+  assert.equal(await page.isHidden('#modalCaptionsRemove'), true);
+  await page.click('#hotspotModal >> text=Save');
+  assert.equal((await spots(page))[0].captionsSrc, undefined);
+  assert.equal((await spots(page))[0].videoSrc, 'clip.mp4');
+  await page.close();
+});
+
 test('quiz option rows: remove down to two, typed texts kept through adding, answer type and Cancel', async () => {
   const page = await openBuilder(env);
   await onStep3(page);

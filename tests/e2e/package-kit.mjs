@@ -254,15 +254,18 @@ export function coursePlayer(generateViewerHtml, options) {
 const COLOURS = [[200, 60, 60], [60, 160, 60], [60, 60, 200], [200, 200, 60]];
 
 // The files of such a course as an export lays them out: index.html, and unless `inline`
-// the slide images under slides/ (`size` gives each one's pixel size, by page index).
+// the slide images under slides/ (`size` gives each one's pixel size, by page index) and,
+// with `thumbs`, their placeholders under thumbs/ (32 px wide, the slide's colour).
 // `options`: the player's option record (webOptions, cmi5Options, lms-kit's scormOn), none
 // for a course that reports nowhere.
 export function coursePackage(generateViewerHtml, {
   hotspots, anim = 'none', options, title = 'Course', transcripts = {}, inline = false, size = () => [160, 90], language,
+  thumbs = false,
 }) {
   const files = {};
   const images = {};
   const sizes = {};
+  const thumbMap = {};
   const pages = hotspots.map((list, i) => {
     const [w, h] = size(i);
     const name = `p${i}.png`;
@@ -272,12 +275,16 @@ export function coursePackage(generateViewerHtml, {
       files[`slides/${name}`] = png;
       images[String(i)] = `slides/${name}`;
     }
+    if (thumbs && !inline) {
+      files[`thumbs/${i + 1}.png`] = pngBytes(32, Math.max(1, Math.round((32 * h) / w)), COLOURS[i % COLOURS.length], i);
+      thumbMap[String(i)] = `thumbs/${i + 1}.png`;
+    }
     sizes[String(i)] = [w, h];
     const type = i === 0 ? 'cover' : i === hotspots.length - 1 ? 'back' : 'single';
     return { type, slides: [{ index: i, filename: name, hotspots: list, transcript: transcripts[i] || '' }] };
   });
   const manifest = { title, subtitle: '', animation: anim, pages };
   files['index.html'] = generateViewerHtml(title, '', manifest, images, anim, options, transcripts,
-    inline ? (language ? { language } : undefined) : { sizes, language });
+    inline ? (language ? { language } : undefined) : { sizes, language, ...(thumbs ? { thumbs: thumbMap } : {}) });
   return files;
 }

@@ -38,6 +38,8 @@ before(async () => {
     await page.setInputFiles('#fileInput', [path]);
     await page.waitForFunction((n) => window.velmora.course().slides.length === n, i + 1);
   }
+  // the small images the package's placeholders are made of
+  await page.waitForFunction(() => window.velmora.course().slides.every((s) => s.thumbUrl));
   await page.click('.step-tab[data-step="5"]');
 });
 
@@ -61,6 +63,13 @@ function unpack(zip, only) {
     writeFileSync(join(dir, name), bytes);
   }
   return dir;
+}
+
+// The files the package's imsmanifest.xml lists, and the file entries of its ZIP beside it.
+function listedAndPacked(zip) {
+  const xml = zip.entries['imsmanifest.xml'].toString('utf8');
+  const listed = [...xml.matchAll(/<file href="([^"]*)"\/>/g)].map((m) => decodeURIComponent(m[1].replace(/&amp;/g, '&')));
+  return [listed, zip.names.filter((n) => !n.endsWith('/') && n !== 'imsmanifest.xml')];
 }
 
 // Turns through every page and reads the size of each slide image as loaded.
@@ -93,6 +102,13 @@ test('slides/ keeps every image under a distinct name; index.html holds no image
   const zip = await exportPackage();
   assert.deepEqual(zip.names.filter((n) => n.startsWith('slides/')), ['slides/', ...STORED.map((n) => `slides/${n}`)]);
   STORED.forEach((name, i) => assert.ok(zip.entries[`slides/${name}`].equals(readFileSync(files[i])), name));
+  // each slide's placeholder beside them, the small image the Builder made
+  const thumbs = await page.evaluate(() => window.velmora.course().slides.map((s) => s.thumbUrl));
+  assert.deepEqual(zip.names.filter((n) => n.startsWith('thumbs/')), ['thumbs/', ...STORED.map((n, i) => `thumbs/${i + 1}.jpg`)]);
+  thumbs.forEach((url, i) => assert.ok(zip.entries[`thumbs/${i + 1}.jpg`].equals(Buffer.from(url.split(',')[1], 'base64'))));
+  const [listed, packed] = listedAndPacked(zip);
+  assert.deepEqual(listed, packed);
+  assert.ok(listed.includes('thumbs/1.jpg') && listed.includes(`slides/${STORED[0]}`));
   const manifest = JSON.parse(zip.entries['manifest.json'].toString('utf8'));
   assert.deepEqual(manifest.pages.map((p) => p.slides[0].filename), STORED);
 
@@ -109,15 +125,38 @@ test('slides/ keeps every image under a distinct name; index.html holds no image
   await pkg.close();
 });
 
-test('the single-file option puts every image into index.html, which then runs on its own', async () => {
+test('the single-file option puts every image into index.html alone, which then runs on its own; the manifest lists only what is packed', async () => {
   await page.check('#singleFileToggle');
+  assert.equal(await page.isHidden('#singleFileWarning'), true, 'a small course: no warning');
   const zip = await exportPackage();
   const html = zip.entries['index.html'].toString('utf8');
   for (const path of files) assert.ok(html.includes(`data:image/png;base64,${readFileSync(path).toString('base64')}`));
-  // the package is otherwise the same
-  assert.deepEqual(zip.names.filter((n) => n.startsWith('slides/')), ['slides/', ...STORED.map((n) => `slides/${n}`)]);
+  // no second copy of the images beside it, nor placeholders
+  assert.deepEqual(zip.names.filter((n) => /^(slides|thumbs)\//.test(n)), []);
+  assert.doesNotMatch(html, /thumbs\//);
+  const [listed, packed] = listedAndPacked(zip);
+  assert.deepEqual(listed, packed);
+  assert.deepEqual(listed.filter((n) => /^(slides|thumbs)\//.test(n)), []);
   const dir = unpack(zip, ['index.html']);
   assert.deepEqual(await shownSizes(pathToFileURL(join(dir, 'index.html')).href), EXPECTED_SIZES);
+
+  // a slide of 40 MB takes the single-file player past 50 MB: step 5 says so, in the
+  // interface language, while the option is on and the slide is there
+  await page.evaluate(() => window.velmora.edit((c, ops) => ops.addSlides(c, [{
+    name: 'huge.png',
+    image: { blob: new Blob([new Uint8Array(40 * 1000 * 1000)], { type: 'image/png' }), type: 'image/png', crc: 0, width: 4000, height: 3000 },
+  }]).course));
+  await page.waitForSelector('#singleFileWarning', { state: 'visible' });
+  assert.match(await page.textContent('#singleFileWarning'), /^The single-file player would be about 54 MB\./);
+  await page.evaluate(() => window.velmora.setLanguage('de'));
+  assert.match(await page.textContent('#singleFileWarning'), /^Der Player als einzelne Datei wäre etwa 54 MB groß\./);
+  await page.evaluate(() => window.velmora.setLanguage('en'));
+  await page.uncheck('#singleFileToggle');
+  assert.equal(await page.isHidden('#singleFileWarning'), true);
+  await page.check('#singleFileToggle');
+  await page.waitForSelector('#singleFileWarning', { state: 'visible' });
+  await page.evaluate(() => window.velmora.edit((c, ops) => ops.removeSlideAt(c, 4).course));
+  assert.equal(await page.isHidden('#singleFileWarning'), true);
 
   // the choice is saved with the project; a new project starts with it off
   const saveAndExit = async () => {

@@ -269,7 +269,8 @@ async function useEverything(page) {
   assert.equal(await page.$eval('#lbContent > div', (d) => getComputedStyle(d).whiteSpace), 'pre-wrap');
   await page.click('#lbClose');
   await page.click('.beacon[aria-label="Clip (video)"]');
-  await page.waitForSelector('#lbContent video');
+  // its bytes are no video: the message and the link stand in for it
+  await page.waitForSelector('#lbContent .video-failed a[href="videos/clip.mp4"]');
   await page.click('#lbClose');
   await page.click('.beacon[aria-label="Tube (video)"]');
   await page.waitForSelector('#lbContent iframe[src^="https://www.youtube.com/embed/"]');

@@ -174,13 +174,15 @@ test('lightbox contents: fallbacks, video sources, single and multiple quizzes, 
   await page.click('.beacon >> nth=2');
   assert.equal(await page.getAttribute('#lbContent iframe', 'src'), 'about:blank');
   await page.keyboard.press('Escape');
-  // MP4 from videos/, the name percent-encoded
+  // MP4 from videos/, the name percent-encoded; the package lacks the file: the player
+  // gives way to a message and a link to it
   await page.click('.beacon >> nth=3');
   assert.equal(await page.textContent('#lbTitle'), 'L');
-  assert.equal(await page.getAttribute('#lbContent video source', 'src'), 'videos/a%20b%3F.mp4');
-  assert.equal(await page.evaluate(() => document.querySelector('#lbContent video').autoplay), true);
+  await page.waitForSelector('#lbContent .video-failed');
+  assert.equal(await page.getAttribute('#lbContent .video-failed a', 'href'), 'videos/a%20b%3F.mp4');
+  assert.equal(await page.locator('#lbContent video').count(), 0, 'no empty player at 00:00');
   await page.keyboard.press('Escape');
-  assert.equal(await page.locator('video').count(), 0, 'closing removes the video');
+  assert.equal(await page.locator('#lbContent > *').count(), 0, 'closing removes the message');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

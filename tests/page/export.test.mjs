@@ -145,7 +145,7 @@ test('videos/README.txt has three forms', () => {
     + 'Add these files to this folder before uploading to your LMS.\n');
 });
 
-test('missing videos: mp4 names without a file, whatever the type, in map order, duplicates kept', () => {
+test('missing videos: mp4 names and their captions without a file, whatever the type, in map order, duplicates kept', () => {
   const hotspots = {
     s2: [
       { type: 'text', videoType: 'mp4', videoSrc: 'gone.mp4' }, // retyped, keeps its old file name
@@ -153,9 +153,11 @@ test('missing videos: mp4 names without a file, whatever the type, in map order,
       { type: 'video', videoType: 'youtube', videoSrc: 'x.mp4' },
       { type: 'video', videoType: 'mp4', videoSrc: '' },
     ],
-    s1: [{ videoType: 'mp4', videoSrc: 'gone.mp4' }, { videoType: 'mp4', videoSrc: 'z.mp4' }],
+    s1: [{ videoType: 'mp4', videoSrc: 'gone.mp4' }, { videoType: 'mp4', videoSrc: 'z.mp4', captionsSrc: 'z.vtt' }],
+    // captions of a video that is no MP4 any more are not asked for
+    s3: [{ videoType: 'youtube', videoSrc: 'https://youtu.be/x', captionsSrc: 'old.vtt' }, { videoType: 'mp4', videoSrc: 'have.mp4', captionsSrc: 'have.vtt' }],
   };
-  assert.deepEqual(missingVideos(hotspots, new Set(['have.mp4'])), ['gone.mp4', 'gone.mp4', 'z.mp4']);
+  assert.deepEqual(missingVideos(hotspots, new Set(['have.mp4', 'have.vtt'])), ['gone.mp4', 'gone.mp4', 'z.mp4', 'z.vtt']);
 });
 
 test('upload checklist: the case, its texts and escaped names', () => {

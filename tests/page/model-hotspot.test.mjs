@@ -84,7 +84,7 @@ test('what a hotspot needs before it is saved', () => {
   assert.deepEqual(hotspotProblem(quiz({ options: [right('A'), ok(''), ok('')] })), { key: 'quizEmptyOption', field: 'option', index: 1 });
 });
 
-test('a video hotspot plays a YouTube or Vimeo video, or an MP4 file the course holds', () => {
+test('a video hotspot plays a YouTube or Vimeo video, or an MP4 file the course holds, with WebVTT captions if any', () => {
   const video = (videoType, videoSrc) => ({ ...newHotspot(1, 1), label: 'Clip', videoType, videoSrc });
   const held = new Set(['intro.mp4']);
   const cases = [
@@ -96,6 +96,10 @@ test('a video hotspot plays a YouTube or Vimeo video, or an MP4 file the course 
     [video('mp4', 'intro.mp4'), { held }, null],
     [video('mp4', ''), { chosen: { name: 'intro.mov', type: 'video/quicktime' } }, 'videoNotMp4'],
     [video('mp4', ''), { chosen: { name: 'clip.mp4', type: 'video/mp4' } }, null],
+    // captions beside an MP4: a WebVTT file, named so; the video's own problem comes first
+    [video('mp4', 'intro.mp4'), { held, captions: { name: 'intro.en.VTT' } }, null],
+    [video('mp4', 'intro.mp4'), { held, captions: { name: 'intro.srt' } }, 'captionsNotVtt'],
+    [video('mp4', ''), { captions: { name: 'intro.srt' } }, 'videoNeedsFile'],
   ];
   for (const [h, given, key] of cases) assert.equal(hotspotProblem(h, given)?.key ?? null, key, JSON.stringify([h.videoType, h.videoSrc, given]));
   assert.deepEqual(hotspotProblem(video('mp4', ''), { chosen: { name: 'a.mov', type: 'video/quicktime' } }),

@@ -37,17 +37,19 @@ function dataOf(html) {
   return m[1];
 }
 const scriptOf = (html) => /<script>([^]*?)<\/script>/.exec(html)[1];
+// the pages as the course data holds them: the transcripts are in their own map only
+const pagesWithoutTranscripts = (pages) => pages.map((p) => ({ ...p, slides: p.slides.map(({ transcript, ...s }) => s) }));
 
 test('the course data: one compact JSON block, data rather than code, reading back as the records, no "<" inside', () => {
   for (const text of ['plain', EVIL]) {
     const c = course(text);
-    const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] }, language: 'fr' });
+    const html = generateViewerHtml(...c.args, { sizes: { 0: [1920, 1080] }, language: 'fr', thumbs: { 0: 'thumbs/1.jpg' } });
     const data = dataOf(html);
     assert.ok(!data.includes('<'), 'the data holds "<"');
     assert.doesNotMatch(data.replace(/"(?:[^"\\]|\\.)*"/g, '""'), /\s/, 'not compact');
     assert.deepEqual(JSON.parse(data), {
-      pages: c.manifest.pages, images: c.images, anim: 'flip', options: c.options, transcripts: c.transcripts,
-      sizes: { 0: [1920, 1080] }, language: 'fr',
+      pages: pagesWithoutTranscripts(c.manifest.pages), images: c.images, anim: 'flip', options: c.options,
+      transcripts: c.transcripts, sizes: { 0: [1920, 1080] }, thumbs: { 0: 'thumbs/1.jpg' }, language: 'fr',
     });
     // the data comes before the one script that runs, whose text is the player's alone
     assert.equal(html.match(/<script>/g).length, 1);
@@ -72,11 +74,35 @@ test('the image map, written in pieces, is the same compact JSON; the pieces mak
   assert.equal(viewerHtmlPieces(...args).join(''), html);
 });
 
-test('absent options, transcripts, sizes and language become their empty records', () => {
+test('absent options, transcripts, sizes, placeholders and language become their empty records', () => {
   const c = course();
+  c.manifest.pages.forEach((p) => p.slides.forEach((s) => { delete s.transcript; }));
   const data = JSON.parse(dataOf(generateViewerHtml('T', '', c.manifest, c.images, 'fade')));
-  assert.deepEqual([data.options, data.transcripts, data.sizes, data.language],
-    [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, 'en']);
+  assert.deepEqual([data.options, data.transcripts, data.sizes, data.thumbs, data.language],
+    [{ packageFor: 'web', activityId: '', rules: {}, lrs: null }, {}, {}, {}, 'en']);
+});
+
+// A long transcript is in the page once, whether the export hands it over in the map, with
+// its slide in the pages, or both; the map keeps the one it has.
+test('each transcript is written once: in the map by slide position, not again with its slide', () => {
+  const long = 'Photosynthesis turns light into sugar. '.repeat(200);
+  const cases = [
+    { name: 'map and slide', map: { 0: long, 1: '' }, slide: long, want: { 0: long, 1: '' } },
+    { name: 'slide only', map: undefined, slide: long, want: { 0: long, 1: '' } },
+    { name: 'map only', map: { 0: long }, slide: undefined, want: { 0: long, 1: '' } },
+    { name: 'map wins', map: { 0: 'edited', 1: '' }, slide: long, want: { 0: 'edited', 1: '' } },
+  ];
+  for (const { name, map, slide, want } of cases) {
+    const c = course();
+    c.manifest.pages[0].slides[0].transcript = slide;
+    if (slide === undefined) delete c.manifest.pages[0].slides[0].transcript;
+    const html = generateViewerHtml('T', '', c.manifest, c.images, 'fade', null, map);
+    const data = JSON.parse(dataOf(html));
+    assert.deepEqual(data.transcripts, want, name);
+    assert.ok(data.pages.every((p) => p.slides.every((s) => !('transcript' in s))), name);
+    const once = name === 'map wins' ? 0 : 1;
+    assert.equal(html.split(long.trim()).length - 1, once, `${name}: the long text appears ${once} time(s)`);
+  }
 });
 
 test('the player reads the course data once from its block, and says so when the block is missing or broken', () => {
@@ -95,7 +121,7 @@ test('the player reads the course data once from its block, and says so when the
   const plain = (v) => JSON.parse(JSON.stringify(v));
   assert.deepEqual(
     plain([data.pages, data.images, data.anim, data.transcripts, data.slideSizes, data.courseLanguage, data.packageFor, data.activityId, data.rules, data.lrsOptions]),
-    [c.manifest.pages, c.images, 'flip', c.transcripts, { 1: [4, 3] }, 'fr', 'scorm2004', c.options.activityId, c.options.rules, c.options.lrs]);
+    [pagesWithoutTranscripts(c.manifest.pages), c.images, 'flip', c.transcripts, { 1: [4, 3] }, 'fr', 'scorm2004', c.options.activityId, c.options.rules, c.options.lrs]);
   assert.equal(data.say('exitCourse'), 'Quitter le cours');
   assert.equal(block.textContent, '', 'the text is let go once read');
   // a page made without options: a web course that reports nowhere
@@ -199,12 +225,33 @@ test('alt texts, marker order and names, the book frame and the slides fetched n
   assert.deepEqual([...h.neighbours(2, 5)], [3, 1, 4]);
 });
 
-test('the cover image is preloaded from slides/, never when inline', () => {
+// The cover's placeholder and image are asked for in the head and shown in the book from
+// the top of the page on, before the course data; not when inline, nor (shown) without a
+// known size.
+test('the cover placeholder and image are preloaded and shown before the data, never when inline', () => {
   const c = course();
-  const html = generateViewerHtml(c.args[0], '', c.manifest, { 0: 'slides/a%20%22b.png', 1: 'slides/b.png' }, 'fade');
-  assert.equal(html.match(/<link rel="preload"[^>]*>/g).join(), '<link rel="preload" as="image" href="slides/a%20%22b.png">');
-  assert.ok(html.indexOf('rel="preload"') < html.indexOf('</head>'));
-  assert.doesNotMatch(generateViewerHtml(...c.args), /rel="preload"/);
+  const files = { 0: 'slides/a%20%22b.png', 1: 'slides/b.png' };
+  const thumbs = { 0: 'thumbs/1.jpg', 1: 'thumbs/2.jpg' };
+  const boot = /<main class="book-wrap"[^>]*>(.*?)<\/main>/;
+  const cases = [
+    { name: 'files', images: files, layout: { sizes: { 0: [4, 3] }, thumbs },
+      preload: ['thumbs/1.jpg', 'slides/a%20%22b.png'], shown: ['slides/a%20%22b.png', 'thumbs/1.jpg'] },
+    { name: 'no placeholders', images: files, layout: { sizes: { 0: [4, 3] } }, preload: ['slides/a%20%22b.png'], shown: ['slides/a%20%22b.png'] },
+    { name: 'size unknown', images: files, layout: { thumbs }, preload: ['thumbs/1.jpg', 'slides/a%20%22b.png'], shown: [] },
+    { name: 'inline', images: c.images, layout: { sizes: { 0: [4, 3] } }, preload: [], shown: [] },
+  ];
+  for (const { name, images, layout, preload, shown } of cases) {
+    const html = generateViewerHtml(c.args[0], '', c.manifest, images, 'fade', null, {}, layout);
+    assert.deepEqual([...html.matchAll(/<link rel="preload" as="image" href="([^"]*)">/g)].map((m) => m[1]), preload, name);
+    assert.ok(preload.length === 0 || html.indexOf('rel="preload"') < html.indexOf('</head>'), name);
+    const book = boot.exec(html)[1];
+    assert.deepEqual([...book.matchAll(/<img [^>]*src="([^"]*)"/g)].map((m) => m[1]), shown, name);
+    if (shown.length) {
+      assert.match(book, /^<div class="slide-wrap sized boot-slide" aria-busy="true" style="--ar:1\.3333333333333333">/, name);
+      assert.ok(book.includes('<span class="slide-spinner"></span>'), name);
+    }
+    assert.ok(html.indexOf('</main>') < html.indexOf('id="velmora-course"'), name);
+  }
 });
 
 test('the course language: the page\'s lang, the data\'s language, and the player\'s texts in it', () => {

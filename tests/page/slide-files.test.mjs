@@ -1,7 +1,7 @@
 // Slide images as package files: distinct names and addresses relative to index.html.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { uniqueSlideNames, slideAddress } from '../../page/src/export/slide-files.js';
+import { uniqueSlideNames, slideAddress, slideThumbs, thumbMap } from '../../page/src/export/slide-files.js';
 import { courseManifest, imageMap } from '../../page/src/export/records.js';
 
 test('repeated slide names get _2, _3 before the extension; the first and every unique name stay', () => {
@@ -37,4 +37,26 @@ test('the image map points into slides/ unless inline; the manifest names the st
   const pages = [{ type: 'cover', slideIndices: [0] }, { type: 'back', slideIndices: [1] }];
   const manifest = courseManifest({ title: 'T', subtitle: '', animation: 'fade', pages, slides, hotspots: {}, transcripts: {}, fileNames });
   assert.deepEqual(manifest.pages.map((p) => p.slides[0].filename), ['p.png', 'p_2.png']);
+});
+
+// A slide's placeholder is a file of the package when its small image decodes to one the
+// player shows; the bytes are the image's, and a slide without one leaves no hole in the
+// numbering of the others.
+test('placeholders: thumbs/<slide number> with the extension of the image type, none where there is no usable image', async () => {
+  const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0xff, 0xd9]);
+  const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108020000009077533de', 'hex');
+  const cases = [
+    { thumbUrl: `data:image/jpeg;base64,${jpeg.toString('base64')}`, path: 'thumbs/1.jpg', bytes: jpeg },
+    { thumbUrl: null, path: null },
+    { thumbUrl: `data:image/png;base64,${png.toString('base64')}`, path: 'thumbs/3.png', bytes: png },
+    { thumbUrl: 'data:image/jpeg;base64,', path: null },
+    { thumbUrl: 'not a data url', path: null },
+    { thumbUrl: 'data:text/plain;base64,aGVsbG8=', path: null },
+  ];
+  const thumbs = slideThumbs(cases.map(({ thumbUrl }, i) => ({ id: `s${i}`, name: `${i}.png`, thumbUrl })));
+  for (const [i, c] of cases.entries()) {
+    assert.equal(thumbs[i] ? thumbs[i].path : null, c.path, String(c.thumbUrl).slice(0, 30));
+    if (c.bytes) assert.deepEqual(Buffer.from(await thumbs[i].image.blob.arrayBuffer()), c.bytes);
+  }
+  assert.deepEqual(thumbMap(thumbs), { 0: 'thumbs/1.jpg', 2: 'thumbs/3.png' });
 });

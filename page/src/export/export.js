@@ -17,11 +17,11 @@ import {
 import { manifestIdentifier } from './scorm-manifest.js';
 import { descriptorName, descriptorText } from './package-descriptors.js';
 import { utf8Join } from '../formats/utf8.js';
-import { uniqueSlideNames, slideSizes } from './slide-files.js';
+import { uniqueSlideNames, slideSizes, slideThumbs, thumbMap } from './slide-files.js';
 import { blobDataUrl } from '../formats/data-url.js';
 import { storedZip } from './stored-zip.js';
 import {
-  installExportSettings, courseExportSettings, showPackageOptions,
+  installExportSettings, courseExportSettings, showPackageOptions, showSingleFileWarning,
 } from './settings.js';
 import { derivedActivityId } from '../model/export-settings.js';
 import { newProjectId } from '../store/record.js';
@@ -36,11 +36,17 @@ export function renderExportStats() {
 // Step 5 draws its counters each time it is shown; a new course starts from the
 // default settings.
 export function registerExportStep() {
-  onStepShown(5, renderExportStats);
-  // the counters follow the course while the step is shown
-  onCourseChange((change) => {
-    if (change.kind !== 'thumb' && state.currentStep === 5 && !state.showingDashboard) renderExportStats();
+  onStepShown(5, () => {
+    renderExportStats();
+    showSingleFileWarning();
   });
+  // the counters and the single-file warning follow the course while the step is shown
+  onCourseChange((change) => {
+    if (change.kind === 'thumb' || state.currentStep !== 5 || state.showingDashboard) return;
+    renderExportStats();
+    showSingleFileWarning();
+  });
+  onLanguageChange(showSingleFileWarning);
   // the controls show the course's settings; a new course is in the interface language
   // of the moment
   installExportSettings({ projectId: () => state.currentProjectId, language: getLang });
@@ -127,6 +133,8 @@ async function buildPackage() {
   // the single-file player carries every image as a data URL, made now
   const inline = singleFile ? await Promise.all(slides.map((s) => blobDataUrl(s.image.blob))) : null;
   const images = imageMap(slides, { fileNames, inline });
+  // placeholders shown while the slide images load; the single-file player has its images at hand
+  const thumbFiles = singleFile ? [] : slideThumbs(slides);
   const transcriptMap = indexedTranscripts(slides, transcripts);
   const transcript = transcriptText(title, subtitle, slides, transcripts);
   const descriptor = descriptorName(packageFor);
@@ -141,10 +149,16 @@ async function buildPackage() {
   // The player goes in as UTF-8 bytes written from the generator's pieces (a single-file
   // player carries every image, and one string of it would be held again by the encoder).
   archive.file('index.html', utf8Join(
-    viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap, { sizes, language })));
-  // The slide images and the chosen videos go in as the Blobs they are.
-  archive.folder('slides');
-  slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
+    viewerHtmlPieces(title, subtitle, manifest, images, animation, options, transcriptMap,
+      { sizes, language, thumbs: thumbMap(thumbFiles) })));
+  // The slide images, their placeholders and the chosen videos go in as the Blobs they
+  // are; a single-file player holds its images already.
+  if (!singleFile) {
+    archive.folder('slides');
+    slides.forEach((slide, i) => archive.file(`slides/${fileNames[i]}`, slide.image));
+    if (thumbFiles.some(Boolean)) archive.folder('thumbs');
+    for (const thumb of thumbFiles) if (thumb) archive.file(thumb.path, thumb.image);
+  }
   archive.folder('videos');
   const added = new Set();
   for (const [name, file] of Object.entries(videoFiles)) {

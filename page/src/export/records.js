@@ -6,7 +6,7 @@ import { slideAddress } from './slide-files.js';
 
 // Fields of a hotspot in the order the manifest writes them.
 const HOTSPOT_FIELDS = [
-  'id', 'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'videoTitle', 'textContent',
+  'id', 'x', 'y', 'label', 'type', 'videoType', 'videoSrc', 'captionsSrc', 'videoTitle', 'textContent',
   'question', 'answerType', 'options', 'feedbackCorrect', 'feedbackIncorrect',
 ];
 
@@ -134,14 +134,16 @@ export function packageOptions(packageFor, rules, lrs) {
   };
 }
 
-// MP4 names that hotspots refer to (whatever their current type) without a chosen file,
-// slide by slide in the hotspot map's order; duplicates kept.
+// MP4 names, and names of their captions files, that hotspots refer to (whatever their
+// current type) without a chosen file, slide by slide in the hotspot map's order;
+// duplicates kept.
 export function missingVideos(hotspots, addedNames) {
   const missing = [];
   for (const list of Object.values(hotspots || {})) {
     if (!Array.isArray(list)) continue;
     for (const h of list) {
-      if (h && h.videoType === 'mp4' && h.videoSrc && !addedNames.has(h.videoSrc)) missing.push(h.videoSrc);
+      if (!h || h.videoType !== 'mp4') continue;
+      for (const name of [h.videoSrc, h.captionsSrc]) if (name && !addedNames.has(name)) missing.push(name);
     }
   }
   return missing;
@@ -157,4 +159,18 @@ export function exportStats({ slides, pages, hotspots, transcripts }) {
     { label: 'statHotspots', value: hotspotCount },
     { label: 'statTranscribed', value: transcribed },
   ];
+}
+
+// The single-file player carries every slide image as base64 text: four characters for
+// each three bytes, after the data URL's head. Above this size, step 5 warns.
+export const SINGLE_FILE_WARN_BYTES = 50 * 1000 * 1000;
+const DATA_URL_HEAD = 'data:image/jpeg;base64,'.length;
+
+// The bytes the slide images take inside a single-file player (the rest of the page is
+// small beside them).
+export function singleFileImageBytes(slides) {
+  return slides.reduce((n, s) => {
+    const size = s.image && s.image.blob ? s.image.blob.size : 0;
+    return n + DATA_URL_HEAD + Math.ceil(size / 3) * 4;
+  }, 0);
 }

@@ -5,7 +5,7 @@ import { normaliseExportSettings, derivedActivityId, defaultExportSettings } fro
 import { getCourse, commit, onCourseChange } from '../model/open-course.js';
 import { setFields } from '../model/course.js';
 import { t, languages } from '../i18n/i18n.js';
-import { parsePassPercent, parseCompletionPercent } from './records.js';
+import { parsePassPercent, parseCompletionPercent, singleFileImageBytes, SINGLE_FILE_WARN_BYTES } from './records.js';
 
 export function readExportSettings() {
   const checked = document.querySelector('input[name="scormCompletion"]:checked');
@@ -44,6 +44,17 @@ export function showPackageOptions() {
   const note = $('packageNote');
   note.dataset.i18n = `packageNote_${packageFor}`;
   note.textContent = t(note.dataset.i18n);
+  showSingleFileWarning();
+}
+
+// With the single-file option on, a player that its images would make larger than 50 MB
+// is named with its size before the export.
+export function showSingleFileWarning() {
+  const warning = $('singleFileWarning');
+  const bytes = $('singleFileToggle').checked ? singleFileImageBytes(getCourse().slides) : 0;
+  const over = bytes > SINGLE_FILE_WARN_BYTES;
+  if (over) warning.textContent = t('singleFileTooLarge').replace('{size}', String(Math.ceil(bytes / 1e6)));
+  warning.hidden = !over;
 }
 
 // The course language menu: the Builder's interface languages, each named in itself. A

@@ -1,5 +1,7 @@
 // The slide images as files of the package: one distinct name per slide under slides/
-// and the relative address the player loads each one from. Pure: no DOM.
+// and the relative address the player loads each one from; the slides' small placeholders
+// under thumbs/. Pure: no DOM.
+import { imageOfDataUrl } from '../formats/slide-image.js';
 
 function splitExtension(name) {
   const dot = name.lastIndexOf('.');
@@ -44,4 +46,25 @@ export function slideSizes(slides) {
     if (width > 0 && height > 0) sizes[String(i)] = [width, height];
   });
   return sizes;
+}
+
+const THUMB_EXTENSIONS = { 'image/jpeg': '.jpg', 'image/png': '.png', 'image/webp': '.webp' };
+
+// The slides' placeholders as files, in slide order: for a slide with a small image (its
+// `thumbUrl`), `thumbs/<slide number>.jpg` (the extension of its type) and the image as
+// the package takes it (Blob and CRC); null for a slide without one, or whose data URL
+// does not decode to an image the player can show.
+export function slideThumbs(slides) {
+  return slides.map((slide, i) => {
+    const image = typeof slide.thumbUrl === 'string' ? imageOfDataUrl(slide.thumbUrl) : null;
+    const ext = image && image.blob.size > 0 ? THUMB_EXTENSIONS[image.type] : null;
+    return ext ? { path: `thumbs/${i + 1}${ext}`, image } : null;
+  });
+}
+
+// Slide position to the placeholder's address, for the slides that have one.
+export function thumbMap(thumbFiles) {
+  const map = {};
+  thumbFiles.forEach((t, i) => { if (t) map[String(i)] = t.path; });
+  return map;
 }

@@ -66,8 +66,23 @@ function showChosenFile(name) {
   line.textContent = name ? fillText(t('selectedFile'), { file: name }) : '';
 }
 
+// The captions file of the MP4, with the button that takes it off.
+function showCaptions(name) {
+  const line = $('modalCaptionsName');
+  line.dataset.file = name;
+  line.textContent = name ? fillText(t('selectedFile'), { file: name }) : '';
+  $('modalCaptionsRemove').hidden = !name;
+}
+
+function removeCaptions() {
+  $('modalCaptionsFile').value = '';
+  showCaptions('');
+  $('modalCaptionsFile').focus();
+}
+
 onLanguageChange(() => {
   showChosenFile($('modalVideoFileName').dataset.file || '');
+  showCaptions($('modalCaptionsName').dataset.file || '');
   if (shownProblem) showProblem(shownProblem);
 });
 
@@ -89,6 +104,8 @@ export function openHotspotModal(idx, { justPlaced: placed = false } = {}) {
   $('modalVideoTitle').value = text(h.videoTitle);
   $('modalVideoFile').value = '';
   showChosenFile(videoType === 'mp4' ? text(h.videoSrc) : '');
+  $('modalCaptionsFile').value = '';
+  showCaptions(videoType === 'mp4' ? text(h.captionsSrc) : '');
   updateModalVideoLabel();
   $('modalTextContent').value = text(h.textContent);
   $('modalQuestion').value = text(h.question);
@@ -146,7 +163,7 @@ function fieldsFromDialog(h) {
 
 const PROBLEM_FIELDS = {
   label: 'modalLabel', textContent: 'modalTextContent', question: 'modalQuestion', videoSrc: 'modalVideoSrc',
-  videoFile: 'modalVideoFile',
+  videoFile: 'modalVideoFile', captionsFile: 'modalCaptionsFile',
 };
 
 function focusProblem(problem) {
@@ -165,10 +182,14 @@ export function saveHotspotModal() {
   const next = fieldsFromDialog(h);
   // An MP4 file chosen now: its bare name becomes the source and the file is exported
   // under it; without a new choice the source stays as it was, if the course holds it.
-  const file = next.type === 'video' && next.videoType === 'mp4' ? $('modalVideoFile').files[0] : null;
+  const mp4 = next.type === 'video' && next.videoType === 'mp4';
+  const file = mp4 ? $('modalVideoFile').files[0] : null;
+  // captions: a file chosen now, the one it had unless removed, or none
+  const captions = mp4 ? $('modalCaptionsFile').files[0] : null;
   const problem = hotspotProblem(next, {
     chosen: file ? { name: file.name, type: file.type } : null,
     held: new Set(Object.keys(getCourse().videoFiles || {})),
+    captions: captions ? { name: captions.name } : null,
   });
   if (problem) {
     showProblem(problem);
@@ -179,6 +200,15 @@ export function saveHotspotModal() {
   if (file) {
     next.videoSrc = file.name.split(/[\\/]/).pop();
     commit(addVideoFile(getCourse(), next.videoSrc, file), { kind: 'fields', keys: ['videoFiles'], partOfLast: joinsDialogEdit() });
+  }
+  if (captions) {
+    next.captionsSrc = captions.name.split(/[\\/]/).pop();
+    commit(addVideoFile(getCourse(), next.captionsSrc, captions), { kind: 'fields', keys: ['videoFiles'], partOfLast: joinsDialogEdit() });
+  } else if (mp4 && $('modalCaptionsName').dataset.file) {
+    next.captionsSrc = $('modalCaptionsName').dataset.file;
+  } else if ('captionsSrc' in next) {
+    // taken off (an edit merges fields, so the field stays, without a value)
+    next.captionsSrc = undefined;
   }
   changeEditedHotspot(next);
   endDialog();
@@ -193,6 +223,7 @@ export function deleteCurrentHotspot() {
 // Escape in the dialog is Cancel.
 export function installHotspotDialogHandlers() {
   $('modalVideoType').addEventListener('change', updateModalVideoLabel);
+  $('modalCaptionsRemove').addEventListener('click', removeCaptions);
   document.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' || !$('hotspotModal').classList.contains('open')) return;
     e.preventDefault();

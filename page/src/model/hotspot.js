@@ -158,21 +158,27 @@ export function hotspotTitle(h, t) {
 
 const blank = (v) => str(v).trim() === '';
 
-function videoProblem(h, { chosen = null, held = new Set() }) {
+// A captions file for an MP4 is WebVTT, named so.
+export const isCaptionsFile = (name) => /\.vtt$/i.test(String(name ?? ''));
+
+function videoProblem(h, { chosen = null, held = new Set(), captions = null }) {
   if (h.videoType === 'youtube' || h.videoType === 'vimeo' || !h.videoType) {
     const service = h.videoType || 'youtube';
     if (isVideoAddress(service, h.videoSrc)) return null;
     return { key: service === 'vimeo' ? 'videoNeedsVimeo' : 'videoNeedsYoutube', field: 'videoSrc' };
   }
-  if (chosen) return isMp4File(chosen.name, chosen.type) ? null : { key: 'videoNotMp4', field: 'videoFile', file: chosen.name };
-  return held.has(str(h.videoSrc)) ? null : { key: 'videoNeedsFile', field: 'videoFile' };
+  if (chosen && !isMp4File(chosen.name, chosen.type)) return { key: 'videoNotMp4', field: 'videoFile', file: chosen.name };
+  if (!chosen && !held.has(str(h.videoSrc))) return { key: 'videoNeedsFile', field: 'videoFile' };
+  if (captions && !isCaptionsFile(captions.name)) return { key: 'captionsNotVtt', field: 'captionsFile', file: captions.name };
+  return null;
 }
 
 // Why a hotspot as filled in the dialog cannot be saved yet: the translation key of the
 // reason and the field it is about, or null when it can be saved. A learner would
 // otherwise get an empty lightbox, a video that does not play, or a quiz where every
 // answer is wrong. `video` tells of an MP4 hotspot's file: `chosen` ({ name, type }) when
-// one is chosen now, and `held`, the names of the course's files.
+// one is chosen now, `held`, the names of the course's files, and `captions` ({ name })
+// when a captions file is chosen now.
 export function hotspotProblem(h, video = {}) {
   if (blank(h.label)) return { key: 'hotspotNeedsLabel', field: 'label' };
   const type = hotspotType(h);

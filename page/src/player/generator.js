@@ -54,12 +54,56 @@ export function courseLanguageTag(tag) {
   return /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(s) ? s : 'en';
 }
 
-// The cover's image is asked for while the page itself still arrives (unless it is inline).
-function firstImagePreload(manifest, images) {
+// The cover's placeholder, then its image, are asked for while the page itself still
+// arrives (unless they are inline).
+function firstImagePreload(manifest, images, thumbs) {
   const first = manifest.pages[0] && manifest.pages[0].slides[0];
-  const src = first && images && images[first.index];
-  return typeof src === 'string' && src && !src.startsWith('data:')
-    ? [`<link rel="preload" as="image" href="${escHtml(src)}">`] : [];
+  const links = [];
+  for (const map of [thumbs, images]) {
+    const src = first && map && map[first.index];
+    if (typeof src === 'string' && src && !src.startsWith('data:')) links.push(`<link rel="preload" as="image" href="${escHtml(src)}">`);
+  }
+  return links;
+}
+
+// The first slide as the page arrives, before the course data and the script behind it:
+// its placeholder and its image (both preloaded) in the slide's shape, busy, with the
+// spinner, so that a long page on a slow network shows the course at once. The player
+// draws its page over it, with its loading status in words. None when the images are
+// inline or the slide's size is unknown.
+function bootSlide(manifest, images, thumbs, sizes) {
+  const first = manifest.pages[0] && manifest.pages[0].slides[0];
+  const key = first ? String(first.index) : null;
+  const src = key !== null && images && images[key];
+  const size = key !== null && sizes && sizes[key];
+  if (typeof src !== 'string' || !src || src.startsWith('data:')) return '';
+  if (!Array.isArray(size) || !(size[0] > 0) || !(size[1] > 0)) return '';
+  const thumb = thumbs && typeof thumbs[key] === 'string' && thumbs[key]
+    ? `<img class="slide-thumb" src="${escHtml(thumbs[key])}" alt="" aria-hidden="true">` : '';
+  return `<div class="slide-wrap sized boot-slide" aria-busy="true" style="--ar:${Number(size[0] / size[1])}">`
+    + `<img class="page-slide single" src="${escHtml(src)}" alt="">${thumb}`
+    + '<div class="slide-status" aria-hidden="true"><span class="slide-spinner"></span></div></div>';
+}
+
+const hasTranscript = (slide) => slide && typeof slide === 'object' && typeof slide.transcript === 'string';
+const indexKey = (slide) => (typeof slide.index === 'number' || typeof slide.index === 'string' ? String(slide.index) : null);
+
+// Each transcript is written once: in the map by slide position, which every reader of the
+// player takes it from, and not again with its slide in the pages. A slide's own
+// transcript fills the map where the map has none for it.
+function pagesAndTranscripts(pages, transcripts) {
+  const map = { ...(transcripts && typeof transcripts === 'object' ? transcripts : {}) };
+  const slideOf = (slide) => {
+    const key = hasTranscript(slide) ? indexKey(slide) : null;
+    if (key === null) return slide;
+    const { transcript, ...rest } = slide;
+    if (!map[key]) map[key] = transcript;
+    return rest;
+  };
+  const out = Array.isArray(pages)
+    ? pages.map((p) => (p && Array.isArray(p.slides) ? { ...p, slides: p.slides.map(slideOf) } : p))
+    : pages;
+  return { pages: out, transcripts: map };
 }
 
 // The id of the course data's script element (read by runtime/course-data.js).
@@ -71,16 +115,18 @@ const NO_TRACKING = { packageFor: 'web', activityId: '', rules: {}, lrs: null };
 // The course's data as the player reads it: one JSON object in a script element of type
 // application/json, which the browser keeps as text and never runs (so the page's policy
 // has nothing to admit for it). In pieces, the image map's data URLs passed on as they are.
-function courseDataPieces(manifest, images, anim, options, transcripts, sizes, language, videos) {
+function courseDataPieces(manifest, images, anim, options, transcriptMap, { sizes, thumbs, language, videos }) {
   const member = (name, pieces) => [`${scriptJson(name)}:`, ...pieces];
+  const { pages, transcripts } = pagesAndTranscripts(manifest.pages, transcriptMap);
   return [
     '{',
-    ...member('pages', [scriptJson(manifest.pages)]), ',',
+    ...member('pages', [scriptJson(pages)]), ',',
     ...member('images', images && typeof images === 'object' ? scriptJsonPieces(images) : [scriptJson(images ?? null)]), ',',
     ...member('anim', [scriptJson(anim === undefined || anim === null ? 'curl' : String(anim))]), ',',
     ...member('options', [scriptJson(options || NO_TRACKING)]), ',',
-    ...member('transcripts', [scriptJson(transcripts || {})]), ',',
+    ...member('transcripts', [scriptJson(transcripts)]), ',',
     ...member('sizes', [scriptJson(sizes || {})]), ',',
+    ...member('thumbs', [scriptJson(thumbs || {})]), ',',
     ...member('language', [scriptJson(language)]),
     // the preview's chosen videos by name (object URLs); a package has them in videos/
     ...(videos ? [',', ...member('videos', [scriptJson(videos)])] : []),
@@ -112,12 +158,15 @@ export function makeViewerGenerator({ script, styles }) {
   // `layout.sizes` maps slide positions to [width, height] in pixels: the player keeps its
   // book frame at the largest slide's shape and each slide's box at its own.
   // `layout.language`: the course's language tag, the page's `lang` and the language of
-  // the player's own texts. `layout.videos` (the Builder's preview only): video file name
-  // to the address the player plays it from.
+  // the player's own texts. `layout.thumbs` maps slide positions to the addresses of their
+  // placeholders (thumbs/), shown while the sharp image loads. `layout.videos` (the
+  // Builder's preview only): video file name to the address the player plays it from.
   function viewerHtmlPieces(title, subtitle, manifest, images, anim, options, transcripts, layout) {
     const language = courseLanguageTag(layout && layout.language);
     const heading = escHtml(title) + (subtitle ? ` &mdash; ${escHtml(subtitle)}` : '');
-    const data = courseDataPieces(manifest, images, anim, options, transcripts, layout && layout.sizes, language, layout && layout.videos);
+    const thumbs = layout && layout.thumbs;
+    const data = courseDataPieces(manifest, images, anim, options, transcripts,
+      { sizes: layout && layout.sizes, thumbs, language, videos: layout && layout.videos });
     const policy = playerPolicy({ scriptHashes: [scriptHash], pages: manifest.pages, options: options || NO_TRACKING });
     const head = [
       '<!DOCTYPE html>',
@@ -130,12 +179,13 @@ export function makeViewerGenerator({ script, styles }) {
       `<title>${escHtml(title)}</title>`,
       // no icon to fetch: the first slide has the network to itself
       '<link rel="icon" href="data:,">',
-      ...firstImagePreload(manifest, images),
+      ...firstImagePreload(manifest, images, thumbs),
       `<style>\n${sheet}\n</style>`,
       '</head>',
       '<body>',
       `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
-      '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages"></main>',
+      '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages">'
+        + `${bootSlide(manifest, images, thumbs, layout && layout.sizes)}</main>`,
       '<nav class="nav-bar" id="navBar" aria-label="Page navigation">'
         + `<button type="button" class="nav-btn" id="prevBtn" aria-label="Previous page">${ICONS.prev}</button>`
         + '<div class="dots" id="dots" role="group" aria-label="Go to page"></div>'

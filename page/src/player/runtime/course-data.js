@@ -21,6 +21,9 @@ document.getElementById('velmora-course').textContent = '';
 export const pages = data.pages;
 // slide position to the slide's image address (or data URL)
 export const images = data.images || {};
+// slide position to the address of the slide's small placeholder image (thumbs/), where
+// the package has one
+export const thumbs = data.thumbs || {};
 // the page transition's name
 export const anim = data.anim;
 // slide position to the slide's transcript

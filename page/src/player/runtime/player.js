@@ -5,11 +5,13 @@
 // swipe, book frame, image loading) live in ui.js.
 import * as transitions from '../../preview/transitions.js';
 import { escHtml } from '../../formats/escape.js';
-import { pages, images, anim, transcripts, slideSizes, videoAddresses } from './course-data.js';
-import { numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } from './helpers.js';
+import { pages, images, anim, transcripts, slideSizes } from './course-data.js';
+import { numberOf, getEmbedUrl, altText, readingOrder, markerName } from './helpers.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
 import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
+import { slideImageMarkup, startSlideLoading } from './slide-loading.js';
+import { showMp4 } from './video.js';
 import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
 
 // ---- state ----------------------------------------------------------------------------
@@ -34,9 +36,9 @@ function slideMarkup(s, pageNo) {
   const size = known ? slideSizes[s.index] : null;
   const sized = Array.isArray(size) && size[0] > 0 && size[1] > 0;
   const alt = altText((known && transcripts[s.index]) || s.transcript, pageNo, pages.length);
-  let html = '<div class="slide-wrap' + (sized ? ' sized' : '') + '"'
+  let html = '<div class="slide-wrap' + (sized ? ' sized' : '') + '" aria-busy="true"'
     + (sized ? ' style="--ar:' + numberOf(size[0] / size[1]) + '"' : '') + '>'
-    + '<img class="page-slide single" src="' + escHtml(known ? images[s.index] : '') + '" alt="' + escHtml(alt) + '">';
+    + slideImageMarkup(s.index, known ? images[s.index] : '', alt);
   for (const h of readingOrder(s.hotspots || [])) html += beaconMarkup(h);
   return html + '</div>';
 }
@@ -149,9 +151,7 @@ function openLb(json, opener) {
   } else {
     lbTitle.textContent = h.videoTitle || h.label || '';
     if (h.videoType === 'mp4') {
-      const name = String(h.videoSrc || '');
-      const src = Object.hasOwn(videoAddresses, name) ? videoAddresses[name] : 'videos/' + encodeName(name);
-      lbContent.innerHTML = '<video controls autoplay><source src="' + escHtml(src) + '" type="video/mp4"></video>';
+      showMp4(lbContent, h);
     } else {
       lbContent.innerHTML = '<iframe src="' + escHtml(getEmbedUrl(h)) + '"'
         + ' allow="autoplay; fullscreen" allowfullscreen></iframe>';
@@ -264,4 +264,5 @@ document.addEventListener('keydown', (e) => {
 $('fsBtn').addEventListener('click', toggleFullscreen);
 
 startPlayerUi();
+startSlideLoading();
 render();
