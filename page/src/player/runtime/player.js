@@ -10,6 +10,8 @@ import { numberOf, getEmbedUrl, encodeName, altText, readingOrder, markerName } 
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pageInfo } from './elements.js';
 import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
+import { resetZoom, zoomKey } from './zoom.js';
+import { jumpKey } from './jump.js';
 import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
 
 // ---- state ----------------------------------------------------------------------------
@@ -41,10 +43,11 @@ function slideMarkup(s, pageNo) {
   return html + '</div>';
 }
 
+// The inner box is what zoom.js scales and moves; the page turns move the outer one.
 function pageMarkup(page) {
-  let html = '<div class="page-container" id="pc">';
+  let html = '<div class="page-container" id="pc"><div class="page-zoom">';
   for (const s of page.slides) html += slideMarkup(s, pages.indexOf(page) + 1);
-  return html + '</div>';
+  return html + '</div></div>';
 }
 
 function render(animClass) {
@@ -53,6 +56,7 @@ function render(animClass) {
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
+  resetZoom();
   pageDrawn();
   updateNav();
 }
@@ -256,7 +260,11 @@ document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') closeLb();
     return;
   }
-  if (e.key === 'ArrowLeft') go(-1);
+  // keys typed into a field, and the browser's own shortcuts, are not the player's
+  if (e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
+  if (e.target instanceof Element && e.target.closest('input, textarea, select')) return;
+  if (zoomKey(e) || jumpKey(e)) e.preventDefault();
+  else if (e.key === 'ArrowLeft') go(-1);
   else if (e.key === 'ArrowRight') go(1);
 });
 $('fsBtn').addEventListener('click', toggleFullscreen);

@@ -6,12 +6,16 @@
 // dialogClosed and startPlayerUi.
 import { escHtml } from '../../formats/escape.js';
 import { pages, images, transcripts, slideSizes, say } from './course-data.js';
-import { frameShape, fitFrame, neighbours } from './helpers.js';
+import { shapeOf, bookHeight, neighbours } from './helpers.js';
 import { learnerProblems } from './learner.js';
 import { player, hooks } from './state.js';
 import { lightbox, lbTitle, lbContent, bookWrap, dotsEl, pageInfo } from './elements.js';
+import { startZoom, swipeBlocked } from './zoom.js';
+import { startJump } from './jump.js';
 
 const SWIPE_MIN = 40; // px of horizontal travel that turn a page
+const SHORT_SCREEN = 500; // px of height below which the bar keeps to one row
+const MIN_SCRUB = 80; // px: the narrowest scrubber beside the buttons
 const navBar = document.getElementById('navBar');
 const announcer = document.getElementById('announcer');
 const transcriptBtn = document.getElementById('transcriptBtn');
@@ -38,9 +42,18 @@ function buildNav() {
   // a dot's button width (wider for fingers) plus the gap between dots
   const pitch = (parseFloat(getComputedStyle(navBar).getPropertyValue('--dot-w')) || 22) + 4;
   const need = pages.length * pitch;
-  const inline = need <= roomForDots();
+  // on a short screen (a phone on its side) the bar keeps to one row where the buttons and
+  // a scrubber fit in it: no row of dots of their own, a scrubber beside the buttons instead
+  navBar.classList.toggle('one-row', window.innerHeight < SHORT_SCREEN);
+  let room = roomForDots();
+  if (room < MIN_SCRUB && navBar.classList.contains('one-row')) {
+    navBar.classList.remove('one-row');
+    room = roomForDots();
+  }
+  const oneRow = navBar.classList.contains('one-row');
+  const inline = need <= room;
   const style = getComputedStyle(navBar);
-  const mode = inline || need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)
+  const mode = inline || (!oneRow && need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))
     ? 'dots' : 'scrub';
   navBar.classList.toggle('dots-row', mode === 'dots' && !inline);
   navBar.classList.toggle('compact', mode === 'scrub');
@@ -112,16 +125,30 @@ function onScrub(e) {
   pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
 }
 
-// ---- book frame --------------------------------------------------------------------------
-let frameAspect = frameShape(slideSizes);
+// ---- book frame ---------------------------------------------------------------------------
+// The frame is the free space; each slide fits it by its own shape (its box in CSS), so a
+// portrait page in a landscape course gets all the height and a landscape one all the width.
+function pageShape() {
+  const s = pages[player.cur] && pages[player.cur].slides[0];
+  const known = s ? shapeOf(slideSizes[s.index]) : null;
+  if (known) return known;
+  const img = bookWrap.querySelector('#pc img');
+  return img && img.naturalWidth ? img.naturalWidth / img.naturalHeight : null;
+}
 
 function layoutBook() {
+  bookWrap.style.minHeight = '';
   const style = getComputedStyle(bookWrap);
-  const w = bookWrap.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const h = bookWrap.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-  const frame = fitFrame(frameAspect || w / Math.max(h, 1), w, h);
-  bookWrap.style.setProperty('--fw', frame.width + 'px');
-  bookWrap.style.setProperty('--fh', frame.height + 'px');
+  const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+  const head = document.querySelector('.book-head');
+  const room = document.documentElement.clientHeight - (head ? head.offsetHeight : 0);
+  const width = bookWrap.clientWidth - padX;
+  const free = bookWrap.clientHeight;
+  const height = bookHeight({ free, room, width, pad: padY, aspect: pageShape() });
+  if (height > free) bookWrap.style.minHeight = height + 'px';
+  bookWrap.style.setProperty('--fw', Math.floor(width) + 'px');
+  bookWrap.style.setProperty('--fh', Math.floor(height - padY) + 'px');
 }
 
 function layout() {
@@ -144,11 +171,10 @@ function onImageLoad(e) {
     wrap.style.setProperty('--ar', String(ar));
     wrap.classList.add('sized');
   }
-  if (!frameAspect) {
-    frameAspect = ar;
+  if (img.closest('#pc')) {
     layoutBook();
+    fetchNeighbours();
   }
-  if (img.closest('#pc')) fetchNeighbours();
 }
 
 // ---- slide images ------------------------------------------------------------------------
@@ -182,6 +208,7 @@ function currentTranscript() {
 }
 
 export function pageDrawn() {
+  layoutBook();
   // a page drawn anew drops the focus that was on one of its markers: keep it in the book
   if (!document.activeElement || document.activeElement === document.body) bookWrap.focus({ preventScroll: true });
   const img = bookWrap.querySelector('#pc img');
@@ -189,7 +216,7 @@ export function pageDrawn() {
   announce('Page ' + (player.cur + 1) + ' of ' + pages.length);
 }
 
-function announce(text) {
+export function announce(text) {
   announcer.textContent = '';
   // a new text node makes screen readers speak the same text again
   setTimeout(() => { announcer.textContent = text; }, 30);
@@ -277,6 +304,8 @@ function onTouchEnd(e) {
   const dx = e.changedTouches[0].clientX - touchStart.x;
   const dy = e.changedTouches[0].clientY - touchStart.y;
   touchStart = null;
+  // a zoomed slide (the player's zoom or the browser's own) moves under the finger instead
+  if (swipeBlocked()) return;
   if (Math.abs(dx) >= SWIPE_MIN && Math.abs(dx) > 1.5 * Math.abs(dy)) hooks.go(dx < 0 ? 1 : -1);
 }
 
@@ -315,6 +344,8 @@ export function startPlayerUi() {
   document.addEventListener('fullscreenchange', () => {
     document.getElementById('fsBtn').setAttribute('aria-label', document.fullscreenElement ? 'Exit full screen' : 'Full screen');
   });
+  startZoom(announce);
+  startJump();
   layout();
   // arrows work at once, also inside an LMS frame
   try {
