@@ -22,7 +22,7 @@ after(async () => {
 
 // the record-changing calls, suspend data (cmi.suspend_data: not a member of cmi.core)
 // shortened to its page part
-const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v2\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
+const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v[23]\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
   const lms = await launchInLms(env, {

@@ -126,6 +126,8 @@ export function makeViewerGenerator({ script, styles }) {
       '<body>',
       `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
       '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages"></main>',
+      // the learner's results on the last page of an assessed course (runtime/results.js)
+      '<section class="results" id="resultsPanel" aria-labelledby="resultsHeading" hidden></section>',
       '<nav class="nav-bar" id="navBar" aria-label="Page navigation">'
         + `<button type="button" class="nav-btn" id="prevBtn" aria-label="Previous page">${ICONS.prev}</button>`
         + '<div class="dots" id="dots" role="group" aria-label="Go to page"></div>'

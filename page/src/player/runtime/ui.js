@@ -19,7 +19,7 @@ const MIN_SCRUB = 80; // px: the narrowest scrubber beside the buttons
 const navBar = document.getElementById('navBar');
 const announcer = document.getElementById('announcer');
 const transcriptBtn = document.getElementById('transcriptBtn');
-const BACKGROUND = ['.book-head', '#bookWrap', '#navBar'];
+const BACKGROUND = ['.book-head', '#bookWrap', '#resultsPanel', '#navBar'];
 
 // ---- navigation bar ----------------------------------------------------------------------
 let navMode = null; // 'dots' or 'scrub'
@@ -356,41 +356,21 @@ export function startPlayerUi() {
   bookWrap.focus({ preventScroll: true });
 }
 
-// ---- who is taking the course ------------------------------------------------------------------
-// A modal form over the course, for an LRS that is told of a learner neither the launch nor
-// an LMS names: name and e-mail address, checked here; the course behind it stays inert
-// until they are given. `done(name, email)` runs once with both.
-export function askLearner(done) {
-  const field = (id, type, autocomplete) => '<div class="who-field">'
-    + '<label for="' + id + 'Input">' + escHtml(say(id)) + '</label>'
-    + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
-    + ' aria-describedby="' + id + 'Error">'
-    + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
+// ---- forms over the course -------------------------------------------------------------------
+// A modal form over the course (`name`Dialog, headed by `name`Heading and explained by
+// `name`Explain in `html`): the course behind it stays inert, keys stay in it (Tab goes round
+// its fields, arrows turn no page behind it). Returns the form's box and its closing.
+function modalForm(name, html) {
   const box = document.createElement('div');
   box.className = 'who';
-  box.id = 'whoDialog';
+  box.id = name + 'Dialog';
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-modal', 'true');
-  box.setAttribute('aria-labelledby', 'whoHeading');
-  box.setAttribute('aria-describedby', 'whoExplain');
-  box.innerHTML = '<form class="who-form" id="whoForm" novalidate>'
-    + '<h2 id="whoHeading">' + escHtml(say('whoHeading')) + '</h2>'
-    + '<p id="whoExplain">' + escHtml(say('whoExplain')) + '</p>'
-    + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
-    + '<button type="submit" class="who-start" id="whoStart">' + escHtml(say('whoStart')) + '</button></form>';
+  box.setAttribute('aria-labelledby', name + 'Heading');
+  box.setAttribute('aria-describedby', name + 'Explain');
+  box.innerHTML = html;
   document.body.appendChild(box);
   for (const sel of BACKGROUND) document.querySelector(sel).setAttribute('inert', '');
-  const name = document.getElementById('whoNameInput');
-  const email = document.getElementById('whoEmailInput');
-
-  const complain = (input, key) => {
-    const note = document.getElementById(input.id.replace(/Input$/, 'Error'));
-    input.setAttribute('aria-invalid', key ? 'true' : 'false');
-    note.textContent = key ? say(key) : '';
-    note.hidden = !key;
-  };
-
-  // keys stay in the form: Tab goes round its fields, arrows do not turn pages behind it
   box.addEventListener('keydown', (e) => {
     e.stopPropagation();
     if (e.key !== 'Tab') return;
@@ -405,6 +385,37 @@ export function askLearner(done) {
       first.focus();
     }
   });
+  const close = () => {
+    box.remove();
+    for (const sel of BACKGROUND) document.querySelector(sel).removeAttribute('inert');
+    bookWrap.focus({ preventScroll: true });
+  };
+  return { box, close };
+}
+
+// ---- who is taking the course ------------------------------------------------------------------
+// For an LRS that is told of a learner neither the launch nor an LMS names: name and e-mail
+// address, checked here. `done(name, email)` runs once with both.
+export function askLearner(done) {
+  const field = (id, type, autocomplete) => '<div class="who-field">'
+    + '<label for="' + id + 'Input">' + escHtml(say(id)) + '</label>'
+    + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
+    + ' aria-describedby="' + id + 'Error">'
+    + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
+  const form = modalForm('who', '<form class="who-form" id="whoForm" novalidate>'
+    + '<h2 id="whoHeading">' + escHtml(say('whoHeading')) + '</h2>'
+    + '<p id="whoExplain">' + escHtml(say('whoExplain')) + '</p>'
+    + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
+    + '<button type="submit" class="who-start" id="whoStart">' + escHtml(say('whoStart')) + '</button></form>');
+  const name = document.getElementById('whoNameInput');
+  const email = document.getElementById('whoEmailInput');
+
+  const complain = (input, key) => {
+    const note = document.getElementById(input.id.replace(/Input$/, 'Error'));
+    input.setAttribute('aria-invalid', key ? 'true' : 'false');
+    note.textContent = key ? say(key) : '';
+    note.hidden = !key;
+  };
 
   document.getElementById('whoForm').addEventListener('submit', (e) => {
     e.preventDefault();
@@ -415,11 +426,30 @@ export function askLearner(done) {
       (problems.name ? name : email).focus();
       return;
     }
-    box.remove();
-    for (const sel of BACKGROUND) document.querySelector(sel).removeAttribute('inert');
-    bookWrap.focus({ preventScroll: true });
+    form.close();
     done(name.value.trim(), email.value.trim());
   });
   // after the player's own start, which puts focus on the page
   setTimeout(() => name.focus(), 0);
+}
+
+// ---- where the learner left off ------------------------------------------------------------------
+// The offer of a web course opened again: "Continue where you left off" (from page
+// `pageNo`, from 1) or "Start over". `answer(true)` for continue, `answer(false)` for start
+// over, once.
+export function offerResume(pageNo, answer) {
+  const form = modalForm('resume', '<div class="who-form">'
+    + '<h2 id="resumeHeading">' + escHtml(say('resumeHeading')) + '</h2>'
+    + '<p id="resumeExplain">' + escHtml(say('resumeExplain').replace('{n}', String(pageNo))) + '</p>'
+    + '<div class="resume-actions">'
+    + '<button type="button" class="who-start" id="resumeContinue">' + escHtml(say('resumeContinue')) + '</button>'
+    + '<button type="button" class="resume-restart" id="resumeRestart">' + escHtml(say('resumeRestart')) + '</button>'
+    + '</div></div>');
+  const pick = (going) => () => {
+    form.close();
+    answer(going);
+  };
+  document.getElementById('resumeContinue').addEventListener('click', pick(true));
+  document.getElementById('resumeRestart').addEventListener('click', pick(false));
+  setTimeout(() => document.getElementById('resumeContinue').focus(), 0);
 }
