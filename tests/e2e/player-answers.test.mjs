@@ -59,6 +59,7 @@ test('forced colours: dots, markers, buttons, the lightbox and answered options 
   assert.deepEqual(await optionWords(page), ['opt0', 'opt1 \u2014 Right answer', 'opt2 \u2014 Your answer \u00b7 Wrong']);
   const borders = await page.$$eval('.quiz-opt-btn', (list) => list.map((el) => getComputedStyle(el).borderTopStyle));
   assert.deepEqual(borders, ['solid', 'solid', 'dashed']);
+  assert.deepEqual(await page.$$eval('.quiz-opt-btn', (list) => list.map((el) => el.getAttribute('aria-pressed'))), ['false', 'false', 'true']);
   assert.deepEqual(await axeFaults(page), [], 'answered quiz in forced colours');
   await page.emulateMedia({ forcedColors: 'none' });
   assert.deepEqual(await axeFaults(page), [], 'answered quiz');
@@ -75,11 +76,7 @@ test('an answered quiz reopens with its answer and result, in the session and af
   await lms.next(2);
   // a wrong single answer, then the multiple one right
   await lms.answer(0, 2);
-  await lms.frame.click('.beacon >> nth=1');
-  await lms.frame.click('.quiz-check-label >> nth=0');
-  await lms.frame.click('.quiz-check-label >> nth=1');
-  await lms.frame.click('.quiz-check-btn');
-  await lms.frame.click('#quizContinue');
+  await lms.tick(1, [0, 1]);
   // reopened in the same session
   await lms.frame.click('.beacon >> nth=0');
   assert.deepEqual(await optionWords(lms.frame), ['opt0', 'opt1 \u2014 Right answer', 'opt2 \u2014 Your answer \u00b7 Wrong']);

@@ -167,11 +167,7 @@ test('every answer is an interaction the LMS accepts: id, type, response, result
     options: scormOn('lastpage'),
   });
   await lms.answer(0, 1);
-  await lms.frame.click('.beacon >> nth=1');
-  await lms.frame.click('.quiz-check-label >> nth=0');
-  await lms.frame.click('.quiz-check-label >> nth=2');
-  await lms.frame.click('.quiz-check-btn');
-  await lms.frame.click('#quizContinue');
+  await lms.tick(1, [0, 2]);
   await lms.leave();
   const cmi = await lms.cmi();
   const pick = (n) => Object.fromEntries(Object.entries(cmi).filter(([k]) => k.startsWith(`cmi.interactions.${n}.`))

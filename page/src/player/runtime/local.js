@@ -8,7 +8,7 @@ import { pages } from './course-data.js';
 import { mergeRecords, recordDocument, readRecordDocument } from './learner.js';
 import { player, hooks, visitedPages } from './state.js';
 import { quizOrder, currentAnswers, currentResponses, restoreAnswers, firstAnswerOnly } from './quizzes.js';
-import { offerResume } from './ui.js';
+import { offerResume } from './forms.js';
 
 // one place per package: its address on this origin
 const STORE_KEY = 'velmora.resume:' + location.pathname;

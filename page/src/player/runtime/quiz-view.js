@@ -57,6 +57,8 @@ function markAnswer(chosen) {
     if (right) el.classList.add('reveal-correct');
     if (picked) el.classList.add(right ? 'correct' : 'incorrect');
     el.setAttribute('data-answer', picked ? (right ? 'chosen-right' : 'chosen-wrong') : right ? 'right' : 'none');
+    // a single-choice option tells whether it was the one chosen (a ticked box says so itself)
+    if (el.tagName === 'BUTTON') el.setAttribute('aria-pressed', picked ? 'true' : 'false');
     const words = picked ? say('optChosen') + ' \u00b7 ' + say(right ? 'optRight' : 'optWrong') : right ? say('optRightAnswer') : '';
     if (words) {
       const mark = document.createElement('span');

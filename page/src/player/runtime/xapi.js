@@ -16,7 +16,7 @@ import {
 import { statementQueue, stateDocument } from './delivery.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
 import { quizOrder, quizInfo, quizPercent, currentAnswers, currentResponses, restoreAnswers, resumeOn } from './quizzes.js';
-import { askLearner } from './ui.js';
+import { askLearner } from './forms.js';
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 export const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';

@@ -19,6 +19,7 @@ let pinch = null; // { distance, scale } while two fingers are down
 let pinched = false; // a pinch happened since the last touch began with no finger down
 let drag = null; // { id, x, y, startX, startY, moved }
 let lastTap = null; // { time, x, y } of the last short touch
+let lastPointer = ''; // the kind of the last pointer pressed (mouse, pen, touch)
 
 const box = () => bookWrap.querySelector('#pc .page-zoom');
 const buttons = () => ({
@@ -127,6 +128,7 @@ function onWheel(e) {
 
 // ---- pointer: drag to pan, double click or tap to zoom ------------------------------------
 function onPointerDown(e) {
+  lastPointer = e.pointerType;
   if (!e.isPrimary || e.button !== 0 || pinch) return;
   drag = { id: e.pointerId, x: e.clientX, y: e.clientY, startX: e.clientX, startY: e.clientY, moved: false };
 }
@@ -179,7 +181,7 @@ function toggleAt(x, y) {
 
 function onDoubleClick(e) {
   // a double tap is told apart above, by its own pointer events
-  if (e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents) return;
+  if (lastPointer === 'touch') return;
   if (e.target.closest && e.target.closest('.beacon')) return;
   toggleAt(e.clientX, e.clientY);
 }
