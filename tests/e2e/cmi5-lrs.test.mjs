@@ -304,7 +304,7 @@ test('a relaunch after passing reopens at the stored page with the answers; a wr
   await next(page, 3);
   await page.close({ runBeforeUnload: true });
   const first = await until(() => ofRegistration(run), (l) => l.some((s) => verbOf(s) === 'terminated'), 'the first session');
-  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v2|3|H|2|cp|11', page: 3, score: 100 });
+  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v3|3|H|2|cp|11|B.B', page: 3, score: 100 });
 
   // the next session of the registration: at page 3, both answers right for the record
   page = await openAu(pkg, run);
@@ -323,6 +323,6 @@ test('a relaunch after passing reopens at the stored page with the answers; a wr
     ['initialized', 'progressed', 'progressed', 'progressed', 'answered:false', 'progressed', 'terminated']);
   assert.deepEqual(list.filter((s) => ['passed', 'failed', 'completed'].includes(verbOf(s))).map(verbOf), ['passed', 'completed']);
   assertCmi5Context(list, run);
-  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v2|3|H|2|cp|11', page: 3, score: 100 });
+  assert.deepEqual(JSON.parse(states.get(recordKey)), { record: 'v3|3|H|2|cp|11|B.B', page: 3, score: 100 });
   assert.deepEqual(page.errors, []);
 });

@@ -187,6 +187,13 @@ export async function openLaunch(env, pkg, { start = null, query = '', runtime =
       await frame.click(`.quiz-opt-btn >> nth=${optionIndex}`);
       await frame.click('#quizContinue');
     },
+    // a multiple-choice quiz: the options ticked, then Check Answer
+    async tick(beaconIndex, optionIndices) {
+      await frame.click(`.beacon >> nth=${beaconIndex}`);
+      for (const i of optionIndices) await frame.click(`.quiz-check-label >> nth=${i}`);
+      await frame.click('.quiz-check-btn');
+      await frame.click('#quizContinue');
+    },
     async leave() {
       await page.evaluate(() => { document.getElementById('course').src = 'about:blank'; });
       await page.waitForFunction((fin) => window.trace.some((c) => c.m === fin), rt.finish);

@@ -366,7 +366,8 @@ test('SCORM 2004: progress, location, suspend data, time and interactions in the
   const cmi = await lms.cmi();
   assert.equal(cmi['cmi.progress_measure'], '0.5');
   assert.equal(cmi['cmi.location'], '2');
-  assert.match(cmi['cmi.suspend_data'], /^v2\|4\|/);
+  // pages 1 and 2 seen, the quiz right with options 1 and 3 chosen
+  assert.match(cmi['cmi.suspend_data'], /^v3\|4\|D\|1\|..\|1\|F$/);
   assert.match(cmi['cmi.session_time'], /^PT(\d+H)?(\d+M)?\d+(\.\d+)?S$/);
   assert.equal(cmi['cmi.exit'], 'suspend');
   const pick = (k) => cmi[`cmi.interactions.0.${k}`];

@@ -31,8 +31,9 @@ const ACCESS_COURSE = {
 };
 
 test('axe: no critical or serious fault on the cover, an inner page and an open quiz, desktop and phone', async () => {
-  const pkg = await servedCourse(ACCESS_COURSE);
   for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
+    // a package of its own: the same one would offer to continue where the first left off
+    const pkg = await servedCourse(ACCESS_COURSE);
     const page = await openPage(`${pkg.url}/index.html`, viewport);
     await page.waitForFunction(() => document.querySelector('#pc img').complete);
     const where = `${viewport.width}x${viewport.height}`;

@@ -1,6 +1,6 @@
 // The Course player on a phone (390x844, touch) and at other widths: every navigation
 // control stays on screen for long courses, swipes and buttons reach the last page, a
-// tapped label hides again, the book keeps one frame, and reduced motion turns pages at once.
+// tapped label hides again, each slide fits the frame by its own shape, and reduced motion turns pages at once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playerBrowser, coursePackage, quizHotspot } from './package-kit.mjs';
@@ -125,7 +125,7 @@ test('a 300-page course on a phone: swipes, buttons and the scrubber reach the l
   await page.close();
 });
 
-test('a tapped label hides again; the book keeps one frame across landscape and portrait pages', async () => {
+test('a tapped label hides again; each slide fits the book by its own shape across landscape and portrait pages', async () => {
   const text = { x: 50, y: 50, label: 'Tap me', type: 'text', textContent: 'Hello' };
   const page = await openCourse({
     hotspots: [[text], [], [quizHotspot(50, 90)]],
@@ -137,8 +137,8 @@ test('a tapped label hides again; the book keeps one frame across landscape and 
   assert.equal(await page.isVisible('#lightbox'), false);
   assert.equal(await page.$eval('.b-label', (el) => getComputedStyle(el).opacity), '0');
 
-  // the frame is the largest slide's (the portrait one's) shape, the same on every page;
-  // each slide's box keeps its own shape inside it, so markers stay on their spot
+  // the frame is the free space, the same on every page; each slide's box keeps its own
+  // shape inside it, as large as it fits, so markers stay on their spot
   const frames = [];
   for (let i = 0; i < 3; i++) {
     if (i) {
@@ -160,12 +160,13 @@ test('a tapped label hides again; the book keeps one frame across landscape and 
     }));
   }
   assert.equal(new Set(frames.map((f) => f.frame)).size, 1, JSON.stringify(frames));
-  const [w, h] = frames[0].frame.split('x').map(Number);
-  assert.ok(Math.abs(w / h - 900 / 1600) < 0.02, frames[0].frame);
   assert.deepEqual(frames.map((f) => f.aspect), [1.78, 0.56, 1.78]);
-  // the portrait page fills the frame; the landscape ones take its full width
-  assert.equal(frames[1].image, frames[1].frame);
-  assert.equal(frames[0].image.split('x')[0], frames[0].frame.split('x')[0]);
+  // each page takes the frame's full width or its full height
+  for (const f of frames) {
+    const [iw, ih] = f.image.split('x');
+    const [fw, fh] = f.frame.split('x');
+    assert.ok(iw === fw || ih === fh, JSON.stringify(f));
+  }
   assert.deepEqual(frames[0].markerAt, [0.5, 0.5]);
   assert.deepEqual(frames[2].markerAt, [0.5, 0.9]);
   assert.deepEqual(page.errors, []);

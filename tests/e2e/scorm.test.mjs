@@ -22,7 +22,7 @@ after(async () => {
 
 // the record-changing calls, suspend data (cmi.suspend_data: not a member of cmi.core)
 // shortened to its page part
-const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v2\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
+const writes = async (lms) => (await lms.writes()).map((c) => c.replace(/^cmi\.suspend_data=v[23]\|(\d+)\|([^|]*)\|.*$/, 'suspend_data=$2'));
 
 test('last page with three pages, SCORM and xAPI on: the typical sequence', async () => {
   const lms = await launchInLms(env, {
@@ -167,11 +167,7 @@ test('every answer is an interaction the LMS accepts: id, type, response, result
     options: scormOn('lastpage'),
   });
   await lms.answer(0, 1);
-  await lms.frame.click('.beacon >> nth=1');
-  await lms.frame.click('.quiz-check-label >> nth=0');
-  await lms.frame.click('.quiz-check-label >> nth=2');
-  await lms.frame.click('.quiz-check-btn');
-  await lms.frame.click('#quizContinue');
+  await lms.tick(1, [0, 2]);
   await lms.leave();
   const cmi = await lms.cmi();
   const pick = (n) => Object.fromEntries(Object.entries(cmi).filter(([k]) => k.startsWith(`cmi.interactions.${n}.`))

@@ -403,6 +403,7 @@ test('a relaunch after passing, resume off, answering wrong: the answer is repor
     + (s.result && 'success' in s.result ? `:${s.result.success}` : '')),
   ['launched', 'progressed', 'answered:true', 'progressed', 'passed:100:true', 'completed:100',
     'launched', 'progressed', 'answered:false', 'progressed']);
-  const kept = await until(async () => record(activityId, actor), (d) => d && d.record.endsWith('|1'), 'the record');
-  assert.deepEqual([kept.record, kept.score], ['v2|2|D|1|cp|1', 100]);
+  // the right answer stays, with the option chosen in it
+  const kept = await until(async () => record(activityId, actor), (d) => d && d.record.endsWith('|1|B'), 'the record');
+  assert.deepEqual([kept.record, kept.score], ['v3|2|D|1|cp|1|B', 100]);
 });

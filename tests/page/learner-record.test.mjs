@@ -54,6 +54,37 @@ test('damaged or foreign resume records are ignored, never fatal', () => {
   }
 });
 
+test('the options chosen go with the answers kept, in the record and in its merge', () => {
+  // three quizzes: right with option 1, wrong with options 0 and 7, unanswered
+  const status = { completion: 'incomplete', success: '', responses: [[1], [0, 7], undefined] };
+  const text = l.encodeSuspend({ 0: true }, 3, [true, false, undefined], 4096, status);
+  assert.equal(text, 'v3|3|B|3|i-|10|C.BC');
+  assert.deepEqual(plain(l.decodeSuspend(text, 3, 3)).responses, [[1], [0, 7], null]);
+  // an empty multiple-choice answer is a choice of nothing, not an unknown one
+  assert.deepEqual(plain(l.decodeSuspend(l.encodeSuspend({}, 3, [false], 4096, { responses: [[]] }), 3, 1)).responses, [[]]);
+  // without choices the record stays v2; when they do not fit they go first, the answers stay
+  assert.equal(l.encodeSuspend({}, 3, [true], 4096, {}), 'v2|3|A|1|--|1');
+  assert.equal(l.encodeSuspend({}, 3, [true], 14, { responses: [[1]] }), 'v2|3|A|1|--|1');
+  for (const bad of ['v3|3|B|3|i-|10|C.BC.D.E', 'v3|3|B|3|i-|10|C.*', 'v3|3|B|3|i-|10']) assert.equal(l.decodeSuspend(bad, 3, 3), null, bad);
+
+  // merge: a later wrong try keeps the right answer and its choice; a better one brings its own;
+  // with the first answer only, the first choice stays
+  const merge = (stored, now, firstOnly) => plain(l.mergeRecords(stored, now, firstOnly)).responses;
+  const right = { answers: [true], responses: [[2]] };
+  const wrong = { answers: [false], responses: [[0]] };
+  for (const [stored, now, firstOnly, want] of [
+    [right, wrong, false, [[2]]],
+    [wrong, right, false, [[2]]],
+    [wrong, right, true, [[0]]],
+    [wrong, { answers: [false], responses: [[3]] }, false, [[3]]],
+    [{ answers: [true] }, wrong, false, undefined],
+    [null, right, false, [[2]]],
+  ]) assert.deepEqual(merge(stored, now, firstOnly), want, JSON.stringify([stored, now, firstOnly]));
+  // and in the LRS's document
+  const doc = l.recordDocument({ visited: [0], answers: [false], responses: [[1, 2]] }, 0, 2, 1);
+  assert.deepEqual(plain(l.readRecordDocument(doc, 2, 1).record.responses), [[1, 2]]);
+});
+
 test('session time and interaction time in the SCORM 1.2 formats', () => {
   for (const [ms, text] of [
     [0, '00:00:00.00'], [1234, '00:00:01.23'], [61005, '00:01:01.01'], [3600000 * 25 + 59990, '25:00:59.99'], [59996, '00:01:00.00'],

@@ -214,10 +214,19 @@ test('alt texts, marker order and names, the book frame and the slides fetched n
     [{ type: 'text', label: 'Note' }, 'Note (text)'], [{ type: 'video', label: ' Clip ' }, 'Clip (video)'], [{ label: '' }, 'Video'],
   ]) assert.equal(h.markerName(spot), name);
 
-  assert.equal(h.frameShape({}), null);
-  assert.equal(h.frameShape({ 0: [1024, 768], 1: [1240, 1754], 2: [100, 1000], 3: null }), 1240 / 1754);
-  assert.deepEqual({ ...h.fitFrame(16 / 9, 1000, 400) }, { width: 711, height: 400 });
-  assert.deepEqual({ ...h.fitFrame(16 / 9, 320, 700) }, { width: 320, height: 180 });
+  for (const [size, shape] of [[[1600, 900], 16 / 9], [[0, 900], null], [null, null], [['a', 2], null]]) {
+    assert.equal(h.shapeOf(size), shape, JSON.stringify(size));
+  }
+  // the book keeps the free space unless the bar takes more than a quarter of the room;
+  // then it grows to the slide's full-width height, never past the room
+  for (const [free, room, width, aspect, want] of [
+    [700, 800, 1200, 16 / 9, 700], // a desktop window
+    [300, 360, 820, 16 / 9, 300], // a phone on its side, compact bar
+    [250, 390, 620, 16 / 9, 364], // 200 % browser zoom: the bar wraps
+    [60, 180, 300, 16 / 9, 180], // 400 %: the room caps it
+    [60, 180, 300, null, 60], // shape unknown
+    [250, 390, 620, 0.7, 390], // a portrait slide takes the room
+  ]) assert.equal(h.bookHeight({ free, room, width, pad: 16, aspect }), want, `${free} of ${room}`);
 
   assert.deepEqual([...h.neighbours(0, 1)], []);
   assert.deepEqual([...h.neighbours(0, 5)], [1, 2]);

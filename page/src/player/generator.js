@@ -18,6 +18,9 @@ const ICONS = {
   fullscreen: svg('M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5'),
   transcript: svg('M6 3h9l4 4v14H6zM9 10h7M9 14h7M9 18h4'),
   close: svg('M6 6l12 12M18 6L6 18'),
+  zoomIn: svg('M5 12h14M12 5v14'),
+  zoomOut: svg('M5 12h14'),
+  zoomFit: svg('M9 4H4v5M15 4h5v5M9 20H4v-5M15 20h5v-5M9 9h6v6H9z'),
 };
 
 // Compact JSON for a script element: "<" is written as \u003c so no text in the data can
@@ -186,11 +189,20 @@ export function makeViewerGenerator({ script, styles }) {
       `<header class="book-head"><h1 class="book-title">${heading}</h1></header>`,
       '<main class="book-wrap" id="bookWrap" tabindex="-1" aria-label="Course pages">'
         + `${bootSlide(manifest, images, thumbs, layout && layout.sizes)}</main>`,
+      // the learner's results on the last page of an assessed course (runtime/results.js)
+      '<section class="results" id="resultsPanel" aria-labelledby="resultsHeading" hidden></section>',
       '<nav class="nav-bar" id="navBar" aria-label="Page navigation">'
         + `<button type="button" class="nav-btn" id="prevBtn" aria-label="Previous page">${ICONS.prev}</button>`
         + '<div class="dots" id="dots" role="group" aria-label="Go to page"></div>'
         + `<button type="button" class="nav-btn" id="nextBtn" aria-label="Next page">${ICONS.next}</button>`
         + '<span class="page-info" id="pageInfo"></span>'
+        // labelled in the course's language by the player (zoom.js, jump.js)
+        + '<form class="goto" id="gotoForm" novalidate><label class="sr-only" for="gotoInput" id="gotoLabel"></label><input type="text" class="goto-input" id="gotoInput"'
+        + ' inputmode="numeric" autocomplete="off" enterkeyhint="go" aria-describedby="gotoError">'
+        + '<p class="goto-error" id="gotoError" role="alert" hidden></p></form>'
+        + `<button type="button" class="nav-btn zoom-btn" id="zoomOutBtn">${ICONS.zoomOut}</button>`
+        + `<button type="button" class="nav-btn zoom-btn" id="zoomInBtn">${ICONS.zoomIn}</button>`
+        + `<button type="button" class="nav-btn zoom-btn" id="zoomFitBtn">${ICONS.zoomFit}</button>`
         + `<button type="button" class="nav-btn tr-btn" id="transcriptBtn" aria-label="Transcript" title="Transcript" hidden>${ICONS.transcript}</button>`
         + `<button type="button" class="fs-btn" id="fsBtn" aria-label="Full screen" title="Full screen">${ICONS.fullscreen}</button>`
         // shown by a cmi5 launch that names a page to return to

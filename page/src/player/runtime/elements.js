@@ -8,3 +8,5 @@ export const pageInfo = $('pageInfo');
 export const lightbox = $('lightbox');
 export const lbTitle = $('lbTitle');
 export const lbContent = $('lbContent');
+// what a modal dialog or form over the course makes inert
+export const BACKGROUND = ['.book-head', '#bookWrap', '#resultsPanel', '#navBar'];

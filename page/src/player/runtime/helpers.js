@@ -1,5 +1,5 @@
 // Course player helpers without any page access: numbers for markup, video addresses,
-// percentages, alt texts, marker order and the book frame's shape. Text into markup goes
+// percentages, alt texts, marker order and the book's height. Text into markup goes
 // through formats/escape.js (escHtml), the escaper the generator uses too.
 import { embedAddress } from '../../formats/video-address.js';
 
@@ -56,21 +56,19 @@ export function markerName(h) {
   return label && label !== kind ? label + ' (' + kind.toLowerCase() + ')' : kind;
 }
 
-// The book frame: the largest slide's shape (by area) fitted into the free space.
-// `sizes` maps slide positions to [width, height]; null when none is known.
-export function frameShape(sizes) {
-  let best = null;
-  for (const k of Object.keys(sizes || {})) {
-    const s = sizes[k];
-    if (!s || !(s[0] > 0) || !(s[1] > 0)) continue;
-    if (!best || s[0] * s[1] > best[0] * best[1]) best = s;
-  }
-  return best ? best[0] / best[1] : null;
+// A slide's shape from its [width, height] in pixels; null when not known.
+export function shapeOf(size) {
+  return Array.isArray(size) && size[0] > 0 && size[1] > 0 ? size[0] / size[1] : null;
 }
 
-export function fitFrame(aspect, width, height) {
-  const w = Math.max(0, Math.min(width, height * aspect));
-  return { width: Math.floor(w), height: Math.floor(w / aspect) };
+// The book's height: the free space between the title and the bar (`free`), unless the bar
+// takes more than a quarter of the room below the title (`room`: browser zoom, large text,
+// a short window). Then the book takes what the slide needs at full width, up to that room,
+// and the page scrolls down to the bar. `width` and `pad` (top and bottom padding) as the
+// book lays them out; `aspect` is the page's slide's shape (null: unknown).
+export function bookHeight({ free, room, width, pad, aspect }) {
+  if (!aspect || free >= 0.75 * room) return free;
+  return Math.max(free, Math.min(room, Math.floor(width / aspect) + pad));
 }
 
 // Slides to fetch after the page shown, nearest first: the next, then the previous.

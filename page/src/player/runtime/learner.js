@@ -6,6 +6,7 @@
 // A SCORM 1.2 LMS keeps at most this many characters of suspend data (SCORM 2004: 64000).
 export const SUSPEND_LIMIT = 4096;
 const SUSPEND_VERSION = 'v2';
+const CHOICES_VERSION = 'v3';
 const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 // A page turn reaches the LMS's or LRS's store within this time (a change of the record at
 // once, and whatever waits when the page is hidden).
@@ -40,14 +41,28 @@ export function keptAnswer(earlier, later, firstOnly) {
   return betterAnswer(earlier, later);
 }
 
+// The options chosen that go with the answer kept (`kept`): the later answer's when it is the
+// one kept, else the earlier one's; undefined when neither gave it.
+function keptResponse(kept, earlier, earlierChoice, later, laterChoice, firstOnly) {
+  const firstStays = firstOnly && (earlier === true || earlier === false);
+  if (!firstStays && later === kept && Array.isArray(laterChoice)) return laterChoice;
+  return earlier === kept && Array.isArray(earlierChoice) ? earlierChoice : undefined;
+}
+
 export function mergeRecords(stored, now, firstOnly) {
   const s = stored || {};
   const n = now || {};
   const visited = new Set([...(s.visited || []), ...(n.visited || [])]);
   const sa = s.answers || [];
   const na = n.answers || [];
+  const sr = s.responses || [];
+  const nr = n.responses || [];
   const answers = [];
-  for (let i = 0; i < Math.max(sa.length, na.length); i++) answers.push(keptAnswer(sa[i], na[i], firstOnly));
+  const responses = [];
+  for (let i = 0; i < Math.max(sa.length, na.length); i++) {
+    answers.push(keptAnswer(sa[i], na[i], firstOnly));
+    responses.push(keptResponse(answers[i], sa[i], sr[i], na[i], nr[i], firstOnly));
+  }
   return {
     completion: higherOf(COMPLETION_RANK, s.completion, n.completion),
     success: higherOf(SUCCESS_RANK, s.success, n.success),
@@ -55,6 +70,8 @@ export function mergeRecords(stored, now, firstOnly) {
     progress: higherNumber(s.progress, n.progress),
     visited: [...visited].sort((a, b) => a - b),
     answers,
+    // the options chosen, where an answer kept has them
+    ...(responses.some(Array.isArray) ? { responses } : {}),
   };
 }
 
@@ -100,19 +117,62 @@ const COMPLETION_MARKS = { '': '-', incomplete: 'i', completed: 'c' };
 const SUCCESS_MARKS = { '': '-', failed: 'f', passed: 'p' };
 const markOf = (marks, c) => Object.keys(marks).find((k) => marks[k] === c);
 
+// The options chosen in each answer: per quiz the chosen option indices as a bit set (six
+// options per character), quizzes apart by ".", those without a choice empty (trailing
+// ones left out).
+function packChoices(responses, quizCount) {
+  const parts = [];
+  for (let i = 0; i < quizCount; i++) {
+    const r = responses[i];
+    if (!Array.isArray(r)) {
+      parts.push('');
+      continue;
+    }
+    const flags = [];
+    for (const n of r) if (Number.isInteger(n) && n >= 0 && n < 600) flags[n] = true;
+    // "A" stands for a choice of no option at all (a multiple-choice answer left empty)
+    parts.push(packBits(Array.from(flags, Boolean)) || 'A');
+  }
+  return parts.join('.').replace(/\.+$/, '');
+}
+
+function unpackChoices(text, quizCount) {
+  const parts = text === '' ? [] : text.split('.');
+  if (parts.length > quizCount) return null;
+  const out = [];
+  for (let i = 0; i < quizCount; i++) {
+    const part = parts[i] || '';
+    if (part === '') {
+      out.push(undefined);
+      continue;
+    }
+    const flags = unpackBits(part, part.length * 6);
+    if (!flags) return null;
+    out.push(flags.map((f, n) => (f ? n : -1)).filter((n) => n >= 0));
+  }
+  return out;
+}
+
 // Resume record: "v2|<page count>|<visited bits>|<quiz count>|<statuses>|<answers>",
 // statuses as completion and success marks, answers one character per quiz in course
 // order: "1" right, "0" wrong, "-" not answered (trailing ones left out). The page and
-// quiz counts tell a record of another course apart. When the visited pages would not
-// fit, they are left out (the statuses and answers still do). Earlier players wrote
-// "v1|<page count>|<visited bits>|<quiz count>|<answers>"; those still read back.
+// quiz counts tell a record of another course apart. Where the options chosen in the
+// answers are known (`status.responses`), the record is "v3|…|<answers>|<choices>" with
+// them last (packChoices). When it would not fit, the choices are left out first, then
+// the visited pages (the statuses and answers still fit). Earlier players wrote
+// "v1|<page count>|<visited bits>|<quiz count>|<answers>" and v2; those still read back.
 export function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT, status = {}) {
   const flags = [];
   for (let i = 0; i < pageCount; i++) flags.push(!!visited[i]);
   const marks = answers.map((a) => (a === true ? '1' : a === false ? '0' : '-')).join('').replace(/-+$/, '');
   const statuses = COMPLETION_MARKS[status.completion || ''] + SUCCESS_MARKS[status.success || ''];
-  const text = [SUSPEND_VERSION, pageCount, packBits(flags), answers.length, statuses, marks].join('|');
-  if (text.length <= limit) return text;
+  const choices = packChoices(status.responses || [], answers.length);
+  const bits = packBits(flags);
+  const tries = [
+    choices && [CHOICES_VERSION, pageCount, bits, answers.length, statuses, marks, choices],
+    [SUSPEND_VERSION, pageCount, bits, answers.length, statuses, marks],
+  ];
+  for (const t of tries) if (t && t.join('|').length <= limit) return t.join('|');
   return [SUSPEND_VERSION, pageCount, '', answers.length, statuses, marks].join('|').slice(0, limit);
 }
 
@@ -121,6 +181,12 @@ export function encodeSuspend(visited, pageCount, answers, limit = SUSPEND_LIMIT
 export function decodeSuspend(text, pageCount, quizCount) {
   const parts = String(text == null ? '' : text).split('|');
   let statuses = '--';
+  let responses = [];
+  if (parts[0] === CHOICES_VERSION) {
+    responses = parts.length === 7 ? unpackChoices(parts.pop(), quizCount) : null;
+    if (!responses) return null;
+    parts[0] = SUSPEND_VERSION;
+  }
   if (parts.length === 6 && parts[0] === SUSPEND_VERSION) statuses = parts.splice(4, 1)[0];
   else if (parts.length !== 5 || parts[0] !== 'v1') return null;
   const completion = markOf(COMPLETION_MARKS, statuses[0]);
@@ -140,7 +206,9 @@ export function decodeSuspend(text, pageCount, quizCount) {
     const c = parts[4][i];
     answers.push(c === '1' ? true : c === '0' ? false : undefined);
   }
-  return { visited, answers, completion, success };
+  // choices only where there is an answer they belong to
+  const chosen = answers.map((a, i) => (a === undefined ? undefined : responses[i]));
+  return { visited, answers, completion, success, ...(chosen.some(Array.isArray) ? { responses: chosen } : {}) };
 }
 
 // A page index from cmi.core.lesson_location, or -1.

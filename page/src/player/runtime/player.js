@@ -12,7 +12,11 @@ import { $, bookWrap, dotsEl, prevBtn, nextBtn, lightbox, lbTitle, lbContent, pa
 import { drawNav, pageDrawn, dialogOpened, dialogClosed, startPlayerUi } from './ui.js';
 import { slideImageMarkup, startSlideLoading } from './slide-loading.js';
 import { showMp4 } from './video.js';
-import { trackingStart, pageShown, quizOpened, quizAnswered } from './tracking.js';
+import { resetZoom, zoomKey } from './zoom.js';
+import { jumpKey } from './jump.js';
+import { trackingStart, pageShown, quizOpened } from './tracking.js';
+import { openQuiz, onQuizClick } from './quiz-view.js';
+import { drawResults } from './results.js';
 
 // ---- state ----------------------------------------------------------------------------
 // the page shown and the rest of the shared state live in state.js
@@ -43,10 +47,11 @@ function slideMarkup(s, pageNo) {
   return html + '</div>';
 }
 
+// The inner box is what zoom.js scales and moves; the page turns move the outer one.
 function pageMarkup(page) {
-  let html = '<div class="page-container" id="pc">';
+  let html = '<div class="page-container" id="pc"><div class="page-zoom">';
   for (const s of page.slides) html += slideMarkup(s, pages.indexOf(page) + 1);
-  return html + '</div>';
+  return html + '</div></div>';
 }
 
 function render(animClass) {
@@ -55,6 +60,7 @@ function render(animClass) {
   void bookWrap.offsetHeight;
   if (animClass) $('pc').classList.add(animClass);
   bookWrap.style.visibility = '';
+  resetZoom();
   pageDrawn();
   updateNav();
 }
@@ -66,6 +72,7 @@ function updateNav() {
   pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
   visitedPages[player.cur] = true;
   pageShown();
+  drawResults();
 }
 
 // The turn itself (curl, flip, entry classes and their locks) is the transition code the
@@ -104,47 +111,15 @@ function toggleFullscreen() {
 }
 
 // ---- lightbox ---------------------------------------------------------------------------
-const CHECK_BOX_STYLE = 'width:18px;height:18px;accent-color:#2ec4b6;margin-right:8px;vertical-align:middle';
-const CHECK_BTN_STYLE = 'padding:12px 32px;background:#0f766e;color:#fff;border:none;border-radius:8px;'
-  + 'font-size:15px;font-weight:600;cursor:pointer;font-family:inherit';
 const TEXT_BOX_STYLE = 'padding:24px 8px;font-size:16px;line-height:1.7;color:#e0e0e0;max-width:560px;'
   + 'margin:0 auto;white-space:pre-wrap;overflow-wrap:break-word;word-break:break-word';
-
-function quizMarkup(h) {
-  const key = escHtml(h.key);
-  const multiple = h.answerType === 'multiple';
-  let html = '<div class="quiz-question">' + escHtml(h.question || h.label || 'Question') + '</div>';
-  html += '<div class="quiz-options" data-quiz-type="' + (multiple ? 'multiple' : 'single') + '">';
-  (h.options || []).forEach((o, i) => {
-    const attrs = ' data-quiz-opt="' + i + '" data-quiz-correct="' + (o && o.correct ? '1' : '0') + '"'
-      + ' data-quiz-id="' + key + '"';
-    const text = escHtml(o && o.text);
-    if (multiple) {
-      html += '<label class="quiz-opt-btn quiz-check-label"' + attrs + '>'
-        + '<input type="checkbox" style="' + CHECK_BOX_STYLE + '">' + text + '</label>';
-    } else {
-      html += '<button type="button" class="quiz-opt-btn"' + attrs + '>' + text + '</button>';
-    }
-  });
-  html += '</div>';
-  if (multiple) {
-    html += '<div style="text-align:center;margin-top:12px"><button type="button" class="quiz-check-btn"'
-      + ' data-quiz-id="' + key + '" style="' + CHECK_BTN_STYLE + '">Check Answer</button></div>';
-  }
-  html += '<div class="quiz-feedback" id="quizFeedback" style="display:none"></div>'
-    + '<div style="text-align:center"><button type="button" class="quiz-continue" id="quizContinue"'
-    + ' style="display:none">Continue</button></div>';
-  return html;
-}
 
 function openLb(json, opener) {
   const h = JSON.parse(json);
   if (h.type === 'quiz') {
     lbTitle.textContent = '';
-    lbContent.innerHTML = quizMarkup(h);
+    openQuiz(h);
     quizOpened();
-    lbContent.setAttribute('data-feedback-correct', h.feedbackCorrect || 'Correct!');
-    lbContent.setAttribute('data-feedback-incorrect', h.feedbackIncorrect || 'Incorrect.');
   } else if (h.type === 'text') {
     lbTitle.textContent = h.label || 'Info';
     lbContent.innerHTML = '<div style="' + TEXT_BOX_STYLE + '">' + escHtml(h.textContent || '') + '</div>';
@@ -168,45 +143,6 @@ function closeLb() {
   if (wasOpen) dialogClosed();
 }
 
-function showFeedback(correct) {
-  const fb = $('quizFeedback');
-  const text = lbContent.getAttribute(correct ? 'data-feedback-correct' : 'data-feedback-incorrect');
-  fb.style.display = 'block';
-  fb.className = 'quiz-feedback ' + (correct ? 'correct' : 'incorrect');
-  fb.textContent = text || (correct ? 'Correct!' : 'Incorrect.');
-  $('quizContinue').style.display = 'inline-block';
-}
-
-function answerSingle(opt) {
-  const correct = opt.getAttribute('data-quiz-correct') === '1';
-  lbContent.querySelectorAll('.quiz-opt-btn').forEach((b) => {
-    b.disabled = true;
-    if (b.getAttribute('data-quiz-correct') === '1') b.classList.add('reveal-correct');
-  });
-  opt.classList.add(correct ? 'correct' : 'incorrect');
-  showFeedback(correct);
-  quizAnswered(opt.getAttribute('data-quiz-id'), correct, [Number(opt.getAttribute('data-quiz-opt'))]);
-}
-
-function answerMultiple(btn) {
-  let correct = true;
-  const response = [];
-  lbContent.querySelectorAll('.quiz-check-label').forEach((label) => {
-    const marked = label.getAttribute('data-quiz-correct') === '1';
-    const box = label.querySelector('input[type="checkbox"]');
-    const ticked = !!(box && box.checked);
-    if (marked !== ticked) correct = false;
-    if (ticked) response.push(Number(label.getAttribute('data-quiz-opt')));
-    if (marked) label.classList.add('reveal-correct');
-    if (ticked) label.classList.add(marked ? 'correct' : 'incorrect');
-    if (box) box.disabled = true;
-  });
-  btn.disabled = true;
-  btn.style.opacity = '0.5';
-  showFeedback(correct);
-  quizAnswered(btn.getAttribute('data-quiz-id'), correct, response);
-}
-
 function onLightboxClick(e) {
   if (e.target === lightbox) {
     closeLb();
@@ -214,12 +150,7 @@ function onLightboxClick(e) {
   }
   const target = e.target instanceof Element ? e.target : e.target.parentElement;
   if (!target) return;
-  const opt = target.closest('.quiz-opt-btn:not(.quiz-check-label)');
-  const options = document.querySelector('.quiz-options');
-  const type = (options && options.getAttribute('data-quiz-type')) || 'single';
-  if (opt && !opt.disabled && type === 'single') answerSingle(opt);
-  const check = target.closest('.quiz-check-btn');
-  if (check) answerMultiple(check);
+  onQuizClick(target);
   if (target.closest('.quiz-continue')) closeLb();
 }
 
@@ -258,7 +189,11 @@ document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') closeLb();
     return;
   }
-  if (e.key === 'ArrowLeft') go(-1);
+  // keys typed into a field, and the browser's own shortcuts, are not the player's
+  if (e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
+  if (e.target instanceof Element && e.target.closest('input, textarea, select')) return;
+  if (zoomKey(e) || jumpKey(e)) e.preventDefault();
+  else if (e.key === 'ArrowLeft') go(-1);
   else if (e.key === 'ArrowRight') go(1);
 });
 $('fsBtn').addEventListener('click', toggleFullscreen);

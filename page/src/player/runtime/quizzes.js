@@ -4,7 +4,7 @@
 // record resumes). tracking.js fills quizOrder and quizInfo at the start.
 import { rules } from './course-data.js';
 import { percentOf } from './helpers.js';
-import { player, hooks, quizResults } from './state.js';
+import { player, hooks, quizResults, quizResponses } from './state.js';
 
 // quiz keys in course order, and what each quiz asks
 export const quizOrder = [];
@@ -24,6 +24,18 @@ export function quizPercent() {
 // The answers kept, in course order (undefined: not answered).
 export function currentAnswers() {
   return quizOrder.map((k) => (Object.prototype.hasOwnProperty.call(quizResults, k) ? quizResults[k] : undefined));
+}
+
+// The options chosen in each kept answer, in course order (undefined: not known).
+export function currentResponses() {
+  return quizOrder.map((k) => (Array.isArray(quizResponses[k]) ? quizResponses[k] : undefined));
+}
+
+// A record read back at the start (the LMS's suspend data, the LRS's document, this
+// browser's storage): its answers, and the options chosen in them, become this session's.
+export function restoreAnswers(record) {
+  (record.answers || []).forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
+  (record.responses || []).forEach((r, i) => { if (Array.isArray(r)) quizResponses[quizOrder[i]] = r; });
 }
 
 // `rules.firstAnswerOnly`: the record keeps each quiz's first answer (keptAnswer).

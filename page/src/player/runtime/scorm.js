@@ -10,7 +10,7 @@ import {
   mergeRecords, lessonStatusOf, recordOfLessonStatus, interactionId, localizedString, PAGE_TURN_SAVE_MS,
 } from './learner.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
-import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly, currentAnswers, resumeOn } from './quizzes.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly, currentAnswers, currentResponses, restoreAnswers, resumeOn } from './quizzes.js';
 import { noteInPlaceOfCourse } from './ui.js';
 
 const SCORM_RUNTIMES = {
@@ -125,6 +125,7 @@ function sessionRecord() {
     progress: rt === SCORM_RUNTIMES['2004'] ? Math.round(Math.min(1, visited.length / pages.length) * 10000) / 10000 : null,
     visited,
     answers: currentAnswers(),
+    responses: currentResponses(),
   };
 }
 
@@ -197,6 +198,7 @@ function writeResumeData() {
     suspendWritten = data;
     held.visited = want.visited;
     held.answers = want.answers;
+    held.responses = want.responses;
     wrote = true;
   }
   return wrote;
@@ -226,7 +228,7 @@ function readRecord() {
     held = mergeRecords(held, saved, firstAnswerOnly());
     suspendWritten = text;
     for (const i of held.visited) visitedPages[i] = true;
-    held.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
+    restoreAnswers(held);
   }
   if (!saved && lmsEntry !== 'resume') return -1;
   const at = decodeLocation(lmsGet(rt.location), pages.length);

@@ -12,9 +12,11 @@ export const player = {
   recordDoc: null,
 };
 
-// pages seen (index: true) and the answer kept for each quiz key
+// pages seen (index: true), the answer kept for each quiz key (true right, false wrong)
+// and the options chosen in that answer (a list of option indices)
 export const visitedPages = {};
 export const quizResults = {};
+export const quizResponses = {};
 
 // What a module calls of one that imports it: the modules above bind these as they load,
 // before anything calls them. go, goTo and closeLb (player.js); leaving, which ends every

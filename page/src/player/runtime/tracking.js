@@ -4,7 +4,8 @@
 //   'scorm12', 'scorm2004'  the LMS's SCORM interface (scorm.js), with the author's LRS
 //                           beside it when one is set (xapi.js);
 //   'cmi5'                  the LRS the launch names (cmi5.js);
-//   'web'                   the author's LRS when one is set (xapi.js), else nothing;
+//   'web'                   the author's LRS when one is set (xapi.js), else this browser's
+//                           storage, which keeps the learner's place (local.js).
 //   'preview'               nothing: the Builder's preview, opened at `startPage`.
 // Every adapter offers the same calls:
 //   start(decide)       opens the session; returns the page to open at, or -1 (an adapter
@@ -25,11 +26,12 @@
 // once, pageShown() after every drawing of a page, quizOpened() and quizAnswered().
 import { packageFor, rules, lrsOptions, pages, startPage } from './course-data.js';
 import { quizKey, keptAnswer, quizRef } from './learner.js';
-import { player, hooks, visitedPages, quizResults } from './state.js';
-import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly } from './quizzes.js';
+import { player, hooks, visitedPages, quizResults, quizResponses } from './state.js';
+import { quizOrder, quizInfo, quizPercent, assessed, firstAnswerOnly, resumeOn } from './quizzes.js';
 import { scormAdapter } from './scorm.js';
 import { lrsAdapter } from './xapi.js';
 import { cmi5Adapter } from './cmi5.js';
+import { browserAdapter } from './local.js';
 
 function pickAdapters() {
   if (packageFor === 'cmi5') return [cmi5Adapter];
@@ -38,6 +40,8 @@ function pickAdapters() {
     ? scormAdapter(packageFor === 'scorm2004' ? '2004' : '1.2') : null;
   if (lms) list.push(lms);
   if (lrsOptions) list.push(lrsAdapter(lms));
+  // a web course that reports nowhere keeps the learner's place in this browser
+  if (!list.length && packageFor === 'web' && resumeOn()) list.push(browserAdapter());
   return list;
 }
 
@@ -64,11 +68,22 @@ function registerQuizzes() {
 
 // The verdict: against a run time's pass mark when it gives one (a scaled score), else
 // against the author's percentage.
+function runTimePassMark() {
+  const marks = adapters.map((a) => a.passMark()).filter((m) => m !== null);
+  return marks.length ? marks[0] : null;
+}
+
 function quizVerdict() {
   const pct = quizPercent();
-  const marks = adapters.map((a) => a.passMark()).filter((m) => m !== null);
-  const passed = marks.length ? pct / 100 >= marks[0] : pct >= (rules.passPercent || 80);
+  const mark = runTimePassMark();
+  const passed = mark !== null ? pct / 100 >= mark : pct >= (rules.passPercent || 80);
   return passed ? 'passed' : 'failed';
+}
+
+// What the results panel shows: the pass mark in percent and whether the score reaches it.
+export function verdictNow() {
+  const mark = runTimePassMark();
+  return { passPercent: mark !== null ? Math.round(mark * 100) : rules.passPercent || 80, verdict: quizVerdict() };
 }
 
 function onLeave() {
@@ -121,6 +136,8 @@ export function quizAnswered(key, correct, response) {
   // the learner has seen this try's feedback; what the record keeps is keptAnswer's rule
   const answeredBefore = Object.prototype.hasOwnProperty.call(quizResults, key);
   quizResults[key] = keptAnswer(quizResults[key], correct, firstAnswerOnly());
+  // the options chosen go with the answer kept: a later wrong try leaves a right one's
+  if (!(answeredBefore && firstAnswerOnly()) && quizResults[key] === correct) quizResponses[key] = [...response];
   // a later try of a quiz whose first answer counts is not reported either
   if (answeredBefore && firstAnswerOnly()) return;
   for (const a of adapters) a.answered(key, correct, response);

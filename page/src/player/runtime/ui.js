@@ -3,19 +3,21 @@
 // that keeps one size for the whole course, slide images fetched page by page, the
 // transcript of the page shown, announcements for screen readers and a modal lightbox
 // that keeps keyboard focus. The runtime calls drawNav, pageDrawn, dialogOpened,
-// dialogClosed and startPlayerUi.
+// dialogClosed and startPlayerUi. The forms over the course are forms.js.
 import { escHtml } from '../../formats/escape.js';
-import { pages, images, transcripts, slideSizes, say } from './course-data.js';
-import { frameShape, fitFrame, neighbours } from './helpers.js';
-import { learnerProblems } from './learner.js';
+import { pages, images, transcripts, slideSizes } from './course-data.js';
+import { shapeOf, bookHeight, neighbours } from './helpers.js';
 import { player, hooks } from './state.js';
-import { lightbox, lbTitle, lbContent, bookWrap, dotsEl, pageInfo } from './elements.js';
+import { lightbox, lbTitle, lbContent, bookWrap, dotsEl, pageInfo, BACKGROUND } from './elements.js';
+import { startZoom, swipeBlocked } from './zoom.js';
+import { startJump } from './jump.js';
 
 const SWIPE_MIN = 40; // px of horizontal travel that turn a page
+const SHORT_SCREEN = 500; // px of height below which the bar keeps to one row
+const MIN_SCRUB = 80; // px: the narrowest scrubber beside the buttons
 const navBar = document.getElementById('navBar');
 const announcer = document.getElementById('announcer');
 const transcriptBtn = document.getElementById('transcriptBtn');
-const BACKGROUND = ['.book-head', '#bookWrap', '#navBar'];
 
 // ---- navigation bar ----------------------------------------------------------------------
 let navMode = null; // 'dots' or 'scrub'
@@ -38,9 +40,18 @@ function buildNav() {
   // a dot's button width (wider for fingers) plus the gap between dots
   const pitch = (parseFloat(getComputedStyle(navBar).getPropertyValue('--dot-w')) || 22) + 4;
   const need = pages.length * pitch;
-  const inline = need <= roomForDots();
+  // on a short screen (a phone on its side) the bar keeps to one row where the buttons and
+  // a scrubber fit in it: no row of dots of their own, a scrubber beside the buttons instead
+  navBar.classList.toggle('one-row', window.innerHeight < SHORT_SCREEN);
+  let room = roomForDots();
+  if (room < MIN_SCRUB && navBar.classList.contains('one-row')) {
+    navBar.classList.remove('one-row');
+    room = roomForDots();
+  }
+  const oneRow = navBar.classList.contains('one-row');
+  const inline = need <= room;
   const style = getComputedStyle(navBar);
-  const mode = inline || need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)
+  const mode = inline || (!oneRow && need <= navBar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))
     ? 'dots' : 'scrub';
   navBar.classList.toggle('dots-row', mode === 'dots' && !inline);
   navBar.classList.toggle('compact', mode === 'scrub');
@@ -112,16 +123,30 @@ function onScrub(e) {
   pageInfo.textContent = (player.cur + 1) + ' / ' + pages.length;
 }
 
-// ---- book frame --------------------------------------------------------------------------
-let frameAspect = frameShape(slideSizes);
+// ---- book frame ---------------------------------------------------------------------------
+// The frame is the free space; each slide fits it by its own shape (its box in CSS), so a
+// portrait page in a landscape course gets all the height and a landscape one all the width.
+function pageShape() {
+  const s = pages[player.cur] && pages[player.cur].slides[0];
+  const known = s ? shapeOf(slideSizes[s.index]) : null;
+  if (known) return known;
+  const img = bookWrap.querySelector('#pc img');
+  return img && img.naturalWidth ? img.naturalWidth / img.naturalHeight : null;
+}
 
 function layoutBook() {
+  bookWrap.style.minHeight = '';
   const style = getComputedStyle(bookWrap);
-  const w = bookWrap.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const h = bookWrap.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-  const frame = fitFrame(frameAspect || w / Math.max(h, 1), w, h);
-  bookWrap.style.setProperty('--fw', frame.width + 'px');
-  bookWrap.style.setProperty('--fh', frame.height + 'px');
+  const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+  const head = document.querySelector('.book-head');
+  const room = document.documentElement.clientHeight - (head ? head.offsetHeight : 0);
+  const width = bookWrap.clientWidth - padX;
+  const free = bookWrap.clientHeight;
+  const height = bookHeight({ free, room, width, pad: padY, aspect: pageShape() });
+  if (height > free) bookWrap.style.minHeight = height + 'px';
+  bookWrap.style.setProperty('--fw', Math.floor(width) + 'px');
+  bookWrap.style.setProperty('--fh', Math.floor(height - padY) + 'px');
 }
 
 function layout() {
@@ -144,11 +169,10 @@ function onImageLoad(e) {
     wrap.style.setProperty('--ar', String(ar));
     wrap.classList.add('sized');
   }
-  if (!frameAspect) {
-    frameAspect = ar;
+  if (img.closest('#pc')) {
     layoutBook();
+    fetchNeighbours();
   }
-  if (img.closest('#pc')) fetchNeighbours();
 }
 
 // ---- slide images ------------------------------------------------------------------------
@@ -182,6 +206,7 @@ function currentTranscript() {
 }
 
 export function pageDrawn() {
+  layoutBook();
   // a page drawn anew drops the focus that was on one of its markers: keep it in the book
   if (!document.activeElement || document.activeElement === document.body) bookWrap.focus({ preventScroll: true });
   const img = bookWrap.querySelector('#pc img');
@@ -189,7 +214,7 @@ export function pageDrawn() {
   announce('Page ' + (player.cur + 1) + ' of ' + pages.length);
 }
 
-function announce(text) {
+export function announce(text) {
   announcer.textContent = '';
   // a new text node makes screen readers speak the same text again
   setTimeout(() => { announcer.textContent = text; }, 30);
@@ -277,6 +302,8 @@ function onTouchEnd(e) {
   const dx = e.changedTouches[0].clientX - touchStart.x;
   const dy = e.changedTouches[0].clientY - touchStart.y;
   touchStart = null;
+  // a zoomed slide (the player's zoom or the browser's own) moves under the finger instead
+  if (swipeBlocked()) return;
   if (Math.abs(dx) >= SWIPE_MIN && Math.abs(dx) > 1.5 * Math.abs(dy)) hooks.go(dx < 0 ? 1 : -1);
 }
 
@@ -315,6 +342,8 @@ export function startPlayerUi() {
   document.addEventListener('fullscreenchange', () => {
     document.getElementById('fsBtn').setAttribute('aria-label', document.fullscreenElement ? 'Exit full screen' : 'Full screen');
   });
+  startZoom(announce);
+  startJump();
   layout();
   // arrows work at once, also inside an LMS frame
   try {
@@ -323,72 +352,4 @@ export function startPlayerUi() {
     // focus refused by the embedding page
   }
   bookWrap.focus({ preventScroll: true });
-}
-
-// ---- who is taking the course ------------------------------------------------------------------
-// A modal form over the course, for an LRS that is told of a learner neither the launch nor
-// an LMS names: name and e-mail address, checked here; the course behind it stays inert
-// until they are given. `done(name, email)` runs once with both.
-export function askLearner(done) {
-  const field = (id, type, autocomplete) => '<div class="who-field">'
-    + '<label for="' + id + 'Input">' + escHtml(say(id)) + '</label>'
-    + '<input id="' + id + 'Input" type="' + type + '" autocomplete="' + autocomplete + '" required'
-    + ' aria-describedby="' + id + 'Error">'
-    + '<p class="who-error" id="' + id + 'Error" hidden></p></div>';
-  const box = document.createElement('div');
-  box.className = 'who';
-  box.id = 'whoDialog';
-  box.setAttribute('role', 'dialog');
-  box.setAttribute('aria-modal', 'true');
-  box.setAttribute('aria-labelledby', 'whoHeading');
-  box.setAttribute('aria-describedby', 'whoExplain');
-  box.innerHTML = '<form class="who-form" id="whoForm" novalidate>'
-    + '<h2 id="whoHeading">' + escHtml(say('whoHeading')) + '</h2>'
-    + '<p id="whoExplain">' + escHtml(say('whoExplain')) + '</p>'
-    + field('whoName', 'text', 'name') + field('whoEmail', 'email', 'email')
-    + '<button type="submit" class="who-start" id="whoStart">' + escHtml(say('whoStart')) + '</button></form>';
-  document.body.appendChild(box);
-  for (const sel of BACKGROUND) document.querySelector(sel).setAttribute('inert', '');
-  const name = document.getElementById('whoNameInput');
-  const email = document.getElementById('whoEmailInput');
-
-  const complain = (input, key) => {
-    const note = document.getElementById(input.id.replace(/Input$/, 'Error'));
-    input.setAttribute('aria-invalid', key ? 'true' : 'false');
-    note.textContent = key ? say(key) : '';
-    note.hidden = !key;
-  };
-
-  // keys stay in the form: Tab goes round its fields, arrows do not turn pages behind it
-  box.addEventListener('keydown', (e) => {
-    e.stopPropagation();
-    if (e.key !== 'Tab') return;
-    const list = [...box.querySelectorAll('input, button')];
-    const first = list[0];
-    const last = list[list.length - 1];
-    if (e.shiftKey && document.activeElement === first) {
-      e.preventDefault();
-      last.focus();
-    } else if (!e.shiftKey && document.activeElement === last) {
-      e.preventDefault();
-      first.focus();
-    }
-  });
-
-  document.getElementById('whoForm').addEventListener('submit', (e) => {
-    e.preventDefault();
-    const problems = learnerProblems(name.value, email.value);
-    complain(name, problems.name);
-    complain(email, problems.email);
-    if (problems.name || problems.email) {
-      (problems.name ? name : email).focus();
-      return;
-    }
-    box.remove();
-    for (const sel of BACKGROUND) document.querySelector(sel).removeAttribute('inert');
-    bookWrap.focus({ preventScroll: true });
-    done(name.value.trim(), email.value.trim());
-  });
-  // after the player's own start, which puts focus on the page
-  setTimeout(() => name.focus(), 0);
 }

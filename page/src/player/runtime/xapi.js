@@ -15,8 +15,8 @@ import {
 } from './learner.js';
 import { statementQueue, stateDocument } from './delivery.js';
 import { player, hooks, visitedPages, quizResults } from './state.js';
-import { quizOrder, quizInfo, quizPercent, currentAnswers, resumeOn } from './quizzes.js';
-import { askLearner } from './ui.js';
+import { quizOrder, quizInfo, quizPercent, currentAnswers, currentResponses, restoreAnswers, resumeOn } from './quizzes.js';
+import { askLearner } from './forms.js';
 
 const XAPI_VERBS = 'http://adlnet.gov/expapi/verbs/';
 export const XAPI_PAGE_EXTENSION = 'http://id.tincanapi.com/extension/page';
@@ -162,6 +162,7 @@ export function lrsSessionRecord() {
     score: player.totalQuizCount > 0 && Object.keys(quizResults).length ? quizPercent() : null,
     visited: Object.keys(visitedPages).map(Number),
     answers: currentAnswers(),
+    responses: currentResponses(),
   });
 }
 
@@ -185,7 +186,7 @@ export async function readLrsRecord(url, headers) {
   player.lrsHeld = mergeRecords(player.lrsHeld, saved.record);
   if (!resumeOn()) return -1;
   for (const i of saved.record.visited) visitedPages[i] = true;
-  saved.record.answers.forEach((a, i) => { if (a !== undefined) quizResults[quizOrder[i]] = a; });
+  restoreAnswers(saved.record);
   return saved.page;
 }
 
