@@ -54,9 +54,21 @@ export function renderHotspotSlideSelect() {
   }
 }
 
+// The chosen slide's image in full view (it is never taller than the window), once its
+// size is known. At once, not smoothly: a click that follows lands where it aims.
+function revealCanvas() {
+  const wrap = $('hotspotCanvasWrap');
+  const img = $('hotspotImg');
+  if (!wrap || !img || !selectedSlide()) return;
+  const reveal = () => wrap.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  if (img.complete && img.naturalHeight) reveal();
+  else img.addEventListener('load', reveal, { once: true });
+}
+
 export function selectHotspotSlide(id) {
   state.activeHotspotSlide = id;
   renderHotspotSlideSelect();
+  revealCanvas();
 }
 
 function beaconClass(h) {
