@@ -71,6 +71,7 @@ const bars = () => document.querySelectorAll('.selection-bar');
 function drawBar(bar) {
   const n = selection.ids.size;
   const count = getCourse().slides.length;
+  bar.hidden = count === 0;
   setText(bar.querySelector('.selection-status'), n ? fillText(plural('slidesSelected', n), { n }) : '');
   for (const button of bar.querySelectorAll('[data-needs-selection]')) button.disabled = n === 0;
   bar.querySelector('[data-action="select-all"]').disabled = count === 0 || n === count;
