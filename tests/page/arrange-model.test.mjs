@@ -3,7 +3,7 @@
 // near the window's edge while dragging, and the names the slides are shown under.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { emptyCourse, addSlides, removeSlidesById, restoreSlides, placeSlides, dropIndex, courseFromRecord } from '../../page/src/model/course.js';
+import { emptyCourse, addSlides, removeSlidesById, restoreSlides, placeSlides, dropPlace, courseFromRecord } from '../../page/src/model/course.js';
 import { noSelection, clicked, selectAll, kept, inOrder, readPosition } from '../../page/src/model/selection.js';
 import { displayName, slideSource } from '../../page/src/model/slide-name.js';
 import { scrollStep, EDGE } from '../../page/src/arrange/auto-scroll.js';
@@ -84,18 +84,19 @@ test('moving a block: typed positions and drops keep the slides in their order',
   // a drop puts the block into the place the target had: after a target behind its
   // first slide, before one in front of it; on a slide of the block, nowhere
   const drops = [
-    { picked: 'A', target: 'C', want: 'BCADEFGH' },
-    { picked: 'D', target: 'B', want: 'ADBCEFGH' },
-    { picked: 'BC', target: 'F', want: 'ADEFBCGH' },
-    { picked: 'CG', target: 'E', want: 'ABDECGFH' },
-    { picked: 'FH', target: 'B', want: 'AFHBCDEG' },
-    { picked: 'BC', target: 'C', want: null },
+    { picked: 'A', target: 'C', want: 'BCADEFGH', side: 'after' },
+    { picked: 'D', target: 'B', want: 'ADBCEFGH', side: 'before' },
+    { picked: 'BC', target: 'F', want: 'ADEFBCGH', side: 'after' },
+    { picked: 'CG', target: 'E', want: 'ABDECGFH', side: 'after' },
+    { picked: 'FH', target: 'B', want: 'AFHBCDEG', side: 'before' },
+    { picked: 'BC', target: 'C', want: null, side: null },
   ];
-  for (const { picked, target, want } of drops) {
+  for (const { picked, target, want, side } of drops) {
     const ids = idsOf(c, picked);
-    const at = dropIndex(c, ids, idsOf(c, target)[0]);
-    const moved = at === null ? null : placeSlides(c, ids, at);
+    const place = dropPlace(c, ids, idsOf(c, target)[0]);
+    const moved = place && placeSlides(c, ids, place.at);
     assert.equal(moved && letters(moved), want, `${picked} dropped on ${target}`);
+    assert.equal(place && (place.after ? 'after' : 'before'), side, `the line beside ${target}`);
   }
 });
 

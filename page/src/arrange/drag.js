@@ -6,7 +6,7 @@
 // also moves with Alt and an arrow key.
 import { state } from '../state.js';
 import { getCourse, commit } from '../model/open-course.js';
-import { moveSlide, placeSlides, dropIndex } from '../model/course.js';
+import { moveSlide, placeSlides, dropPlace } from '../model/course.js';
 import { followPointer, stopScrolling } from './auto-scroll.js';
 import { selectedIds, isSelected } from './selection.js';
 
@@ -64,17 +64,16 @@ export function installReorder(container, srcKey, itemSelector) {
       }
     }
   });
-  // The index among the other slides where a drop on `el` puts the dragged ones.
-  const landing = (el) => (state[srcKey] ? dropIndex(getCourse(), state[srcKey], el.dataset.id) : null);
+  // Where a drop on `el` puts the dragged slides.
+  const landing = (el) => (state[srcKey] ? dropPlace(getCourse(), state[srcKey], el.dataset.id) : null);
   container.addEventListener('dragover', (e) => {
     const el = itemOf(e);
     if (!el) return;
     e.preventDefault();
     if (e.dataTransfer) e.dataTransfer.dropEffect = 'move';
     if (!state[srcKey]) return;
-    const at = landing(el);
-    const first = getCourse().slides.findIndex((s) => s.id === state[srcKey][0]);
-    const mark = at === null ? null : positionOf(el) > first ? 'drop-after' : 'drop-before';
+    const place = landing(el);
+    const mark = place && (place.after ? 'drop-after' : 'drop-before');
     if (mark && el.classList.contains(mark)) return;
     unmark();
     if (mark) el.classList.add(mark);
@@ -84,10 +83,9 @@ export function installReorder(container, srcKey, itemSelector) {
     if (!el) return;
     e.preventDefault();
     const ids = state[srcKey];
-    const at = landing(el);
+    const place = landing(el);
     clear();
-    if (at === null) return;
-    commit(placeSlides(getCourse(), ids, at), { kind: 'slides', moved: ids });
+    if (place) commit(placeSlides(getCourse(), ids, place.at), { kind: 'slides', moved: ids });
   });
   container.addEventListener('dragend', clear);
   // Alt + arrow on a focused item: the same move as a drop on its neighbour; the moved

@@ -153,17 +153,19 @@ export function placeSlides(course, ids, at) {
   return { ...course, slides };
 }
 
-// The index into the other slides that puts a dragged block into the place the target
-// slide had (as moveSlide does for one): after the target when it stood behind the
-// block's first slide, before it otherwise. Null when the target is part of the block.
-export function dropIndex(course, ids, targetId) {
+// Where a block dragged onto the target slide lands, as moveSlide puts one: into the
+// place the target had, so after it when it stood behind the block's first slide, before
+// it otherwise. { at, after }: `at` the index into the list of the other slides, `after`
+// the side of the target. Null when the target is part of the block.
+export function dropPlace(course, ids, targetId) {
   const moving = new Set(ids);
   if (moving.has(targetId)) return null;
   const first = course.slides.findIndex((s) => moving.has(s.id));
   const target = course.slides.findIndex((s) => s.id === targetId);
   if (first < 0 || target < 0) return null;
   const inRest = course.slides.filter((s) => !moving.has(s.id)).findIndex((s) => s.id === targetId);
-  return target > first ? inRest + 1 : inRest;
+  const after = target > first;
+  return { at: after ? inRest + 1 : inRest, after };
 }
 
 // Moves the slide at `from` into the place that the slide at `to` had: taken out, then
