@@ -253,7 +253,7 @@ test('a drag near the bottom or top edge of the window scrolls the page until th
   await page.close();
 });
 
-test('slides are shown by page and document or by the image\'s own name, in the grid, the list and step 3', async () => {
+test('slides are shown by page and document or by the image\'s own name, in the grid, the list, step 3 and the removal notice', async () => {
   const page = await openBuilder(env);
   await newCourse(page);
   await page.setInputFiles('#fileInput', [
@@ -274,6 +274,11 @@ test('slides are shown by page and document or by the image\'s own name, in the 
   await page.click('.step-tab[data-step="2"]');
   assert.deepEqual(await page.$$eval('#slideOrderList .order-num', (els) => els.map((e) => e.textContent)),
     ['Page 1 de two', 'Page 2 de two', 'Team photo.jpg']);
+  // the removal notice names the one slide it took out
+  await page.click('.step-tab[data-step="1"]');
+  await page.hover(card('s2'));
+  await page.click(`${card('s2')} .slide-remove`);
+  assert.equal(await page.textContent('#undoNotice span'), 'Diapositive «\u00a0Page 2 de two\u00a0» supprimée.');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

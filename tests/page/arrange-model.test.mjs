@@ -158,7 +158,7 @@ test('a slide\'s source is stored, survives both store forms and the check; a da
 
 test('counted texts take the plural form of the interface language', () => {
   const cases = [['en', 1, 'Slide removed.'], ['en', 50, '50 slides removed.'], ['fr', 1, 'Diapositive supprimée.'],
-    ['fr', 0, 'Diapositive supprimée.'], ['de', 2, '2 Folien entfernt.'], ['ja', 3, '3 枚のスライドを削除しました。'],
+    ['fr', 0, 'Diapositive supprimée.'], ['fr', 2, '2 diapositives supprimées.'], ['de', 2, '2 Folien entfernt.'], ['ja', 3, '3 枚のスライドを削除しました。'],
     // Japanese has one form for every number
     ['ja', 1, '1 枚のスライドを削除しました。']];
   try {

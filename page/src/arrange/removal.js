@@ -6,6 +6,7 @@
 import { t } from '../i18n/i18n.js';
 import { plural } from '../i18n/plural.js';
 import { fillText } from '../model/pdf-text.js';
+import { displayName } from '../model/slide-name.js';
 import { pageNotice } from '../dom.js';
 import { html, setMarkup } from '../view/html.js';
 import { delegate } from '../view/actions.js';
@@ -26,9 +27,15 @@ function hideUndoNotice() {
   document.getElementById(UNDO_NOTICE_ID)?.remove();
 }
 
+// What the last removal took out: the slide by its name, or how many.
+function removedText() {
+  const last = removals[removals.length - 1] || [];
+  if (last.length === 1) return fillText(t('slideRemovedNamed'), { name: displayName(last[0].slide, t) });
+  return fillText(plural('slidesRemoved', last.length), { n: last.length });
+}
+
 function drawUndoNotice(el) {
-  const n = removals.length ? removals[removals.length - 1].length : 1;
-  setMarkup(el, html`<span>${fillText(plural('slidesRemoved', n), { n })}</span><button type="button" class="btn btn-secondary btn-xs" data-action="undo-removal">${t('undo')}</button>`);
+  setMarkup(el, html`<span>${removedText()}</span><button type="button" class="btn btn-secondary btn-xs" data-action="undo-removal">${t('undo')}</button>`);
 }
 
 function showUndoNotice() {
