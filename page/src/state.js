@@ -11,8 +11,8 @@ export const state = {
   pendingDeleteProjectId: null,
   savingInProgress: false,
   // authoring views
-  dragSrcIndex: null,
-  orderDragSrcIndex: null,
+  dragSlideIds: null,
+  orderDragSlideIds: null,
   activeHotspotSlide: null,
   editingHotspotIndex: null,
   modalHotspotType: 'video',

@@ -49,7 +49,7 @@ test('dragging in the grid: K on M gives L,M,K,N; N on L gives K,N,L,M; hotspots
   await page.dragAndDrop('.slide-card[data-idx="0"]', '.slide-card[data-idx="2"]');
   assert.deepEqual(await order(page), { letters: 'LMKN', follow: true, pages: 'cover,single,single,back' });
   assert.equal(await page.locator('.slide-card.dragging').count(), 0);
-  assert.equal(await page.evaluate(() => window.velmora.state.dragSrcIndex), null);
+  assert.equal(await page.evaluate(() => window.velmora.state.dragSlideIds), null);
   const cards = await cardLetters(page);
   assert.deepEqual(cards.map((c) => c.slice(0, 3)), ['0:1', '1:2', '2:3', '3:4']);
 

@@ -190,7 +190,7 @@ test('a removed slide comes back with its hotspots and transcript, by the notice
     await page.hover('.slide-card[data-idx="1"]');
     await page.click('.slide-card[data-idx="1"] .slide-remove');
     assert.equal(await names(page), 'ac', how);
-    assert.equal(await page.textContent('#undoNotice span'), 'Slide removed.', how);
+    assert.equal(await page.textContent('#undoNotice span'), 'Slide “b.png” removed.', how);
     await undo(page);
     assert.equal(await names(page), 'abc', how);
     const back = await page.evaluate(() => {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { launch, openBuilder } from './browser.mjs';
 import { fixture, asFile, newCourse, addSlides } from './authoring-helpers.mjs';
 import { translations } from '../../page/src/i18n/translations.js';
+import { project, storageWith } from './store-fixtures.mjs';
 
 const en = translations.en;
 
@@ -346,5 +347,27 @@ test('removing the selected slide in step 1 leaves step 3 without a selection', 
   assert.equal(await page.textContent('#hotspotList'), 'Select a slide above.');
   assert.equal(await page.evaluate(() => window.velmora.state.activeHotspotSlide), null);
   assert.deepEqual(await page.$$eval('.hotspot-slide-btn', (b) => b.map((x) => x.className)), ['hotspot-slide-btn']);
+  await page.close();
+});
+
+test('a slide picked low in a long selector comes into view whole: a portrait page is no taller than the window', async () => {
+  const page = await openBuilder(env, { storage: storageWith(project({ slideCount: 60, size: [300, 600] })) });
+  await page.setViewportSize({ width: 900, height: 500 });
+  await page.locator('#dashboard .project-card').first().click();
+  await page.click('.step-tab[data-step="3"]');
+  for (const n of ['60', '1', '59']) {
+    await page.click(`.hotspot-slide-btn >> text="${n}"`);
+    await page.waitForFunction(() => document.getElementById('hotspotImg').complete);
+    const seen = await page.evaluate(() => {
+      const img = document.getElementById('hotspotImg').getBoundingClientRect();
+      return { top: img.top >= 0, bottom: img.bottom <= window.innerHeight, ratio: Math.round((img.height / img.width) * 10) / 10 };
+    });
+    assert.deepEqual(seen, { top: true, bottom: true, ratio: 2 }, `slide ${n}`);
+  }
+  // a hotspot placed on the fitted image lands where it was clicked
+  await clickImage(page, 0.5, 0.9);
+  const [spot] = await page.evaluate(() => window.velmora.course().hotspots[window.velmora.state.activeHotspotSlide]);
+  assert.deepEqual([Math.round(spot.x), Math.round(spot.y)], [50, 90]);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });

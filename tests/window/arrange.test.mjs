@@ -1,7 +1,7 @@
 // Reordering slides in the real window with real input: dragging a card of
 // the step-1 grid and a row of the step-2 list (xdotool: press, move in
-// small steps, release), a drag cancelled with Escape, and Alt+arrow keys on
-// a focused card or row. WebKitGTK only delivers dragover and drop inside
+// small steps, release), a drag cancelled with Escape, Alt+arrow keys on
+// a focused card or row, and rows selected with Ctrl+click removed with Delete. WebKitGTK only delivers dragover and drop inside
 // the page to a drag that carries data, which Chromium does not need.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -21,6 +21,7 @@ const SCRIPT = `${PAGE_HELPERS}
     order: v.course().slides.map((s) => s.name),
     dimmed: document.querySelectorAll('.dragging').length,
     focused: document.activeElement?.dataset?.idx ?? null,
+    selected: document.querySelectorAll('#slideOrderList [aria-selected="true"]').length,
     cards: visible('#slideGrid .slide-card').map((el) => centre(el.querySelector('.slide-num'))),
     rows: visible('#slideOrderList .slide-order-item').map((el) => centre(el.querySelector('.order-label'))),
     tab2: centre(document.querySelector('.step-tab[data-step="2"]')),
@@ -119,4 +120,18 @@ test('step 2: dragging a row and Alt+Up on a focused row reorder the list', asyn
   const up = await stateWhere((x) => x.order.join() === [start[0], start[2], start[1]].join());
   assert.ok(up, `Alt+Up moved the row: ${JSON.stringify((await latest()).order)}`);
   assert.equal(up.focused, '0');
+});
+
+test('step 2: a click and a Ctrl+click select two rows; Delete removes both as one edit, Ctrl+Z brings them back', async () => {
+  const m = await stateWhere((x) => x.step === 2 && x.rows.length === 3);
+  const start = m.order;
+  await s.click(m.rows[0], m.innerHeight);
+  const at = await s.toScreen(m.rows[2], m.innerHeight);
+  await xdotool(s.display, ['mousemove', String(at.x), String(at.y), 'sleep', '0.2', 'keydown', 'ctrl', 'click', '1', 'keyup', 'ctrl']);
+  assert.ok(await stateWhere((x) => x.selected === 2), `two rows selected: ${JSON.stringify(await latest())}`);
+  await s.key('Delete');
+  const removed = await stateWhere((x) => x.order.join() === start[1]);
+  assert.ok(removed, `Delete removed the two: ${JSON.stringify((await latest()).order)}`);
+  await s.key('ctrl+z');
+  assert.ok(await stateWhere((x) => x.order.join() === start.join()), 'Ctrl+Z brought both back in their places');
 });

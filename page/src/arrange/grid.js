@@ -1,5 +1,5 @@
-// The slide grid of step 1: one card per slide with its small image, its number, a remove
-// button and a drag label. The grid follows the course by itself: cards are kept by
+// The slide grid of step 1: one card per slide with its small image, its number, its
+// name, a remove button and a drag label; a click selects (selection.js). The grid follows the course by itself: cards are kept by
 // slide id, so a removal takes out one card, a move moves one, and only new cards play
 // the entry animation.
 import { $ } from '../dom.js';
@@ -13,9 +13,10 @@ import { bus } from '../model/bus.js';
 import { stepView } from '../shell/shell.js';
 import { installReorder } from './drag.js';
 import { removeSlide } from './removal.js';
+import { installSelecting, markSelected, slideName } from './selection.js';
 
-const createCard = () => element(html`<div class="slide-card" draggable="true" tabindex="0"
- aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight"><img alt="" draggable="false" decoding="async"><span class="slide-num"></span><button
+const createCard = () => element(html`<div class="slide-card" role="option" aria-selected="false" draggable="true" tabindex="0"
+ aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight"><img alt="" draggable="false" decoding="async"><span class="slide-caption"></span><span class="slide-num"></span><button
  type="button" class="slide-remove" data-action="remove-slide" aria-label="×">&times;</button><span class="drag-handle">&#9776; <span data-i18n="drag">${t('drag')}</span></span></div>`);
 
 // The small image once it is made; until then the card shows its empty frame.
@@ -46,6 +47,10 @@ function updateCard(card, slide, i) {
   setAttr(img, 'alt', fillText(t('slideNumber'), { n: i + 1 }));
   showImage(img, slide);
   setText(card.querySelector('.slide-num'), i + 1);
+  const name = slideName(slide);
+  setText(card.querySelector('.slide-caption'), name);
+  setAttr(card, 'title', name);
+  markSelected(card, slide.id);
 }
 
 export function renderSlideGrid() {
@@ -65,7 +70,8 @@ export function installSlideGrid() {
       removeSlide(getCourse().slides.findIndex((s) => s.id === el.closest('.slide-card').dataset.id));
     },
   });
-  reorder = installReorder(grid, 'dragSrcIndex', '.slide-card');
+  reorder = installReorder(grid, 'dragSlideIds', '.slide-card');
+  installSelecting(grid, '.slide-card');
   const draw = stepView(1, renderSlideGrid);
   followThumbs(grid, 'img', draw);
   bus.on('language', draw);

@@ -1,6 +1,7 @@
 // The slide-order list of step 2: one row per slide with its small image (the whole page),
 // name and role (cover, back cover, slide n). Rows are kept by slide id like the grid's
-// cards, and reordered by drag and drop or with Alt + arrow keys.
+// cards, selected like them (selection.js), and reordered by drag and drop or with Alt +
+// arrow keys.
 import { $ } from '../dom.js';
 import { t } from '../i18n/i18n.js';
 import { html, element, setMarkup } from '../view/html.js';
@@ -11,6 +12,7 @@ import { installReorder, installDragCleanup } from './drag.js';
 import { bus } from '../model/bus.js';
 import { showImage, followThumbs } from './grid.js';
 import { stepView } from '../shell/shell.js';
+import { installSelecting, markSelected, slideName } from './selection.js';
 
 export function roleLabel(i, count) {
   if (i === 0) return t('cover');
@@ -18,7 +20,7 @@ export function roleLabel(i, count) {
   return `${t('slide')} ${i + 1}`;
 }
 
-const createRow = () => element(html`<div class="slide-order-item" draggable="true" tabindex="0"
+const createRow = () => element(html`<div class="slide-order-item" role="option" aria-selected="false" draggable="true" tabindex="0"
  aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"><span class="order-drag">&#9776;</span><img class="order-thumb" alt=""
  draggable="false" decoding="async"><div class="order-info"><div class="order-num"></div></div><span class="order-label"></span></div>`);
 
@@ -28,8 +30,9 @@ function updateRow(row, slide, i, count) {
   const img = row.querySelector('.order-thumb');
   setAttr(img, 'alt', fillText(t('slideNumber'), { n: i + 1 }));
   showImage(img, slide);
-  setText(row.querySelector('.order-num'), slide.name);
+  setText(row.querySelector('.order-num'), slideName(slide));
   setText(row.querySelector('.order-label'), roleLabel(i, count));
+  markSelected(row, slide.id);
 }
 
 export function renderSlideOrder() {
@@ -45,8 +48,9 @@ export function renderSlideOrder() {
 
 export function installSlideOrder(gridReorder) {
   const list = $('slideOrderList');
-  const reorder = installReorder(list, 'orderDragSrcIndex', '.slide-order-item');
+  const reorder = installReorder(list, 'orderDragSlideIds', '.slide-order-item');
   installDragCleanup(gridReorder, reorder);
+  installSelecting(list, '.slide-order-item');
   const draw = stepView(2, renderSlideOrder);
   followThumbs(list, '.order-thumb', draw);
   bus.on('language', draw);

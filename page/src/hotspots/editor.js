@@ -16,6 +16,7 @@ import { fillText } from '../model/pdf-text.js';
 import { onStepShown } from '../shell/shell.js';
 import { openHotspotModal } from './dialog.js';
 import { showImage, followThumbs } from '../arrange/grid.js';
+import { slideName } from '../arrange/index.js';
 
 export function selectedSlide() {
   const id = state.activeHotspotSlide;
@@ -31,6 +32,7 @@ function updateSlideButton(btn, slide, i) {
   setAttr(btn, 'class', cls.join(' '));
   setAttr(btn, 'data-id', slide.id);
   setAttr(btn, 'aria-label', fillText(t('slideNumber'), { n: i + 1 }));
+  setAttr(btn, 'title', slideName(slide));
   showImage(btn.firstElementChild, slide);
   setText(btn.lastElementChild, i + 1);
 }
@@ -52,9 +54,21 @@ export function renderHotspotSlideSelect() {
   }
 }
 
+// The chosen slide's image in full view (it is never taller than the window), once its
+// size is known. At once, not smoothly: a click that follows lands where it aims.
+function revealCanvas() {
+  const wrap = $('hotspotCanvasWrap');
+  const img = $('hotspotImg');
+  if (!wrap || !img || !selectedSlide()) return;
+  const reveal = () => wrap.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  if (img.complete && img.naturalHeight) reveal();
+  else img.addEventListener('load', reveal, { once: true });
+}
+
 export function selectHotspotSlide(id) {
   state.activeHotspotSlide = id;
   renderHotspotSlideSelect();
+  revealCanvas();
 }
 
 function beaconClass(h) {

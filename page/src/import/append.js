@@ -4,8 +4,8 @@
 import { getCourse, commit } from '../model/open-course.js';
 import { addSlides } from '../model/course.js';
 
-export function appendSlide({ name, file = null, image, thumbUrl = null }, transcript = '') {
-  const { course, added } = addSlides(getCourse(), [{ name, file, image, thumbUrl, transcript }]);
+export function appendSlide({ name, file = null, image, thumbUrl = null, source = null }, transcript = '') {
+  const { course, added } = addSlides(getCourse(), [{ name, file, image, thumbUrl, source, transcript }]);
   commit(course, { kind: 'slides', added: added.map((s) => s.id) });
   return added[0];
 }

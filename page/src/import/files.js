@@ -52,7 +52,7 @@ export async function handleImage(file, turn = Promise.resolve()) {
   }
   // The course was replaced while the file was read: the image belongs to no open course.
   if (epoch !== courseEpoch()) return;
-  appendSlide({ name: file.name, file, image: image.image }, '');
+  appendSlide({ name: file.name, file, image: image.image, source: { file: file.name } }, '');
   if (image.scaled) showNotice(() => fillText(t('importImageScaled'), { ...image.scaled, file: file.name }), 'info');
 }
 

@@ -141,7 +141,7 @@ export async function handlePdf(file) {
       if (epoch !== courseEpoch()) return false;
       // cancelled while this page was being finished: it is not added
       if (job.cancelled) return false;
-      appendSlide({ name: pdfSlideName(base, number), file: null, image, thumbUrl }, text);
+      appendSlide({ name: pdfSlideName(base, number), file: null, image, thumbUrl, source: { document: name, page: number } }, text);
       added += 1;
       if (text !== '') transcribed += 1;
       return true;

@@ -4,9 +4,11 @@
 //
 // Course: { title, subtitle, slides, hotspots, transcripts, videoFiles, transition,
 //           exportSettings, slideIdCounter }
-// Slide:  { id, name, file, image, thumbUrl }; image is { blob, type, crc, width, height }
-//         (formats/slide-image.js), or null for a slide without a readable image;
-//         thumbUrl is the small image as a data URL
+// Slide:  { id, name, file, image, thumbUrl, source? }; image is { blob, type, crc, width,
+//         height } (formats/slide-image.js), or null for a slide without a readable image;
+//         thumbUrl is the small image as a data URL; source, where the import knew it, is
+//         where the slide came from (slide-name.js), which names it to the author
+import { checkedSource } from './slide-name.js';
 import { newHotspot, newHotspotId, hotspotIds, withHotspotIds } from './hotspot.js';
 
 export const TRANSITIONS = ['curl', 'fade', 'slide', 'flip', 'zoom', 'none'];
@@ -73,9 +75,11 @@ export function countTranscribed(transcripts) {
 // the new slides.
 export function addSlides(course, items) {
   let counter = course.slideIdCounter;
-  const added = items.map(({ name, file = null, image = null, thumbUrl = null }) => {
+  const added = items.map(({ name, file = null, image = null, thumbUrl = null, source = null }) => {
     counter += 1;
-    return { id: 's' + counter, name, file, image, thumbUrl };
+    const slide = { id: 's' + counter, name, file, image, thumbUrl };
+    if (source) slide.source = source;
+    return slide;
   });
   const hotspots = { ...course.hotspots };
   const transcripts = { ...course.transcripts };
@@ -94,14 +98,8 @@ export function addSlides(course, items) {
 // outside the list.
 export function removeSlideAt(course, idx) {
   if (!Number.isInteger(idx) || idx < 0 || idx >= course.slides.length) return null;
-  const slide = course.slides[idx];
-  const { [slide.id]: list, ...hotspots } = course.hotspots;
-  const { [slide.id]: transcript, ...transcripts } = course.transcripts;
-  const slides = course.slides.filter((_, i) => i !== idx);
-  return {
-    course: { ...course, slides, hotspots, transcripts },
-    removed: { slide, index: idx, hotspots: list, transcript },
-  };
+  const { course: next, removed } = removeSlidesById(course, [course.slides[idx].id]);
+  return { course: next, removed: removed[0] };
 }
 
 // Puts a removed slide back at its place (or at the end when the list is shorter now).
@@ -115,6 +113,59 @@ export function restoreSlide(course, { slide, index, hotspots, transcript }) {
     hotspots: { ...course.hotspots, [slide.id]: Array.isArray(hotspots) ? hotspots : [] },
     transcripts: { ...course.transcripts, [slide.id]: transcript ?? '' },
   };
+}
+
+// Takes out the slides of the given ids, as removeSlideAt does one: `removed` lists what
+// restoreSlides needs, in course order. Null when none of them is in the course.
+export function removeSlidesById(course, ids) {
+  const gone = new Set(ids);
+  const removed = [];
+  course.slides.forEach((slide, index) => {
+    if (gone.has(slide.id)) removed.push({ slide, index, hotspots: course.hotspots[slide.id], transcript: course.transcripts[slide.id] });
+  });
+  if (removed.length === 0) return null;
+  const hotspots = { ...course.hotspots };
+  const transcripts = { ...course.transcripts };
+  for (const { slide } of removed) {
+    delete hotspots[slide.id];
+    delete transcripts[slide.id];
+  }
+  return { course: { ...course, slides: course.slides.filter((s) => !gone.has(s.id)), hotspots, transcripts }, removed };
+}
+
+// Puts back slides taken out together; each lands at its old place, as the earlier ones
+// are back before it.
+export function restoreSlides(course, removed) {
+  return [...removed].sort((a, b) => a.index - b.index).reduce(restoreSlide, course);
+}
+
+// Moves the slides of the given ids, in their order in the course, so that they stand
+// together from `at`, an index into the list of the other slides (clamped to it). Null
+// when nothing moves.
+export function placeSlides(course, ids, at) {
+  const moving = new Set(ids);
+  const block = course.slides.filter((s) => moving.has(s.id));
+  if (block.length === 0 || !Number.isInteger(at)) return null;
+  const rest = course.slides.filter((s) => !moving.has(s.id));
+  const where = Math.max(0, Math.min(at, rest.length));
+  const slides = [...rest.slice(0, where), ...block, ...rest.slice(where)];
+  if (slides.every((s, i) => s === course.slides[i])) return null;
+  return { ...course, slides };
+}
+
+// Where a block dragged onto the target slide lands, as moveSlide puts one: into the
+// place the target had, so after it when it stood behind the block's first slide, before
+// it otherwise. { at, after }: `at` the index into the list of the other slides, `after`
+// the side of the target. Null when the target is part of the block.
+export function dropPlace(course, ids, targetId) {
+  const moving = new Set(ids);
+  if (moving.has(targetId)) return null;
+  const first = course.slides.findIndex((s) => moving.has(s.id));
+  const target = course.slides.findIndex((s) => s.id === targetId);
+  if (first < 0 || target < 0) return null;
+  const inRest = course.slides.filter((s) => !moving.has(s.id)).findIndex((s) => s.id === targetId);
+  const after = target > first;
+  return { at: after ? inRest + 1 : inRest, after };
 }
 
 // Moves the slide at `from` into the place that the slide at `to` had: taken out, then
@@ -188,13 +239,18 @@ export function setFields(course, fields) {
 // without a usable id, or with one an earlier hotspot has, get one (withHotspotIds); the
 // next save stores them.
 export function courseFromRecord(record, counter = 0) {
-  const slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => ({
-    id: s.id,
-    name: s.name,
-    file: null,
-    image: s.image ?? null,
-    thumbUrl: typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/') ? s.thumbUrl : null,
-  }));
+  const slides = (Array.isArray(record.slides) ? record.slides : []).map((s) => {
+    const slide = {
+      id: s.id,
+      name: s.name,
+      file: null,
+      image: s.image ?? null,
+      thumbUrl: typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/') ? s.thumbUrl : null,
+    };
+    const source = checkedSource(s.source);
+    if (source) slide.source = source;
+    return slide;
+  });
   const copy = (v) => JSON.parse(JSON.stringify(v && typeof v === 'object' ? v : {}));
   return setFields({
     ...emptyCourse(),

@@ -14,7 +14,7 @@ export function editsText(el) {
 }
 
 // A dialog or the full-screen preview over the editor: its edits are not the editor's.
-const covered = () => document.querySelector('.modal-overlay.open, .fs-preview.open, dialog[open]') !== null;
+export const covered = () => document.querySelector('.modal-overlay.open, .fs-preview.open, dialog[open]') !== null;
 
 // Edit > Undo / Redo: 'undo' or 'redo'. True when the page acted on it.
 export function editCommand(command) {

@@ -4,6 +4,7 @@
 // anything else marks the record as damaged, and the editor refuses to open it. Pure: the
 // stored record is never changed, the repaired one is a new object.
 import { isSlideImage } from '../formats/slide-image.js';
+import { checkedSource } from '../model/slide-name.js';
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const isId = (v) => (typeof v === 'string' && v !== '') || Number.isFinite(v);
@@ -25,6 +26,9 @@ function checkSlide(s, i) {
     damaged(`slide ${i + 1} has no image`);
   }
   const slide = { id: s.id, name, image: s.image };
+  // where the slide came from, when it says so readably; without it the name serves
+  const source = checkedSource(s.source);
+  if (source) slide.source = source;
   // the small image is kept only when it is one; otherwise it is made again
   if (typeof s.thumbUrl === 'string' && s.thumbUrl.startsWith('data:image/')) slide.thumbUrl = s.thumbUrl;
   return slide;

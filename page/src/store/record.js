@@ -35,9 +35,12 @@ export function buildProjectRecord({
     id,
     title: title || 'Untitled',
     subtitle: subtitle || '',
-    slides: (slides || []).map((s) => (typeof s.thumbUrl === 'string'
-      ? { id: s.id, name: s.name, image: s.image, thumbUrl: s.thumbUrl }
-      : { id: s.id, name: s.name, image: s.image })),
+    slides: (slides || []).map((s) => {
+      const slide = { id: s.id, name: s.name, image: s.image };
+      if (s.source) slide.source = s.source;
+      if (typeof s.thumbUrl === 'string') slide.thumbUrl = s.thumbUrl;
+      return slide;
+    }),
     hotspots: deepCopy(hotspots || {}),
     transcripts: deepCopy(transcripts || {}),
     selectedAnimation,

@@ -80,12 +80,14 @@ export async function dataUrlOf(image) {
   return text;
 }
 
-// The record with its slides as text: { id, name, dataUrl, imageCrc, thumbUrl? }, the
+// The record with its slides as text: { id, name, source?, dataUrl, imageCrc, thumbUrl? }, the
 // form of the desktop project file (and of a browser that cannot keep Blobs in its
 // database). The CRC spares the next open from reading every image's bytes for it.
 export async function textForm(record) {
-  const slides = await Promise.all((record.slides || []).map(async ({ id, name, image, thumbUrl }) => {
-    const slide = image ? { id, name, dataUrl: await dataUrlOf(image), imageCrc: image.crc } : { id, name, dataUrl: null };
+  const slides = await Promise.all((record.slides || []).map(async ({ id, name, source, image, thumbUrl }) => {
+    const slide = { id, name };
+    if (source) slide.source = source;
+    Object.assign(slide, image ? { dataUrl: await dataUrlOf(image), imageCrc: image.crc } : { dataUrl: null });
     return typeof thumbUrl === 'string' ? { ...slide, thumbUrl } : slide;
   }));
   return { ...record, slides };
