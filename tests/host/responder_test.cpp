@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,7 +149,15 @@ TEST(Responder, BuiltinAnswersCarryThePolicyWithThePageScriptHashes) {
         std::string policy;
         for (const HttpHeader& h : r.headers)
             if (h.name == "Content-Security-Policy") policy = h.value;
-        EXPECT_EQ(directive(policy, "script-src"), scripts) << policy;
+        // Beyond the page's own inline scripts the policy admits one more digest: the
+        // Course player's script, which the full-screen preview runs in a frame of the
+        // page's making (such a frame takes the page's policy as well as its own).
+        const std::set<std::string> sources = directive(policy, "script-src");
+        EXPECT_TRUE(std::includes(sources.begin(), sources.end(), scripts.begin(), scripts.end())) << policy;
+        std::vector<std::string> others;
+        std::set_difference(sources.begin(), sources.end(), scripts.begin(), scripts.end(), std::back_inserter(others));
+        ASSERT_EQ(others.size(), 1u) << policy;
+        EXPECT_EQ(others[0].rfind("'sha256-", 0), 0u) << policy;
         EXPECT_EQ(directive(policy, "worker-src"), (std::set<std::string>{"'self'", "blob:"})) << policy;
         EXPECT_EQ(directive(policy, "object-src"), (std::set<std::string>{"'none'"})) << policy;
     }
