@@ -6,13 +6,12 @@
 // next start a journal left behind is offered back to the author (shell/recovery-question.js).
 import { state } from '../state.js';
 import { getCourse, replaceCourse } from '../model/open-course.js';
-import { courseFromRecord, subtitleOf, titleOf } from '../model/course.js';
+import { courseFromRecord, titleOf } from '../model/course.js';
 import { hasUnsavedChanges, noteChange, onChangeNoted } from '../model/changes.js';
-import { buildProjectRecord, hasMp4Hotspot } from '../store/record.js';
 import { readJournal, removeJournal, writeJournal } from '../store/recovery-journal.js';
 import { readStoredRecord, findSummary } from '../store/saved-projects.js';
 import { checkProjectRecord } from '../store/record-check.js';
-import { onProjectEvent, announceProject } from './session.js';
+import { onProjectEvent, announceProject, courseRecord } from './session.js';
 
 export const JOURNAL_PAUSE_MS = 2000;
 export const JOURNAL_WITHIN_MS = 25000;
@@ -44,22 +43,8 @@ function cancelSchedule() {
   dueBy = null;
 }
 
-function journalRecord(course) {
-  const record = buildProjectRecord({
-    id: state.currentProjectId,
-    title: titleOf(course),
-    subtitle: subtitleOf(course),
-    slides: course.slides,
-    hotspots: course.hotspots,
-    transcripts: course.transcripts,
-    selectedAnimation: course.transition,
-    updatedAt: null,
-    thumbnail: null,
-    hasMp4Warning: hasMp4Hotspot(course.hotspots),
-    exportSettings: course.exportSettings,
-  });
-  return { ...record, title: titleOf(course) };
-}
+// The record with the title as typed (a save names an empty one "Untitled").
+const journalRecord = (course) => ({ ...courseRecord(course, { id: state.currentProjectId }), title: titleOf(course) });
 
 // Writes the journal now (one write at a time); resolves once it is written.
 export function journal() {

@@ -76,19 +76,7 @@ async function runSave() {
       return { ok: true, error: null };
     }
     if (!state.currentProjectId) state.currentProjectId = newProjectId(Date.now());
-    const record = buildProjectRecord({
-      id: state.currentProjectId,
-      title,
-      subtitle: subtitleOf(course),
-      slides: course.slides,
-      hotspots: course.hotspots,
-      transcripts: course.transcripts,
-      selectedAnimation: course.transition,
-      updatedAt: null,
-      thumbnail: await thumbnailOfFirstSlide(course),
-      hasMp4Warning: hasMp4Hotspot(course.hotspots),
-      exportSettings: course.exportSettings,
-    });
+    const record = courseRecord(course, { id: state.currentProjectId, thumbnail: await thumbnailOfFirstSlide(course) });
     record.updatedAt = new Date().toISOString();
     const error = await storeRecord(record);
     if (error) {
@@ -105,6 +93,23 @@ async function runSave() {
   } finally {
     state.savingInProgress = false;
   }
+}
+
+// The Project record of `course` (its images as the values they are; `updatedAt` empty).
+export function courseRecord(course, { id, thumbnail = null }) {
+  return buildProjectRecord({
+    id,
+    title: titleOf(course),
+    subtitle: subtitleOf(course),
+    slides: course.slides,
+    hotspots: course.hotspots,
+    transcripts: course.transcripts,
+    selectedAnimation: course.transition,
+    updatedAt: null,
+    thumbnail,
+    hasMp4Warning: hasMp4Hotspot(course.hotspots),
+    exportSettings: course.exportSettings,
+  });
 }
 
 async function thumbnailOfFirstSlide(course) {
