@@ -125,11 +125,18 @@ function snapshot() {
   });
 }
 
+// Exports with the button and saves the download; when none comes, the failure names what
+// the page said meanwhile (its alerts, which are dismissed as they come).
 async function exportAndSave() {
+  const said = [];
+  const onDialog = (d) => { said.push(d.message()); d.dismiss().catch(() => {}); };
+  page.on('dialog', onDialog);
   const [download] = await Promise.all([
-    page.waitForEvent('download'),
+    page.waitForEvent('download', { timeout: 60_000 }).catch((e) => {
+      throw new Error(`no download (${e.message.split('\n')[0]}); the page said: ${said.join(' | ') || 'nothing'}`);
+    }),
     page.click('#exportBtn'),
-  ]);
+  ]).finally(() => page.off('dialog', onDialog));
   const path = join(tempDir('export-zip-'), download.suggestedFilename());
   await download.saveAs(path);
   await page.waitForFunction(() => !document.getElementById('exportBtn').disabled);

@@ -52,7 +52,8 @@ const running = (page, stage) => page.evaluate((sel) => document.getAnimations()
   .filter((a) => a.playState === 'running' && a.effect.target.closest(sel))
   .map((a) => (a.animationName ? a.animationName : `transition:${a.transitionProperty}`)
     + ` ${a.effect.getTiming().duration}`)
-  .filter((s) => !/Pulse/.test(s))
+  // the markers' pulse and the loading status of an image not yet decoded are no part of a turn
+  .filter((s) => !/Pulse|^slideSpin |^slideStatusIn /.test(s))
   .sort(), stage);
 
 // One Builder page for all the preview's turns: choosing a transition and jumping back to
