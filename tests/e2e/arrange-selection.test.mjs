@@ -223,7 +223,8 @@ const settledScroll = (page) => page.evaluate(async () => {
 // in the page: Chromium driven from here passes on only some of a drag's moves, and none
 // while the pointer rests.
 async function hoverUntil(page, y, done, arg) {
-  for (let i = 0; i < 300; i++) {
+  const end = Date.now() + 30_000;
+  for (let i = 0; Date.now() < end; i++) {
     await page.mouse.move(500, y + (i % 2));
     if (await page.evaluate(done, arg)) return;
   }
@@ -246,7 +247,9 @@ test('a drag near the bottom or top edge of the window scrolls the page until th
   const stopped = await settledScroll(page);
   assert.equal(await settledScroll(page), stopped, 'away from the edge the page stays');
   assert.ok(stopped < await page.evaluate(() => document.scrollingElement.scrollHeight - window.innerHeight));
-  await hoverUntil(page, 40, (y) => window.scrollY < y - 200, stopped);
+  // up by 200 px, or to the top where it stopped nearer than that
+  await hoverUntil(page, 40, (y) => window.scrollY <= y - Math.min(200, y), stopped);
+  assert.ok(stopped > 0, 'the page had scrolled down');
   await hoverUntil(page, 300, () => Math.abs(window.dragY - 300) <= 1);
   await page.mouse.up();
   assert.deepEqual(page.errors, []);
