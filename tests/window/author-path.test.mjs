@@ -140,7 +140,8 @@ test('a typed title and three images dropped from another program', async () => 
     const zone = m.at.zone;
     const near = (x) => x.over && Math.abs(x.over[0] - zone.x) <= 3 && Math.abs(x.over[1] - zone.y) <= 3;
     await drag(s.display, { x: 20, y: 20 }, await screen(zone, m), () => s.message(near, 10_000, start));
-    m = await s.message((x) => x.tick && x.order.length === 3, 10_000, s.messages.length) ?? await now();
+    // a slow machine may take its time over the files: a drop again too soon adds them twice
+    m = await s.message((x) => x.tick && x.order.length === 3, 30_000, s.messages.length) ?? await now();
   }
   assert.deepEqual(m.order, ['slide-600x300.png', 'slide-b.png', 'photo.jpg']);
   assert.deepEqual((await when((x) => x.grid.length === 3 && !x.grid.includes('?'), 'three cards')).grid, m.order);
