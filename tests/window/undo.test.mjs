@@ -41,6 +41,23 @@ const when = async (test, what) => {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Clicks the title field and types `text` at its end, until the field holds `expected`:
+// on a busy machine a click can land while the page still moves, and its keys go nowhere.
+async function typeTitle(text, expected) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const m = await latest();
+    if (m.title === expected) return m;
+    await s.click(m.field, m.innerHeight);
+    await s.type(text);
+    const typed = await s.message((x) => x.tick && x.title === expected && x.courseTitle === expected, 15_000, s.messages.length);
+    if (typed) return typed;
+    // typed again only when none of it arrived
+    const before = expected.slice(0, expected.length - text.length);
+    assert.equal((await latest()).title, before, 'the title field holds part of the text');
+  }
+  assert.fail(`the title field never held ${JSON.stringify(expected)}`);
+}
+
 // Edit is the third menu of the bar; Undo its first item (the one a menu opened from the
 // keyboard starts on) and Redo its second. The keys after F10 go to the open menu as they
 // are: focusing the window again would close it.
@@ -57,10 +74,7 @@ async function editMenu(item) {
 }
 
 test('Edit > Undo brings a removed slide back and leaves the typed title; Redo removes it again', async () => {
-  let m = await latest();
-  await s.click(m.field, m.innerHeight);
-  await s.type('Kept title');
-  m = await when((x) => x.title === 'Kept title' && x.courseTitle === 'Kept title', 'the typed title');
+  let m = await typeTitle('Kept title', 'Kept title');
   // the pointer goes to the card, so that its remove button shows, and clicks it
   await s.click(m.cardB, m.innerHeight);
   m = await when((x) => x.removeB, 'the remove button');
@@ -78,12 +92,9 @@ test('Edit > Undo brings a removed slide back and leaves the typed title; Redo r
 });
 
 test('with the focus in the title field, Edit > Undo takes back the typing there, not the removal', async () => {
-  let m = await latest();
-  await s.click(m.field, m.innerHeight);
-  await s.type(' plus');
-  await when((x) => x.title === 'Kept title plus', 'more typing');
+  await typeTitle(' plus', 'Kept title plus');
   await editMenu('undo');
-  m = await when((x) => x.title !== 'Kept title plus', 'the field\'s own undo');
+  const m = await when((x) => x.title !== 'Kept title plus', 'the field\'s own undo');
   assert.equal(m.order, 'ac', 'the slides stay as they are');
   assert.equal(m.courseTitle, m.title, 'the course follows the field');
 });
